@@ -1,0 +1,62 @@
+#include "core/MediaTypes.h"
+
+#include <algorithm>
+
+#include "core/Text.h"
+
+namespace korimba {
+
+const std::array<MediaType, 33> kMediaTypes = {{
+    {".rm", "*.rm", 3},     {".ra", "*.ra", 3},     {".au", "*.au", 3},     {".aif", "*.aif", 4},
+    {".avi", "*.avi", 4},   {".ram", "*.ram", 4},   {".rmp", "*.rmp", 4},   {".ogg", "*.ogg", 4},
+    {".ogm", "*.ogm", 4},   {".mpg", "*.mpg", 4},   {".asf", "*.asf", 4},   {".m1v", "*.m1v", 4},
+    {".m2v", "*.m2v", 4},   {".mpa", "*.mpa", 4},   {".mp3", "*.mp3", 4},   {".mp4", "*.mp4", 4},
+    {".wav", "*.wav", 4},   {".mid", "*.mid", 4},   {".wmv", "*.wmv", 4},   {".aiff", "*.aiff", 5},
+    {".midi", "*.midi", 5}, {".mpeg", "*.mpeg", 5}, {".m4e", "*.m4e", 4},   {".mp1", "*.mp1", 4},
+    {".mp2", "*.mp2", 4},   {".mpe", "*.mpe", 4},   {".mpv", "*.mpv", 4},   {".rmi", "*.rmi", 4},
+    {".wma", "*.wma", 4},   {".mov", "*.mov", 4},   {".mp2v", "*.mp2v", 5}, {".mpga", "*.mpga", 5},
+    {".mpv2", "*.mpv2", 5},
+}};
+
+const std::array<std::string_view, 36> kKeepEndings = {
+    "/",
+    ".rm", ".ra", ".au", ".aif", ".avi", ".ram", ".rmp", ".ogg", ".ogm", ".mpg", ".asf",
+    ".m1v", ".m2v", ".mpa", ".mp3", ".mp4", ".wav", ".mid", ".wmv", ".aiff", ".midi",
+    ".mpeg", ".m4e", ".mp1", ".mp2", ".mpe", ".mpv", ".rmi", ".wma", ".mov", ".mp2v",
+    ".mpga", ".mpv2",
+    ".m3u", ".txt",
+};
+
+bool ends_with_ending(std::string_view text, std::string_view ending) {
+    // Endings are ASCII, so comparing bytes from the end is comparing characters.
+    if (text.size() < ending.size()) return false;  // a shorter text cannot equal it
+    return equal_ignoring_ascii_case(text.substr(text.size() - ending.size()), ending);
+}
+
+int media_type_row(std::string_view name) {
+    for (std::size_t row = 0; row < kMediaTypes.size(); ++row)
+        if (ends_with_ending(name, kMediaTypes[row].extension)) return static_cast<int>(row);
+    return -1;
+}
+
+bool ext_keep(std::string_view entry) {
+    return std::any_of(kKeepEndings.begin(), kKeepEndings.end(),
+                       [&](std::string_view ending) { return ends_with_ending(entry, ending); });
+}
+
+std::vector<std::string> search_patterns() {
+    std::vector<std::string> patterns;
+    patterns.reserve(kMediaTypes.size());
+    for (const auto& row : kMediaTypes) patterns.emplace_back(row.pattern);
+    return patterns;
+}
+
+std::vector<std::string> about_box_patterns() {
+    auto patterns = search_patterns();
+    std::sort(patterns.begin(), patterns.end(), [](const std::string& a, const std::string& b) {
+        return less_ignoring_ascii_case(a, b);
+    });
+    return patterns;
+}
+
+}  // namespace korimba

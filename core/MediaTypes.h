@@ -1,0 +1,41 @@
+#pragma once
+// The media type table: which name endings are media, in the order the
+// folders are searched, and the keep test of the candidate list clean-up.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korimba {
+
+/// One row of the media type table.
+struct MediaType {
+    std::string_view extension;  ///< lower case, starts with "."
+    std::string_view pattern;    ///< "*" + extension
+    int compared_length;         ///< characters compared at the end of a name
+};
+
+/// The 33 rows in search order.
+extern const std::array<MediaType, 33> kMediaTypes;
+
+/// The 36 endings of the keep list: the separator, the 33 extensions, ".m3u", ".txt".
+extern const std::array<std::string_view, 36> kKeepEndings;
+
+/// True when the last `ending.size()` characters of `text` equal `ending`,
+/// ASCII case ignored; a shorter text matches only when it equals the ending.
+bool ends_with_ending(std::string_view text, std::string_view ending);
+
+/// The row whose extension `name` ends with, or -1.
+int media_type_row(std::string_view name);
+
+/// The keep test: true when `entry` ends with one of the keep list's endings.
+bool ext_keep(std::string_view entry);
+
+/// The 33 search patterns in search order.
+std::vector<std::string> search_patterns();
+
+/// The 33 search patterns in the about box's sorted order.
+std::vector<std::string> about_box_patterns();
+
+}  // namespace korimba

@@ -1,0 +1,24 @@
+#pragma once
+// The order of the candidate list.
+//
+// Paths are compared component by component (split at "/"); a path that runs
+// out of components first sorts first. Within two components, wherever both
+// stand at an ASCII digit the two whole digit runs are compared by value
+// (leading zeros ignored; equal values go on after the runs); otherwise the
+// bytes are compared with A-Z folded to a-z. A component that ends first sorts
+// first. Paths equal under these rules are ordered by their exact bytes, so the
+// order is total and exact duplicates always stand together.
+//
+//   "Track 2" < "Track 10",  "Album/x" < "Album 2/x",  "A" < "a"  (tie broken)
+
+#include <string_view>
+
+namespace korimba {
+
+/// -1, 0 or 1 under the rules above without the final tie-break.
+int compare_paths_loosely(std::string_view a, std::string_view b);
+
+/// The candidate list's strict total order.
+bool path_less(std::string_view a, std::string_view b);
+
+}  // namespace korimba

@@ -1,0 +1,31 @@
+#pragma once
+// Byte-level text helpers shared by the core. Texts are UTF-8 bytes; a byte
+// that is not part of a valid UTF-8 sequence counts as one character.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korimba {
+
+/// ASCII A-Z folded to a-z; every other byte unchanged.
+constexpr char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+/// ASCII a-z raised to A-Z; every other byte unchanged.
+std::string to_ascii_upper(std::string_view text);
+
+/// Byte offsets where the characters of `text` start.
+std::vector<std::size_t> character_starts(std::string_view text);
+
+/// The number of characters in `text`.
+std::size_t character_count(std::string_view text);
+
+/// Wildcard match with ASCII case ignored: "*" any run of characters (also
+/// none), "?" exactly one character; every other character stands for itself.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+}  // namespace korimba

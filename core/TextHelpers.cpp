@@ -1,0 +1,80 @@
+#include "core/TextHelpers.h"
+
+#include "core/Text.h"
+
+namespace korimba {
+namespace {
+
+bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::Windows && c == '\\'); }
+
+}  // namespace
+
+std::string_view path_separator(PathStyle style) { return style == PathStyle::Windows ? "\\" : "/"; }
+
+int split_str(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts) {
+    if (text.empty() || delimiter.empty()) return 0;
+    const auto delimiter_starts = character_starts(delimiter);
+    const std::string_view d =
+        delimiter.substr(0, delimiter_starts.size() > 1 ? delimiter_starts[1] : delimiter.size());
+    if (max_count < 0) max_count = 0;
+    if (parts.size() < static_cast<std::size_t>(max_count) + 1) parts.resize(static_cast<std::size_t>(max_count) + 1);
+    for (int k = 1; k <= max_count; ++k) parts[static_cast<std::size_t>(k)].clear();
+
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && text.compare(pos, d.size(), d) == 0) pos += d.size();
+        if (pos >= text.size()) break;
+        std::size_t end = text.find(d, pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (count == max_count) break;  // this run would be number max_count + 1
+        parts[static_cast<std::size_t>(++count)] = std::string(text.substr(pos, end - pos));
+        pos = end;
+    }
+    return count;
+}
+
+std::string cut_str(std::string_view text, int start, int count) {
+    if (start < 1) start = 1;
+    if (count < 0) count = 0;
+    const auto starts = character_starts(text);
+    const auto offset = [&](long long position) {  // byte offset of character `position` (from 1)
+        if (position - 1 >= static_cast<long long>(starts.size())) return text.size();
+        return starts[static_cast<std::size_t>(position - 1)];
+    };
+    std::string out(text.substr(0, offset(start)));
+    out += text.substr(offset(static_cast<long long>(start) + count));
+    return out;
+}
+
+std::string get_file_name(std::string_view path, PathStyle style) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const bool splits = is_separator(path[i], style) || (style == PathStyle::Windows && path[i] == ':');
+        if (splits && i + 1 < path.size() && !is_separator(path[i + 1], style)) start = i + 1;
+    }
+    return std::string(path.substr(start));
+}
+
+std::string get_dir_path(std::string_view path, PathStyle style) {
+    const char separator = style == PathStyle::Windows ? '\\' : '/';
+    std::size_t pos = 0;
+    std::size_t cut = 0;  // where the removed part begins
+    // A root's separator stays; in the Windows style so do the two that open a
+    // network path.
+    if (pos < path.size() && path[pos] == separator) cut = ++pos;
+    if (style == PathStyle::Windows && pos < path.size() && path[pos] == separator) cut = ++pos;
+    while (pos < path.size()) {
+        if (path[pos] == separator) {
+            cut = pos;
+        } else if (style == PathStyle::Windows && path[pos] == ':') {
+            cut = ++pos;  // the drive stays, and so does the root after it
+            if (pos < path.size() && path[pos] == separator) ++cut;
+        }
+        ++pos;
+    }
+    if (cut >= path.size()) return {};  // nothing to remove
+    return std::string(path.substr(0, cut));
+}
+
+}  // namespace korimba

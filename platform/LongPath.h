@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace korimba::platform {
+
+/// The on-disk form of `path` on a file system that tells case apart: the path
+/// itself when it exists as given; otherwise each component is looked up with
+/// ASCII case ignored (an exact match wins; among several case-insensitive
+/// matches the smallest by bytes, so the answer is stable). The empty text
+/// when some component cannot be found.
+std::string find_long_path(const std::string& path);
+
+}  // namespace korimba::platform

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "core/MediaTypes.h"
+TEST(MediaTypes, placeholder) { EXPECT_EQ(korimba::kMediaTypes.size(), 33u); }
