@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Intake.h"
+#include "core/collection/Intake.h"
 #include "platform/LocalTime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/DateTime.h"
+#include "core/collection/DateTime.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "core/PathOrder.h"
+#include "core/collection/PathOrder.h"
 
-#include "core/Text.h"
+#include "core/text/Text.h"
 
 namespace korimba {
 namespace {

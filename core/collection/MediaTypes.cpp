@@ -1,8 +1,8 @@
-#include "core/MediaTypes.h"
+#include "core/collection/MediaTypes.h"
 
 #include <algorithm>
 
-#include "core/Text.h"
+#include "core/text/Text.h"
 
 namespace korimba {
 

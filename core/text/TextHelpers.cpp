@@ -1,6 +1,6 @@
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 
-#include "core/Text.h"
+#include "core/text/Text.h"
 
 namespace korimba {
 namespace {

@@ -1,3 +1,3 @@
 #include <gtest/gtest.h>
-#include "core/MediaTypes.h"
+#include "core/collection/MediaTypes.h"
 TEST(MediaTypes, placeholder) { EXPECT_EQ(korimba::kMediaTypes.size(), 33u); }

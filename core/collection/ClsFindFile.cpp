@@ -1,11 +1,11 @@
-#include "core/ClsFindFile.h"
+#include "core/collection/ClsFindFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "core/DateTime.h"
-#include "core/Text.h"
+#include "core/collection/DateTime.h"
+#include "core/text/Text.h"
 #include "platform/Directory.h"
 #include "platform/LocalTime.h"
 

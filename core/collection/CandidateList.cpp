@@ -1,9 +1,9 @@
-#include "core/CandidateList.h"
+#include "core/collection/CandidateList.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "core/PathOrder.h"
+#include "core/collection/PathOrder.h"
 
 namespace korimba {
 namespace {

@@ -1,8 +1,8 @@
-#include "core/Intake.h"
+#include "core/collection/Intake.h"
 
-#include "core/CleanUp.h"
-#include "core/MediaTypes.h"
-#include "core/Text.h"
+#include "core/collection/CleanUp.h"
+#include "core/collection/MediaTypes.h"
+#include "core/text/Text.h"
 #include "platform/LongPath.h"
 
 namespace korimba {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CandidateList.h"
-#include "core/ClsFindFile.h"
-#include "core/DateTime.h"
+#include "core/collection/CandidateList.h"
+#include "core/collection/ClsFindFile.h"
+#include "core/collection/DateTime.h"
 #include "core/ProgramState.h"
 
 namespace korimba {

@@ -1,7 +1,7 @@
-#include "core/CleanUp.h"
+#include "core/collection/CleanUp.h"
 
-#include "core/CandidateList.h"
-#include "core/MediaTypes.h"
+#include "core/collection/CandidateList.h"
+#include "core/collection/MediaTypes.h"
 
 namespace korimba {
 
