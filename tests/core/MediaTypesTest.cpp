@@ -1,3 +1,85 @@
 #include <gtest/gtest.h>
+
+#include <set>
+
 #include "core/collection/MediaTypes.h"
-TEST(MediaTypes, placeholder) { EXPECT_EQ(korimba::kMediaTypes.size(), 33u); }
+
+namespace korimba {
+namespace {
+
+TEST(MediaTypeTable, RowsAreWellFormedInSearchOrder) {
+    ASSERT_EQ(kMediaTypes.size(), 33u);
+    EXPECT_EQ(kMediaTypes.front().pattern, "*.rm");
+    EXPECT_EQ(kMediaTypes.back().pattern, "*.mpv2");
+    std::set<std::string_view> seen;
+    for (const auto& row : kMediaTypes) {
+        EXPECT_EQ(row.pattern, "*" + std::string(row.extension));
+        EXPECT_EQ(row.compared_length, static_cast<int>(row.extension.size())) << row.extension;
+        EXPECT_EQ(row.extension.find('.', 1), std::string_view::npos) << "one dot only: " << row.extension;
+        EXPECT_TRUE(seen.insert(row.extension).second) << "twice: " << row.extension;
+    }
+    const auto patterns = search_patterns();
+    ASSERT_EQ(patterns.size(), 33u);
+    EXPECT_EQ(patterns[14], "*.mp3");
+    EXPECT_EQ(patterns[21], "*.mpeg");
+}
+
+TEST(MediaTypeTable, KeepListIsSeparatorTheTableThenPlaylistAndText) {
+    ASSERT_EQ(kKeepEndings.size(), 36u);
+    EXPECT_EQ(kKeepEndings.front(), "/");
+    for (std::size_t i = 0; i < kMediaTypes.size(); ++i) EXPECT_EQ(kKeepEndings[i + 1], kMediaTypes[i].extension);
+    EXPECT_EQ(kKeepEndings[34], ".m3u");
+    EXPECT_EQ(kKeepEndings[35], ".txt");
+}
+
+struct EndingCase {
+    const char* name;
+    int row;     // -1: no row
+    bool keep;
+};
+
+class EndingRule : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(EndingRule, MatchesTheRowAndTheKeepTest) {
+    const auto& c = GetParam();
+    EXPECT_EQ(media_type_row(c.name), c.row) << '"' << c.name << '"';
+    EXPECT_EQ(ext_keep(c.name), c.keep) << '"' << c.name << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndingRule, ::testing::Values(
+    EndingCase{"/m/song.mp3", 14, true},
+    EndingCase{"/m/SONG.MP3", 14, true},
+    EndingCase{"/m/clip.Mpg", 9, true},
+    EndingCase{"/m/a.mpeg", 21, true},
+    EndingCase{"/m/a.mpe", 25, true},
+    EndingCase{"/m/a.mp2v", 30, true},
+    EndingCase{"/m/a.mp2", 24, true},
+    EndingCase{"/m/a.aiff", 19, true},
+    EndingCase{"/m/a.aif", 3, true},
+    EndingCase{"/m/a.rmvb", -1, false},
+    EndingCase{"/m/a.flac", -1, false},
+    EndingCase{"/m/a.mp3 ", -1, false},
+    EndingCase{"/m/amp3", -1, false},
+    EndingCase{".au", 2, true},
+    EndingCase{"au", -1, false},
+    EndingCase{"/m/Music", -1, false},
+    EndingCase{"/m/Music/", -1, true},
+    EndingCase{"/", -1, true},
+    EndingCase{"/m/list.m3u", -1, true},
+    EndingCase{"/m/notes.TXT", -1, true},
+    EndingCase{"/m/index.htm", -1, false},
+    EndingCase{"/m/曲.ＭＰ３", -1, false},  // full-width letters are other characters
+    EndingCase{"/m/曲.wma", 28, true},
+    EndingCase{"", -1, false}));
+
+TEST(AboutBoxOrder, IsTheSortedListOfPatterns) {
+    const std::vector<std::string> expected = {
+        "*.aif", "*.aiff", "*.asf", "*.au",   "*.avi",  "*.m1v",  "*.m2v", "*.m4e", "*.mid",
+        "*.midi", "*.mov", "*.mp1", "*.mp2",  "*.mp2v", "*.mp3",  "*.mp4", "*.mpa", "*.mpe",
+        "*.mpeg", "*.mpg", "*.mpga", "*.mpv", "*.mpv2", "*.ogg",  "*.ogm", "*.ra",  "*.ram",
+        "*.rm",   "*.rmi", "*.rmp", "*.wav",  "*.wma",  "*.wmv"};
+    EXPECT_EQ(about_box_patterns(), expected);
+}
+
+}  // namespace
+}  // namespace korimba

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "core/text/Text.h"
+#include "core/text/TextHelpers.h"
+
+namespace korimba {
+namespace {
+
+struct PathCase {
+    PathStyle style;
+    const char* path;
+    const char* file_name;
+    const char* dir_path;
+    std::vector<std::string> parts;  // split at the style's separator
+};
+
+class PathHelpers : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathHelpers, FileNameDirPathAndParts) {
+    const auto& c = GetParam();
+    EXPECT_EQ(get_file_name(c.path, c.style), c.file_name) << c.path;
+    EXPECT_EQ(get_dir_path(c.path, c.style), c.dir_path) << c.path;
+    std::vector<std::string> parts;
+    const int count = split_str(c.path, path_separator(c.style), 10000, parts);
+    ASSERT_EQ(count, static_cast<int>(c.parts.size())) << c.path;
+    for (int k = 1; k <= count; ++k) EXPECT_EQ(parts[static_cast<std::size_t>(k)], c.parts[k - 1]) << c.path;
+}
+
+constexpr auto W = PathStyle::Windows;
+constexpr auto P = PathStyle::Posix;
+
+INSTANTIATE_TEST_SUITE_P(Windows, PathHelpers, ::testing::Values(
+    PathCase{W, R"(C:\Music\Pop\a.mp3)", "a.mp3", R"(C:\Music\Pop)", {"C:", "Music", "Pop", "a.mp3"}},
+    PathCase{W, R"(C:\a.mp3)", "a.mp3", R"(C:\)", {"C:", "a.mp3"}},
+    PathCase{W, R"(C:\Music\)", R"(Music\)", R"(C:\Music)", {"C:", "Music"}},
+    PathCase{W, R"(C:\)", R"(C:\)", "", {"C:"}},
+    PathCase{W, R"(\\srv\share\a.mp3)", "a.mp3", R"(\\srv\share)", {"srv", "share", "a.mp3"}},
+    PathCase{W, "a.mp3", "a.mp3", "", {"a.mp3"}},
+    PathCase{W, R"(\)", R"(\)", "", {}},
+    PathCase{W, "C:a.mp3", "a.mp3", "C:", {"C:a.mp3"}},
+    PathCase{W, "C:/Music/a.mp3", "a.mp3", "C:", {"C:/Music/a.mp3"}}));  // "/" names the file only
+
+// The same shapes in the native style: "/" is the root, ":" is a character.
+INSTANTIATE_TEST_SUITE_P(Posix, PathHelpers, ::testing::Values(
+    PathCase{P, "/Music/Pop/a.mp3", "a.mp3", "/Music/Pop", {"Music", "Pop", "a.mp3"}},
+    PathCase{P, "/a.mp3", "a.mp3", "/", {"a.mp3"}},
+    PathCase{P, "/Music/", "Music/", "/Music", {"Music"}},
+    PathCase{P, "/", "/", "", {}},
+    PathCase{P, "a.mp3", "a.mp3", "", {"a.mp3"}},
+    PathCase{P, "Music/a.mp3", "a.mp3", "Music", {"Music", "a.mp3"}},
+    PathCase{P, "/Music/C:a.mp3", "C:a.mp3", "/Music", {"Music", "C:a.mp3"}},
+    PathCase{P, R"(/Music/back\slash.mp3)", R"(back\slash.mp3)", "/Music", {"Music", R"(back\slash.mp3)"}},
+    PathCase{P, "/音楽/曲.mp3", "曲.mp3", "/音楽", {"音楽", "曲.mp3"}}));
+
+TEST(SplitStr, DelimitersOnlySeparate) {
+    std::vector<std::string> parts;
+    EXPECT_EQ(split_str("\\a\\\\b\\", "\\", 10, parts), 2);
+    EXPECT_EQ(parts[1], "a");
+    EXPECT_EQ(parts[2], "b");
+}
+
+TEST(SplitStr, UsesOnlyTheFirstCharacterOfTheDelimiter) {
+    std::vector<std::string> parts;
+    EXPECT_EQ(split_str("a\\xb\\c", "\\x", 10, parts), 3);
+    EXPECT_EQ(parts[2], "xb");
+}
+
+TEST(SplitStr, StopsAtMaxCountAndNeverTouchesElementZero) {
+    std::vector<std::string> parts = {"zero", "old1", "old2", "old3"};
+    EXPECT_EQ(split_str("x\\y\\z", "\\", 2, parts), 2);
+    EXPECT_EQ(parts[0], "zero");
+    EXPECT_EQ(parts[1], "x");
+    EXPECT_EQ(parts[2], "y");
+    EXPECT_EQ(parts[3], "old3");  // beyond max_count: not cleared
+
+    // A second call clears 1..max_count before it fills them.
+    EXPECT_EQ(split_str("only", "\\", 3, parts), 1);
+    EXPECT_EQ(parts[1], "only");
+    EXPECT_EQ(parts[2], "");
+    EXPECT_EQ(parts[3], "");
+    EXPECT_EQ(parts[0], "zero");
+}
+
+TEST(SplitStr, EmptyTextOrDelimiterLeavesThePartsAlone) {
+    std::vector<std::string> parts = {"zero", "one"};
+    EXPECT_EQ(split_str("", "\\", 5, parts), 0);
+    EXPECT_EQ(split_str("a\\b", "", 5, parts), 0);
+    EXPECT_EQ(parts, (std::vector<std::string>{"zero", "one"}));
+}
+
+TEST(SplitStr, ComparesExactly) {
+    std::vector<std::string> parts;
+    EXPECT_EQ(split_str("aXbxc", "x", 5, parts), 2);
+    EXPECT_EQ(parts[1], "aXb");
+}
+
+struct CutCase {
+    const char* text;
+    int start, count;
+    const char* expected;
+};
+
+TEST(CutStr, RemovesCountCharactersFromStart) {
+    const CutCase cases[] = {
+        {"abcdef", 2, 3, "aef"},
+        {"abc", 1, 5, ""},
+        {"abcdef", 3, 0, "abcdef"},
+        {"abc", 4, 2, "abc"},
+        {"abc", 10, 2, "abc"},
+        {"/x/list.m3u", 8, 4, "/x/list"},       // the last four of eleven
+        {"\\\\server\\share", 1, 5, "ver\\share"},
+        {"音楽ファイル", 3, 2, "音楽イル"},         // characters, not bytes
+        {"abc", 0, 1, "bc"},                     // a start below 1 counts as 1
+        {"abc", 2, -3, "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cut_str(c.text, c.start, c.count), c.expected) << c.text << " " << c.start << " " << c.count;
+}
+
+TEST(Wildcard, StarAndQuestionMarkIgnoringAsciiCase) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.mp3", "a.mp3", true},     {"*.mp3", "A.MP3", true},   {"*.mp3", ".mp3", true},
+        {"*.mp3", "a.mp3x", false},   {"*.mp3", "amp3", false},   {"*.mp", "a.mp3", false},
+        {"?.mp3", "a.mp3", true},     {"?.mp3", "ab.mp3", false}, {"?.mp3", "曲.mp3", true},
+        {"*", "", true},              {"", "", true},             {"", "a", false},
+        {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false}, {"*a*", "bab", true},
+        {"**.ogg", "x.ogg", true},    {"*.tar.gz", "a.tar.gz", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+}  // namespace
+}  // namespace korimba
