@@ -1,7 +1,7 @@
 #pragma once
 // A folder tree built by a test and removed afterwards.
 
-#include <ftw.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,13 +22,11 @@ public:
         root_ = templ;
     }
     ~TempTree() {
-        ::nftw(
-            root_.c_str(),
-            [](const char* path, const struct stat*, int, FTW*) {
-                ::chmod(path, 0700);  // an unreadable folder a test made must still go
-                return ::remove(path);
-            },
-            64, FTW_DEPTH | FTW_PHYS);
+        // rm walks relative to descriptors, so trees deeper than PATH_MAX go
+        // too; chmod first, so that an unreadable folder a test made goes.
+        const std::string quoted = "'" + root_ + "'";
+        const int status = std::system(("chmod -R u+rwx " + quoted + " 2>/dev/null; rm -rf " + quoted).c_str());
+        (void)status;
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
