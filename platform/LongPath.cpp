@@ -26,7 +26,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 // The entry of `folder` that `name` names when case is ignored.
 std::optional<std::string> match_in(const std::string& folder, std::string_view name) {
-    auto dir = Folder::open(folder.empty() ? std::string(".") : folder);
+    auto dir = Folder::open(folder);
     if (!dir) return std::nullopt;
     std::optional<std::string> best;
     dir->list([&](std::string_view entry, EntryType) {
@@ -38,9 +38,11 @@ std::optional<std::string> match_in(const std::string& folder, std::string_view 
 
 }  // namespace
 
-std::string find_long_path(const std::string& path) {
+std::string find_long_path(const std::string& path, const std::string& base) {
     if (path.empty()) return {};
-    if (exists(path)) return path;
+    // Where a relative path is looked up: `base`, or the current folder.
+    const std::string anchor = (path[0] == '/' || base.empty()) ? std::string() : base + "/";
+    if (exists(anchor + path)) return path;
 
     // prefix always names an existing folder (or is empty: the current one).
     std::string prefix;
@@ -55,8 +57,9 @@ std::string find_long_path(const std::string& path) {
         const std::string_view component(path.data() + pos, end - pos);
         if (!component.empty()) {
             std::string candidate = prefix + std::string(component);
-            if (!exists(candidate)) {
-                auto found = match_in(prefix, component);
+            if (!exists(anchor + candidate)) {
+                auto found = match_in(prefix.empty() ? (anchor.empty() ? std::string(".") : anchor) : anchor + prefix,
+                                      component);
                 if (!found) return {};
                 candidate = prefix + *found;
             }

@@ -7,7 +7,8 @@ namespace korimba::platform {
 /// itself when it exists as given; otherwise each component is looked up with
 /// ASCII case ignored (an exact match wins; among several case-insensitive
 /// matches the smallest by bytes, so the answer is stable). The empty text
-/// when some component cannot be found.
-std::string find_long_path(const std::string& path);
+/// when some component cannot be found. A relative path is looked up in
+/// `base` (the current folder when empty) and comes back relative.
+std::string find_long_path(const std::string& path, const std::string& base = {});
 
 }  // namespace korimba::platform

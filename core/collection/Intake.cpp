@@ -9,7 +9,9 @@ namespace korimba {
 
 std::string threshold_text(const CivilTime& now, int days) { return format_date_time(add_days(now, -days)); }
 
-std::string get_long_name(const std::string& t) { return platform::find_long_path(to_ascii_upper(t)); }
+std::string get_long_name(const std::string& t, const std::string& base) {
+    return platform::find_long_path(to_ascii_upper(t), base);
+}
 
 Intake::Intake(Collection& collection, const ProgramState& state, IntakeHost& host)
     : collection_(collection), state_(state), host_(host), patterns_(search_patterns()) {}
@@ -62,7 +64,7 @@ void Intake::run_batch(const Batch& batch, std::vector<std::string>* missing) {
             if (aborted_) break;
             host_.set_caption(kCaptionSearching);
             host_.set_timer_enabled(true);
-            std::string long_name = get_long_name(piece);
+            std::string long_name = get_long_name(piece, batch.cwd);
             if (long_name.empty()) {
                 // Searching the empty path would walk the whole file system.
                 if (missing) missing->push_back(piece);

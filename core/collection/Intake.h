@@ -53,8 +53,9 @@ public:
 std::string threshold_text(const CivilTime& now, int days = 1000);
 
 /// The long form of a path: upper-cased, then looked up on disk ignoring case;
-/// the empty text when it does not exist.
-std::string get_long_name(const std::string& t);
+/// the empty text when it does not exist. A relative path is looked up in
+/// `base` (the current folder when empty) and stays relative.
+std::string get_long_name(const std::string& t, const std::string& base = {});
 
 class Intake {
 public:
@@ -65,7 +66,8 @@ public:
     void drop(const std::optional<std::vector<std::string>>& files);
 
     /// The command line: each argument is looked up (get_long_name) and taken
-    /// in; relative ones are then joined to `cwd`. Arguments that do not exist
+    /// in; a relative one is looked up in `cwd` and then joined to it, so the
+    /// lists hold full paths. Arguments that do not exist
     /// are skipped and given back. With at least one argument, the intake end.
     std::vector<std::string> command_line(const std::vector<std::string>& args, const std::string& cwd);
 
