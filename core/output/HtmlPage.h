@@ -1,0 +1,43 @@
+#pragma once
+// The HTML list: a page with a numbered row group per entry (file name,
+// folder name, link). Every line ends in CR LF. Inserted texts are escaped
+// and each link's address is a percent-encoded file URL, so that names from
+// the file system can add no markup to the page.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/output/Footer.h"
+#include "core/text/TextHelpers.h"
+
+namespace korimba {
+
+/// `text` with "&", "<", ">" and the double quote written as character references.
+std::string escape_html(std::string_view text);
+
+/// The address of the file `path`: "file://" and the percent-encoded path for
+/// an absolute path (in the Windows style "file:///C:/..." and "file://srv/share/..."),
+/// the percent-encoded path alone otherwise. Only A-Z a-z 0-9 - . _ ~ and "/"
+/// stay as they are.
+std::string file_url(std::string_view path, PathStyle style = kNativePathStyle);
+
+/// The folder name shown for an entry: the last m characters of its folder
+/// part, m being the length of the entry's part before the last one (0 when
+/// it has fewer than two parts). "C:\Music\Pop\a.mp3" gives "Pop", "C:\a.mp3" ":\".
+std::string folder_name(std::string_view entry, PathStyle style = kNativePathStyle);
+
+/// What the page is made of.
+struct HtmlPageInput {
+    std::string title;                 ///< the page's file name (Favorites.htm)
+    std::string charset;               ///< the meta charset: the encoding the page is written in
+    std::vector<std::string> entries;  ///< the full paths, in list order
+    Footer footer;                     ///< the footer texts
+    PathStyle style = kNativePathStyle;  ///< how the entries are written
+};
+
+/// The whole page as UTF-8 text: the head (14 lines), a row group of six
+/// lines per entry, the closing part (7 lines).
+std::string html_page(const HtmlPageInput& input);
+
+}  // namespace korimba

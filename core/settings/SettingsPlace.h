@@ -1,0 +1,30 @@
+#pragma once
+// Where the settings file lives: TOVEN.ini in the program's folder when it
+// exists there or that folder is writable; otherwise in the user's
+// configuration folder, $XDG_CONFIG_HOME/korimba/TOVEN.ini (~/.config when
+// unset).
+
+#include <string>
+
+namespace korimba {
+
+/// The settings file's name.
+inline constexpr const char* kSettingsFileName = "TOVEN.ini";
+
+/// What the choice of place depends on.
+struct SettingsPlaceInput {
+    std::string program_folder;      ///< the folder of the program's executable
+    bool file_in_program_folder = false;  ///< TOVEN.ini exists there
+    bool program_folder_writable = false; ///< files can be created there
+    std::string config_home;         ///< $XDG_CONFIG_HOME, or ~/.config
+};
+
+/// The settings path for `input`: program_folder + "/" + "TOVEN.ini" (joined
+/// with no test for a separator already there), or
+/// config_home + "/korimba/TOVEN.ini".
+std::string choose_settings_path(const SettingsPlaceInput& input);
+
+/// The settings path of this program on this machine.
+std::string settings_path();
+
+}  // namespace korimba

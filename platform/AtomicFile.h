@@ -1,0 +1,36 @@
+#pragma once
+// Replacing a file so that it is never seen half written: the new contents go
+// to a temporary file in the same folder, which is flushed to the disk and
+// then renamed over the old file. A write that fails at any step leaves the
+// old file exactly as it was and removes the temporary file.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korimba::platform {
+
+/// The outcome of a file operation: error 0 on success, else the errno and its text.
+struct WriteResult {
+    int error = 0;       ///< errno of the step that failed; 0 on success
+    std::string reason;  ///< the system's description of `error` (strerror); empty on success
+    /// True when the operation succeeded.
+    bool ok() const { return error == 0; }
+    /// A result for the errno `error`.
+    static WriteResult failure(int error);
+};
+
+/// The write(2) call of an atomic write; tests pass one that fails (a full disk).
+using WriteCall = std::function<long(int fd, const char* data, std::size_t size)>;
+
+/// Replaces the file at `path` with `contents` atomically. A link at `path` is
+/// followed, so the file it names is replaced and the link stays. An existing
+/// file's permission bits (and, where allowed, its owner) carry over to the
+/// new one; a new file gets 0666 less the umask. Fails on a folder, a missing
+/// folder or one without write access, and on any failed write, flush or
+/// rename; the old file is then untouched.
+WriteResult write_file_atomically(const std::string& path, std::string_view contents,
+                                  const WriteCall& write_call = {});
+
+}  // namespace korimba::platform

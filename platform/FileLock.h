@@ -1,0 +1,34 @@
+#pragma once
+// Whether another process holds a lock on a file: the POSIX stand-in for
+// "another program holds the file open so that it cannot be replaced".
+
+#include <string>
+
+namespace korimba::platform {
+
+/// What the probe found out about the locks on a file.
+enum class LockProbe {
+    Free,     ///< nobody else holds a lock on it
+    Held,     ///< another process holds an flock or fcntl (POSIX or OFD) lock on it
+    Unknown,  ///< the file could not be probed (missing, no access, not a regular file)
+};
+
+/// Probes the regular file at `path` for locks held by others, without
+/// blocking and without taking or releasing anybody's lock.
+///
+/// fcntl locks are asked for with F_OFD_GETLK (F_GETLK on kernels without
+/// it), which only reports. flock locks cannot be asked for; they are tested
+/// by taking an exclusive flock with LOCK_NB on a descriptor of our own and
+/// releasing it at once. flock locks belong to open file descriptions, so this
+/// never takes over or breaks another holder's lock: it only succeeds when
+/// nobody holds one. For that instant another process's non-blocking flock
+/// attempt would fail, and a blocking one waits for the release.
+///
+/// The file is opened read-only (with O_NOATIME where allowed, O_NONBLOCK so
+/// that a lease holder is not waited for): opening for writing would wake
+/// watchers that react to a closed-after-write file. Closing our descriptor
+/// would drop fcntl locks that this very process holds on the file; the
+/// program holds none on the files it writes.
+LockProbe probe_file_lock(const std::string& path);
+
+}  // namespace korimba::platform
