@@ -86,7 +86,7 @@ public:
 private:
     void stop_in_use();
     void keep_after_failure(const OutputFailure& failure);
-    bool write(const std::string& path, const std::string& utf8_text, bool html);
+    bool write(const std::string& path, const std::string& utf8_text);
 
     Collection& collection_;
     ProgramState& state_;

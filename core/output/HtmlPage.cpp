@@ -1,0 +1,133 @@
+#include "core/output/HtmlPage.h"
+
+#include "core/text/Text.h"
+
+namespace korimba {
+namespace {
+
+constexpr std::string_view kLinkOpening = "<a href=\"";
+constexpr std::string_view kLinkMiddle = "\">";
+constexpr std::string_view kMailLinkOpening = "<a href=\"mailto:";
+constexpr std::string_view kHomePageLineOpening = "<small><B>NonSupportHP : <a href=\"";
+constexpr std::string_view kHomePageLineClosing = "\">どうでもいいかな</a></B></small></p>";
+
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+std::string percent_encoded(std::string_view text, bool keep_colon) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (unreserved(c) || c == '/' || (keep_colon && c == ':')) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+class PageWriter {
+public:
+    explicit PageWriter(std::string& out) : out_(out) {}
+    template <typename... Parts>
+    void line(const Parts&... parts) {
+        (out_.append(std::string_view(parts)), ...);
+        out_ += "\r\n";
+    }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string escape_html(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string file_url(std::string_view path, PathStyle style) {
+    if (style == PathStyle::Posix) {
+        if (!path.empty() && path.front() == '/') return "file://" + percent_encoded(path, false);
+        return percent_encoded(path, false);
+    }
+    std::string slashed(path);
+    for (auto& c : slashed)
+        if (c == '\\') c = '/';
+    if (slashed.size() >= 2 && slashed[0] == '/' && slashed[1] == '/')  // \\server\share\...
+        return "file:" + percent_encoded(slashed, false);
+    if (slashed.size() >= 2 && slashed[1] == ':' && ((slashed[0] | 0x20) >= 'a' && (slashed[0] | 0x20) <= 'z'))
+        return "file:///" + slashed.substr(0, 2) + percent_encoded(std::string_view(slashed).substr(2), false);
+    return percent_encoded(slashed, false);
+}
+
+std::string folder_name(std::string_view entry, PathStyle style) {
+    const std::string dir = get_dir_path(entry, style);
+    std::vector<std::string> parts;
+    const int c = split_str(entry, path_separator(style), static_cast<int>(entry.size()) + 1, parts);
+    const long long m = c >= 2 ? static_cast<long long>(character_count(parts[static_cast<std::size_t>(c - 1)])) : 0;
+    const long long keep = static_cast<long long>(character_count(dir)) - m;
+    return cut_str(dir, 1, static_cast<int>(keep < 0 ? 0 : keep));
+}
+
+std::string html_page(const HtmlPageInput& input) {
+    std::string out;
+    PageWriter w(out);
+    w.line("<html>");
+    w.line("<head>");
+    w.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=", escape_html(input.charset), "\">");
+    w.line("<title>", "Korimba - ", escape_html(input.title), "</title>");
+    w.line("");
+    w.line("</head>");
+    w.line("<body bgcolor=\"#A7E0FF\">");
+    w.line("<DIV align = Center><B><Font size=5>メディアファイルの検索結果</Font></B><br><br>");
+    w.line("<table border=\"3\" width=\"90%\" cellspacing=\"1\">");
+    w.line("<tr>");
+    w.line("<tr>");
+    w.line("<td width=\"5%\"><font color=red><small>No</small></font></td>");
+    w.line("<td width=\"80%\" nowrap checked=\"false\"><font color=navy><small>ファイル名</small></font></td>");
+    w.line("<td width=\"65%\" nowrap checked=\"false\"><font color=navy><small>フォルダ名</small></font></td></tr>");
+
+    std::size_t k = 0;
+    for (const auto& entry : input.entries) {
+        const std::string number = std::to_string(++k);
+        const std::string path = escape_html(entry);
+        w.line("<tr>");
+        w.line("<td nowrap><font color=deeppink><small>", number, "</small></font></td>");
+        w.line("<td nowrap><small><B>", escape_html(get_file_name(entry, input.style)), "</B></small></td>");
+        w.line("<td nowrap><small><B>", escape_html(folder_name(entry, input.style)), "</B></small></td></tr>");
+        w.line("<tr><td colspan=\"3\"><small>", kLinkOpening, file_url(entry, input.style), kLinkMiddle, path,
+               "</a></small></td>");
+        w.line("</tr>");
+    }
+
+    const Footer& f = input.footer;
+    w.line("");
+    w.line("</table></DIV>");
+    w.line("<p align=\"right\"><small><B>", "Korimba", "</B></small><br>");
+    w.line("<small><B>", escape_html(f.credit), " ", kMailLinkOpening, escape_html(f.contact), kLinkMiddle,
+           escape_html(f.author), "</a></B></small><br>");
+    w.line(kHomePageLineOpening, escape_html(f.homepage), kHomePageLineClosing);
+    w.line("</body>");
+    w.line("</html>");
+    return out;
+}
+
+}  // namespace korimba

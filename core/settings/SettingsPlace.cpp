@@ -1,0 +1,30 @@
+#include "core/settings/SettingsPlace.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/DesktopFolder.h"
+#include "platform/ProgramFolder.h"
+
+namespace korimba {
+
+std::string choose_settings_path(const SettingsPlaceInput& input) {
+    if (!input.program_folder.empty() && (input.file_in_program_folder || input.program_folder_writable))
+        return input.program_folder + "/" + kSettingsFileName;
+    return input.config_home + "/korimba/" + kSettingsFileName;
+}
+
+std::string settings_path() {
+    SettingsPlaceInput input;
+    input.program_folder = platform::program_folder();
+    if (!input.program_folder.empty()) {
+        std::error_code ec;
+        input.file_in_program_folder =
+            std::filesystem::exists(input.program_folder + "/" + kSettingsFileName, ec);
+        input.program_folder_writable = platform::is_writable_folder(input.program_folder);
+    }
+    input.config_home = platform::config_home();
+    return choose_settings_path(input);
+}
+
+}  // namespace korimba

@@ -1,0 +1,34 @@
+#include "core/settings/SettingsProblem.h"
+
+namespace korimba {
+
+std::string SettingsProblem::message() const {
+    switch (kind) {
+        case Kind::CannotCreate:
+            return "設定ファイルを作成できませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
+        case Kind::CannotRead:
+            return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
+        case Kind::CannotWrite:
+            return "設定ファイルに書き込めませんでした。\n" + path + "\n理由: " + reason +
+                   "\n元の設定ファイルはそのままです。";
+        case Kind::Missing:
+            return "設定ファイルの値が足りません。\n" + path + "\n" + field + " から後は既定値を使います。";
+        case Kind::NotInteger:
+            return "設定ファイルの " + field + " の値「" + text + "」は整数として読めません。\n" + path +
+                   "\n既定値を使います。";
+        case Kind::BadPath:
+            return "保存場所のパスに二重引用符 (\") か改行が含まれているため、設定を保存できません。\n" + text;
+    }
+    return {};
+}
+
+std::string settings_problems_message(const std::vector<SettingsProblem>& problems) {
+    std::string text;
+    for (const auto& p : problems) {
+        if (!text.empty()) text += "\n";
+        text += p.message();
+    }
+    return text;
+}
+
+}  // namespace korimba
