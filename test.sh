@@ -14,4 +14,4 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORIMBA_SANITIZE=ON -DKO
   -DKORIMBA_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L core
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L "core|cli"

@@ -1,34 +1,20 @@
-// korimba-cli: takes the PATHs in as one drop would and prints the cleaned
-// candidate list.
+// korimba-cli: takes the PATHs in as one drop would and writes the playlist
+// (or the HTML list) at once, never asking.
+
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "core/collection/Intake.h"
-#include "platform/LocalTime.h"
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
+#include "cli/ExitCode.h"
+#include "core/settings/SettingsPlace.h"
+#include "platform/DesktopFolder.h"
 
 namespace {
-
-class PrintingHost final : public korimba::IntakeHost {
-public:
-    explicit PrintingHost(korimba::Collection& c) : collection_(c) {}
-    void set_caption(const std::string&) override {}
-    void set_timer_enabled(bool) override {}
-    void hide_status_frame() override {}
-    void set_status_text(const std::string&) override {}
-    void kakunin() override { print(); }
-    void save_pass() override { print(); }
-    void yield() override {}
-
-private:
-    void print() {
-        for (const auto& entry : collection_.List2.entries()) std::cout << entry << '\n';
-    }
-    korimba::Collection& collection_;
-};
 
 std::string current_folder() {
     std::vector<char> buffer(4096);
@@ -42,13 +28,26 @@ std::string current_folder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    korimba::Collection collection;
-    korimba::ProgramState state;
-    PrintingHost host(collection);
-    korimba::Intake intake(collection, state, host);
-    collection.Text3 = korimba::threshold_text(korimba::platform::now_local());
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (const auto& missing : intake.command_line(args, current_folder()))
-        std::cerr << "korimba-cli: warning: '" << missing << "' does not exist; skipped.\n";
-    return 0;
+    using namespace korimba::cli;
+    const ParseResult parsed = parse_cli_options(argc, argv);
+    if (!parsed.error.empty()) {
+        std::cerr << "korimba-cli: " << printable(parsed.error) << " See 'korimba-cli --help'.\n";
+        return static_cast<int>(ExitCode::BadUsage);
+    }
+    const CliOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << help_text("korimba-cli");
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "korimba-cli " KORIMBA_VERSION "\n";
+        return 0;
+    }
+
+    CliEnvironment environment;
+    environment.working_folder = current_folder();
+    environment.desktop_folder = korimba::platform::desktop_folder();
+    environment.settings_path = korimba::settings_path();
+    environment.progress = !options.quiet && ::isatty(STDERR_FILENO);
+    return static_cast<int>(run_cli(options, environment, std::cout, std::cerr));
 }

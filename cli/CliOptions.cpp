@@ -1,0 +1,95 @@
+#include "cli/CliOptions.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace korimba::cli {
+namespace {
+
+enum LongOnly { kHtml = 1000, kM3u, kDays, kSettings, kVersion };
+
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"html", no_argument, nullptr, kHtml},
+    {"m3u", no_argument, nullptr, kM3u},
+    {"days", required_argument, nullptr, kDays},
+    {"settings", required_argument, nullptr, kSettings},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::optional<int> parse_days(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 3650000) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+ParseResult parse_cli_options(int argc, char** argv) {
+    ParseResult result;
+    CliOptions& o = result.options;
+    opterr = 0;  // we word the messages ourselves
+    optind = 1;
+    // PATHs and options may mix; "--" ends the options, for a PATH that starts with "-".
+    int c = 0;
+    int index = 0;
+    while ((c = getopt_long(argc, argv, ":o:qh", kLongOptions, &index)) != -1) {
+        switch (c) {
+            case 'o': o.output = optarg; break;
+            case kHtml: o.html = true; break;
+            case kM3u: o.html = false; break;
+            case kDays:
+                if (const auto days = parse_days(optarg)) {
+                    o.days = *days;
+                } else {
+                    result.error = "'--days' needs a whole number of days from 0 up, not '" + std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case kSettings: o.settings = optarg; break;
+            case 'q': o.quiet = true; break;
+            case 'h': o.help = true; break;
+            case kVersion: o.version = true; break;
+            case ':':
+                result.error = "option '" + std::string(argv[optind - 1]) + "' needs a value.";
+                return result;
+            default:
+                result.error = "unknown option '" + std::string(argv[optind - 1]) + "'.";
+                return result;
+        }
+    }
+    for (int i = optind; i < argc; ++i) o.paths.emplace_back(argv[i]);
+    if (!o.help && !o.version && o.paths.empty()) result.error = "no PATH given.";
+    return result;
+}
+
+std::string help_text(const std::string& program) {
+    return "Usage: " + program + " [OPTION]... PATH...\n"
+           "Search each PATH recursively for media files written in the last 1000 days and write\n"
+           "them, sorted and cleaned, as an M3U playlist (or an HTML list). Never asks.\n"
+           "\n"
+           "  -o, --output FILE  write to FILE (default: the path in the settings, else\n"
+           "                     Favorites.m3u on the desktop); with --html, FILE's final\n"
+           "                     \".m3u\" becomes \".htm\"\n"
+           "      --html         write the HTML list\n"
+           "      --m3u          write the M3U playlist (the default unless the settings say HTML)\n"
+           "      --days N       take files written in the last N days (default 1000)\n"
+           "      --settings FILE  read the settings from FILE (they are never written)\n"
+           "  -q, --quiet        print nothing but errors; no progress\n"
+           "  -h, --help         show this help\n"
+           "      --version      show the version\n"
+           "\n"
+           "On success the written file's path is printed on stdout.\n"
+           "Exit status: 0 written; 1 not written (the reason is on stderr); 2 bad usage;\n"
+           "3 written, but some PATH did not exist (each is warned about and skipped).\n";
+}
+
+}  // namespace korimba::cli

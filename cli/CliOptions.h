@@ -1,0 +1,33 @@
+#pragma once
+// The command line of korimba-cli, parsed into a plain struct before any work.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korimba::cli {
+
+struct CliOptions {
+    std::vector<std::string> paths;          ///< the PATHs, in order
+    std::optional<std::string> output;       ///< -o, --output FILE
+    std::optional<bool> html;                ///< --html (true) or --m3u (false); the settings otherwise
+    int days = 1000;                         ///< --days N
+    std::optional<std::string> settings;     ///< --settings FILE
+    bool quiet = false;                      ///< -q, --quiet
+    bool help = false;                       ///< -h, --help
+    bool version = false;                    ///< --version
+};
+
+/// The result of parsing: the options, or the message of a usage error.
+struct ParseResult {
+    CliOptions options;
+    std::string error;  ///< empty when the command line is good
+};
+
+/// Parses argv (argv[0] is the program's name).
+ParseResult parse_cli_options(int argc, char** argv);
+
+/// The text of --help.
+std::string help_text(const std::string& program);
+
+}  // namespace korimba::cli

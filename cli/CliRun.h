@@ -1,0 +1,28 @@
+#pragma once
+// One run of korimba-cli: the intake of the PATHs, then the output, written
+// at once through the same core steps the app uses.
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/CliOptions.h"
+#include "cli/ExitCode.h"
+
+namespace korimba::cli {
+
+/// Where a run reads its surroundings; tests point them at fixtures.
+struct CliEnvironment {
+    std::string working_folder;  ///< relative PATHs and -o FILE are taken from here
+    std::string desktop_folder;  ///< where Favorites.m3u goes by default
+    std::string settings_path;   ///< used unless --settings is given
+    bool progress = false;       ///< show progress on stderr (a terminal, not --quiet)
+};
+
+/// Runs korimba-cli with parsed options; messages go to `out` and `err`.
+ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
+                 std::ostream& err);
+
+/// `text` with control characters shown as "?", for messages on a terminal.
+std::string printable(const std::string& text);
+
+}  // namespace korimba::cli

@@ -1,0 +1,13 @@
+#pragma once
+// The exit statuses of korimba-cli, in one place.
+
+namespace korimba::cli {
+
+enum class ExitCode : int {
+    Written = 0,         ///< the output was written
+    NotWritten = 1,      ///< nothing was written; the reason is on stderr
+    BadUsage = 2,        ///< the command line was wrong
+    WrittenSomeMissing = 3,  ///< written, but some PATH did not exist and was skipped
+};
+
+}  // namespace korimba::cli
