@@ -1,0 +1,60 @@
+#pragma once
+// One running Korimba per user. The first start holds a lock file and listens
+// on a local socket beside it; a later start finds the lock held, hands its
+// arguments and working folder to the running one over the socket, and ends.
+//
+// The lock, not the socket, decides who runs: a crashed instance leaves a
+// socket file behind, but its lock names a process that no longer exists, so
+// the next start takes the lock over and replaces the stale socket.
+
+#include <QByteArray>
+#include <QList>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korimba {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        Primary,     ///< this is the running instance; later starts reach it
+        Standalone,  ///< the lock or the socket could not be made; runs on its own
+        Forwarded,   ///< the arguments went to the running instance; end now
+        Unreachable  ///< another instance holds the lock but did not answer
+    };
+
+    /// `folder`: where the lock and the socket live (per user).
+    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    /// Becomes the running instance, or forwards `args` (relative to `cwd`).
+    Role start(const std::vector<std::string>& args, const std::string& cwd);
+    /// What went wrong, for Standalone and Unreachable.
+    QString error() const { return error_; }
+    /// The socket's path.
+    QString socket_path() const;
+
+    /// The user's runtime folder (XDG_RUNTIME_DIR), else a per-user folder in the temp folder.
+    static QString default_folder();
+
+signals:
+    /// Arguments handed over by a later start, with its working folder.
+    void received(const QList<QByteArray>& args, const QByteArray& cwd);
+
+private:
+    Role forward(const std::vector<std::string>& args, const std::string& cwd);
+    void accept_connections();
+
+    QString folder_;
+    QString error_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+};
+
+}  // namespace korimba

@@ -1,0 +1,76 @@
+// korimba: the desktop program. Files and folders dropped on its small window,
+// or handed over on the command line, become an M3U playlist or an HTML list.
+//
+// Files of app/:
+//   main.cpp            the program: single instance, the main window, the event loop
+//   Form1               the main window, host of the intake, the output and the options
+//   Form2               the add-files confirmation
+//   Form3               the options dialog's window over the core's OptionsForm
+//   frmOptions          the about box
+//   Modals, QtModals    message boxes and the save-file dialog, answerable by tests
+//   QtClipboard         the system clipboard for the output step
+//   SingleInstance      one running instance per user; later starts hand over
+//   AppEnvironment      the settings path, the desktop lookup and the clock
+//   DroppedFiles        which dropped data is a list of files
+//   StatusAnimation     the four states of the status label
+//   Twips, Placement    window geometry
+//   Fonts, AppIcon      the Gothic face and the icon
+//   ScreenshotTour      a test hook that photographs the windows
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AppEnvironment.h"
+#include "app/AppIcon.h"
+#include "app/Fonts.h"
+#include "app/Form1.h"
+#include "app/QtClipboard.h"
+#include "app/QtModals.h"
+#include "app/ScreenshotTour.h"
+#include "app/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
+    QApplication::setApplicationName(QStringLiteral("korimba"));
+    QApplication::setApplicationVersion(QStringLiteral("1.20"));
+    QApplication::setDesktopFileName(QStringLiteral("korimba"));
+    QApplication::setWindowIcon(korimba::app_icon());
+    QApplication::setFont(korimba::gothic_font(9));
+    // The exit sequence ends the program, not the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string cwd = QFile::encodeName(QDir::currentPath()).toStdString();
+
+    korimba::SingleInstance instance(korimba::SingleInstance::default_folder());
+    switch (instance.start(args, cwd)) {
+        case korimba::SingleInstance::Role::Forwarded:
+            return 0;
+        case korimba::SingleInstance::Role::Unreachable:
+            std::fprintf(stderr, "korimba: another Korimba is running, but %s; the paths were not handed over.\n",
+                         qPrintable(instance.error()));
+            return 1;
+        case korimba::SingleInstance::Role::Standalone:
+            std::fprintf(stderr, "korimba: warning: %s; later starts will open their own window.\n",
+                         qPrintable(instance.error()));
+            break;
+        case korimba::SingleInstance::Role::Primary:
+            break;
+    }
+
+    korimba::QtModals modals;
+    korimba::QtClipboard clipboard;
+    korimba::Form1 form1(modals, clipboard, korimba::AppEnvironment::system());
+    QObject::connect(&form1, &korimba::Form1::program_ended, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &korimba::SingleInstance::received, &form1, &korimba::Form1::take_forwarded);
+
+    form1.startup(args, cwd);
+    if (form1.ended()) return 0;  // the automatic quit after a command-line output
+    form1.show_centred();
+    const auto tour = korimba::ScreenshotTour::from_environment(form1);
+    return app.exec();
+}
