@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/Encoding.h"
+
+namespace korimba::platform {
+namespace {
+
+TEST(Encoding, Utf8AndThePlainCLocaleAreTheIdentity) {
+    const std::string bytes = "/音楽/a\xFF\xFE.mp3";  // no valid UTF-8 in the middle
+    for (const char* name : {"UTF-8", "utf8", "ANSI_X3.4-1968"}) {
+        const Encoding e(name);
+        EXPECT_TRUE(e.is_utf8()) << name;
+        EXPECT_EQ(e.to_system(bytes), bytes) << name;
+        EXPECT_EQ(e.from_system(bytes), bytes) << name;
+        EXPECT_EQ(e.html_charset(), "UTF-8") << name;
+    }
+}
+
+TEST(Encoding, ShiftJisConvertsBothWays) {
+    const Encoding sjis("SHIFT_JIS");
+    EXPECT_FALSE(sjis.is_utf8());
+    EXPECT_EQ(sjis.html_charset(), "x-sjis");
+    const std::string utf8 = "ファイル名 a.mp3\r\n";
+    const std::string expected = "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC a.mp3\r\n";
+    EXPECT_EQ(sjis.to_system(utf8), expected);
+    EXPECT_EQ(sjis.from_system(expected), utf8);
+}
+
+TEST(Encoding, WhatShiftJisCannotHoldBecomesAQuestionMark) {
+    const Encoding sjis("SHIFT_JIS");
+    EXPECT_EQ(sjis.to_system("a😀b"), "a?b");
+    // Bytes that are no UTF-8 came from the file system and pass unchanged.
+    EXPECT_EQ(sjis.to_system("a\xFF" "b"), "a\xFF" "b");
+    // A text cut off inside a character keeps its last bytes.
+    EXPECT_EQ(sjis.to_system("a\xE3\x83"), "a\xE3\x83");
+}
+
+TEST(Encoding, CharsetNamesOfOtherEncodings) {
+    EXPECT_EQ(Encoding("CP932").html_charset(), "x-sjis");
+    EXPECT_EQ(Encoding("EUC-JP").html_charset(), "EUC-JP");
+}
+
+TEST(Encoding, TheSystemEncodingOnThisMachineIsUtf8) {
+    // Linux systems run UTF-8 locales (or the plain C locale).
+    EXPECT_TRUE(Encoding::system().is_utf8()) << Encoding::system().codeset();
+}
+
+}  // namespace
+}  // namespace korimba::platform

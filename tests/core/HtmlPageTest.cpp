@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "FileBytes.h"
+#include "core/output/HtmlPage.h"
+
+namespace korimba {
+namespace {
+
+using testing::line_diff;
+
+const Footer kFooter{"Made with Korimba", "dev@korimba.invalid", "Korimba & co", "https://korimba.invalid/?a=1&b=2"};
+
+const std::string kHead =
+    "<html>\r\n"
+    "<head>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
+    "<title>Korimba - list.htm</title>\r\n"
+    "\r\n"
+    "</head>\r\n"
+    "<body bgcolor=\"#A7E0FF\">\r\n"
+    "<DIV align = Center><B><Font size=5>メディアファイルの検索結果</Font></B><br><br>\r\n"
+    "<table border=\"3\" width=\"90%\" cellspacing=\"1\">\r\n"
+    "<tr>\r\n"
+    "<tr>\r\n"
+    "<td width=\"5%\"><font color=red><small>No</small></font></td>\r\n"
+    "<td width=\"80%\" nowrap checked=\"false\"><font color=navy><small>ファイル名</small></font></td>\r\n"
+    "<td width=\"65%\" nowrap checked=\"false\"><font color=navy><small>フォルダ名</small></font></td></tr>\r\n";
+
+const std::string kClosing =
+    "\r\n"
+    "</table></DIV>\r\n"
+    "<p align=\"right\"><small><B>Korimba</B></small><br>\r\n"
+    "<small><B>Made with Korimba <a href=\"mailto:dev@korimba.invalid\">Korimba &amp; co</a></B></small><br>\r\n"
+    "<small><B>NonSupportHP : <a href=\"https://korimba.invalid/?a=1&amp;b=2\">どうでもいいかな</a></B></small></p>\r\n"
+    "</body>\r\n"
+    "</html>\r\n";
+
+HtmlPageInput page_of(std::vector<std::string> entries) {
+    HtmlPageInput input;
+    input.title = "list.htm";
+    input.charset = "UTF-8";
+    input.entries = std::move(entries);
+    input.footer = kFooter;
+    return input;
+}
+
+TEST(HtmlPage, AnEmptyListIsTheHeadAndTheClosingPart) {
+    const std::string page = html_page(page_of({}));
+    EXPECT_EQ(page, kHead + kClosing) << line_diff(kHead + kClosing, page);
+}
+
+TEST(HtmlPage, TwoEntriesGiveTwoNumberedRowGroupsWithEscapedTextsAndFileUrls) {
+    const std::string rows =
+        "<tr>\r\n"
+        "<td nowrap><font color=deeppink><small>1</small></font></td>\r\n"
+        "<td nowrap><small><B>a&amp;b &lt;live&gt;.mp3</B></small></td>\r\n"
+        "<td nowrap><small><B>Pop</B></small></td></tr>\r\n"
+        "<tr><td colspan=\"3\"><small><a href=\"file:///music/Pop/a%26b%20%3Clive%3E.mp3\">"
+        "/music/Pop/a&amp;b &lt;live&gt;.mp3</a></small></td>\r\n"
+        "</tr>\r\n"
+        "<tr>\r\n"
+        "<td nowrap><font color=deeppink><small>2</small></font></td>\r\n"
+        "<td nowrap><small><B>x &quot;#1&quot; 100%.ogg</B></small></td>\r\n"
+        "<td nowrap><small><B>music</B></small></td></tr>\r\n"
+        "<tr><td colspan=\"3\"><small><a href=\"file:///music/x%20%22%231%22%20100%25.ogg\">"
+        "/music/x &quot;#1&quot; 100%.ogg</a></small></td>\r\n"
+        "</tr>\r\n";
+    const std::string expected = kHead + rows + kClosing;
+    const std::string page = html_page(page_of({"/music/Pop/a&b <live>.mp3", "/music/x \"#1\" 100%.ogg"}));
+    EXPECT_EQ(page, expected) << line_diff(expected, page);
+}
+
+TEST(HtmlPage, TheTitleAndCharsetAreInserted) {
+    HtmlPageInput input = page_of({});
+    input.title = "<b>.htm";
+    input.charset = "x-sjis";
+    const std::string page = html_page(input);
+    EXPECT_NE(page.find("charset=x-sjis\">\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<title>Korimba - &lt;b&gt;.htm</title>\r\n"), std::string::npos);
+}
+
+struct FolderCase {
+    const char* entry;
+    const char* folder;
+};
+
+TEST(HtmlPage, FolderNamesInTheWindowsStyle) {
+    const FolderCase cases[] = {
+        {R"(C:\Music\Pop\a.mp3)", "Pop"},
+        {R"(\\srv\share\a.mp3)", "share"},
+        {R"(C:\a.mp3)", R"(:\)"},
+        {R"(D:\Music\)", "ic"},
+        {R"(D:\)", ""},
+        {R"(\)", ""},  // no part at all: nothing to measure
+    };
+    for (const auto& c : cases) EXPECT_EQ(folder_name(c.entry, PathStyle::Windows), c.folder) << c.entry;
+}
+
+TEST(HtmlPage, FolderNamesInThePosixStyle) {
+    const FolderCase cases[] = {
+        {"/Music/Pop/a.mp3", "Pop"},
+        {"//srv/share/a.mp3", "share"},
+        {"/a.mp3", ""},  // no drive part before the root
+        {"/Music/Pop/", "c/Pop"},
+        {"/Music/", ""},
+        {"/", ""},
+        {"/音楽/ポップ/a.mp3", "ポップ"},  // characters, not bytes
+        {"/C:/x.mp3", "C:"},       // ":" is an ordinary character
+    };
+    for (const auto& c : cases) EXPECT_EQ(folder_name(c.entry, PathStyle::Posix), c.folder) << c.entry;
+}
+
+TEST(HtmlPage, FileUrls) {
+    EXPECT_EQ(file_url("/a b/#x?.mp3"), "file:///a%20b/%23x%3F.mp3");
+    EXPECT_EQ(file_url("/音.mp3"), "file:///%E9%9F%B3.mp3");
+    EXPECT_EQ(file_url("relative:x.mp3"), "relative%3Ax.mp3");
+    EXPECT_EQ(file_url(R"(C:\Music\a b.mp3)", PathStyle::Windows), "file:///C:/Music/a%20b.mp3");
+    EXPECT_EQ(file_url(R"(\\srv\share\a.mp3)", PathStyle::Windows), "file://srv/share/a.mp3");
+}
+
+TEST(HtmlPage, EscapingCoversTheFourCharacters) {
+    EXPECT_EQ(escape_html(R"(<a href="x">&'</a>)"), "&lt;a href=&quot;x&quot;&gt;&amp;'&lt;/a&gt;");
+}
+
+TEST(HtmlPage, TheBuiltFooterHasAllFourTexts) {
+    const Footer& f = built_footer();
+    EXPECT_FALSE(f.credit.empty());
+    EXPECT_FALSE(f.author.empty());
+    EXPECT_FALSE(f.contact.empty());
+    EXPECT_FALSE(f.homepage.empty());
+}
+
+}  // namespace
+}  // namespace korimba
