@@ -8,7 +8,7 @@ for what in "$@"; do
   case "$what" in
     build) ;;
     test) need+=(libgtest-dev libgmock-dev xvfb xauth x11-utils imagemagick xdotool) ;;
-    bench) need+=(findutils bfs fd-find hyperfine time) ;;
+    bench) need+=(findutils bfs fd-find hyperfine time libbenchmark-dev) ;;
     *) echo "setup: unknown part '$what' (build, test or bench)" >&2; exit 2 ;;
   esac
 done
