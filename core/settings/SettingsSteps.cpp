@@ -1,7 +1,5 @@
 #include "core/settings/SettingsSteps.h"
 
-#include <cerrno>
-
 namespace korimba {
 
 void apply_settings(const SettingsRecord& record, ProgramState& state, OptionsDialog& dialog) {
@@ -51,7 +49,7 @@ std::vector<SettingsProblem> run_settings_step(const SettingsFile& settings, Pro
     SettingsRead read = settings.read_settings(state);
     for (auto& p : read.problems) {
         // A file that could not be created cannot be read either; once is enough to say so.
-        if (!created && p.kind == SettingsProblem::Kind::CannotRead && p.error == ENOENT) continue;
+        if (!created && p.kind == SettingsProblem::Kind::CannotRead) continue;
         problems.push_back(std::move(p));
     }
     apply_settings(read.record, state, dialog);
