@@ -9,6 +9,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsFormat.h"
 #include "core/settings/SettingsPlace.h"
+#include "platform/ProgramFolder.h"
 
 namespace korimba {
 namespace {
@@ -93,6 +94,10 @@ TEST(SettingsPlace, TheProgramFolderWhenItHasTheFileOrIsWritable) {
         {{"", false, false, "/xdg"}, "/xdg/korimba/TOVEN.ini"},
     };
     for (const auto& c : cases) EXPECT_EQ(choose_settings_path(c.input), c.expected) << c.input.program_folder;
+}
+
+TEST(SettingsPlace, ThisProgramKeepsItsSettingsInItsWritableFolder) {
+    EXPECT_EQ(settings_path(), platform::program_folder() + "/TOVEN.ini");  // the build folder
 }
 
 struct SettingsFileFixture : ::testing::Test {
