@@ -14,11 +14,11 @@ namespace korimba {
 namespace {
 
 constexpr char kAck = 'k';
-constexpr int kForwardTimeoutMs = 5000;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {}
+SingleInstance::SingleInstance(QString folder, int forward_timeout_ms, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), forward_timeout_ms_(forward_timeout_ms) {}
 
 SingleInstance::~SingleInstance() {
     if (server_.isListening()) server_.close();
@@ -68,7 +68,7 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
         out << QByteArray::fromStdString(cwd) << list;
     }
     // The running instance may hold the lock a moment before it listens.
-    const QDeadlineTimer deadline(kForwardTimeoutMs);
+    const QDeadlineTimer deadline(forward_timeout_ms_);
     while (true) {
         QLocalSocket socket;
         socket.connectToServer(socket_path());

@@ -29,8 +29,9 @@ public:
         Unreachable  ///< another instance holds the lock but did not answer
     };
 
-    /// `folder`: where the lock and the socket live (per user).
-    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    /// `folder`: where the lock and the socket live (per user); a later start
+    /// waits at most `forward_timeout_ms` for the running one to answer.
+    explicit SingleInstance(QString folder, int forward_timeout_ms = 5000, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     /// Becomes the running instance, or forwards `args` (relative to `cwd`).
@@ -52,6 +53,7 @@ private:
     void accept_connections();
 
     QString folder_;
+    int forward_timeout_ms_;
     QString error_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;

@@ -1,0 +1,260 @@
+// The add-files confirmation: its window, its focus and tab order, and its
+// three answers acting on the main window's lists.
+#include <sys/file.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Twips.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/DropEvents.h"
+
+using namespace korimba;
+using namespace korimba::testing;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QPushButton* button(QWidget* dialog, const char* name) {
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+/// Drops the folders and waits for the confirmation.
+Form2* drop_and_confirm(Form1& w, const std::vector<std::string>& paths) {
+    const auto data = file_urls(paths);
+    if (!drop_on(&w, data.get())) return nullptr;
+    for (int i = 0; i < 100 && w.confirmation() == nullptr; ++i) QTest::qWait(10);
+    return w.confirmation();
+}
+
+}  // namespace
+
+class ConfirmationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void window();
+    void layout_data();
+    void layout();
+    void focus_and_tab_order();
+    void answers_data();
+    void answers();
+    void second_drop_while_open_joins_the_list();
+    void yes_then_another_drop_then_no_writes_both();
+    void cancel_then_drop_starts_afresh();
+    void closed_otherwise_keeps_the_lists();
+    void drop_during_the_output_waits_for_it();
+    void skipped_when_the_settings_say_so();
+    void playlist_in_use_writes_nothing();
+};
+
+void ConfirmationTest::window() {
+    Form2 dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("ファイル追加確認"));
+    QVERIFY(!dialog.isModal());
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(dialog.size(), twips_rect(0, 0, 3720, 930, logical_dpi(nullptr)).size());
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("ファイルを追加しますか？"));
+    for (const char* name : {"Cmdyes", "Cmdno", "Cmdccl"}) QVERIFY2(!button(&dialog, name)->isDefault(), name);
+
+    dialog.show_centred(nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Centred but for the window frame, whose size is known only once shown.
+    const QPoint offset = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 16, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void ConfirmationTest::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");
+    QTest::newRow("Label1") << "Label1" << "ファイルを追加しますか？" << QRect(840, 120, 2295, 255);
+    QTest::newRow("Cmdyes") << "Cmdyes" << "はい" << QRect(120, 480, 1095, 375);
+    QTest::newRow("Cmdno") << "Cmdno" << "いいえ" << QRect(1320, 480, 1095, 375);
+    QTest::newRow("Cmdccl") << "Cmdccl" << "キャンセル" << QRect(2520, 480, 1095, 375);
+}
+
+void ConfirmationTest::layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    Form2 dialog;
+    QWidget* widget = dialog.findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(widget->geometry(), twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(nullptr)));
+    const QString text = widget->property("text").toString();
+    QCOMPARE(text, caption);
+    QVERIFY2(widget->fontMetrics().horizontalAdvance(text) <= widget->width(), qPrintable(name));
+}
+
+void ConfirmationTest::focus_and_tab_order() {
+    Form2 dialog;
+    dialog.show_centred(nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(dialog.focusWidget(), button(&dialog, "Cmdno"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), button(&dialog, "Cmdyes"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), button(&dialog, "Cmdccl"));
+}
+
+void ConfirmationTest::answers_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("candidates_kept");
+    QTest::newRow("はい: keep the candidates, write nothing") << "Cmdyes" << false << true;
+    QTest::newRow("いいえ: write now") << "Cmdno" << true << false;
+    QTest::newRow("キャンセル: throw them away") << "Cmdccl" << false << false;
+}
+
+void ConfirmationTest::answers() {
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QFETCH(bool, candidates_kept);
+    AppFixture machine;
+    const std::string a = machine.file("music/a.mp3");
+    const std::string b = machine.file("music/b.wma");
+    auto w = machine.started();
+    Form2* dialog = drop_and_confirm(*w, {machine.path("music")});
+    QVERIFY(dialog != nullptr);
+    QPointer<Form2> watch = dialog;
+
+    button(dialog, answer.toLatin1().constData())->click();
+
+    QVERIFY(w->confirmation() == nullptr);
+    QTRY_VERIFY(watch.isNull());  // closing destroys it
+    QVERIFY(w->collection().List1.empty());
+    const std::vector<std::string> kept = candidates_kept ? std::vector<std::string>{a, b} : std::vector<std::string>{};
+    QCOMPARE(candidates(*w), kept);
+    QCOMPARE(AppFixture::exists(machine.playlist()), written);
+    if (written) {
+        QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
+        QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+        QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("作ってやったぞ"));
+        QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("m3u 作成完了"));
+        QVERIFY(!machine.modals.messages[0].critical);
+        QVERIFY(!machine.clipboard.content.has_value());  // emptied after a playlist
+    } else {
+        QVERIFY(machine.modals.messages.empty());
+    }
+}
+
+void ConfirmationTest::second_drop_while_open_joins_the_list() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string b = machine.file("two/b.mp3");
+    auto w = machine.started();
+    Form2* first = drop_and_confirm(*w, {machine.path("one")});
+    QVERIFY(first != nullptr);
+    const auto data = file_urls({machine.path("two")});
+    QVERIFY(drop_on(w.get(), data.get()));
+    QTRY_COMPARE(candidates(*w).size(), std::size_t{2});
+    settle();
+    QCOMPARE(w->confirmation(), first);  // the one dialog stays open
+    QVERIFY(first->isVisible());
+    QCOMPARE(w->findChildren<Form2*>().size(), 1);
+    QCOMPARE(candidates(*w), (std::vector<std::string>{a, b}));
+}
+
+void ConfirmationTest::yes_then_another_drop_then_no_writes_both() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string b = machine.file("two/b.mp3");
+    auto w = machine.started();
+    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdyes")->click();
+    QVERIFY(!AppFixture::exists(machine.playlist()));
+    Form2* again = drop_and_confirm(*w, {machine.path("two")});
+    QVERIFY(again != nullptr);
+    button(again, "Cmdno")->click();
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
+}
+
+void ConfirmationTest::cancel_then_drop_starts_afresh() {
+    AppFixture machine;
+    machine.file("one/a.mp3");
+    const std::string b = machine.file("two/b.mp3");
+    auto w = machine.started();
+    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdccl")->click();
+    button(drop_and_confirm(*w, {machine.path("two")}), "Cmdno")->click();
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
+}
+
+void ConfirmationTest::closed_otherwise_keeps_the_lists() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    auto w = machine.started();
+    Form2* dialog = drop_and_confirm(*w, {machine.path("one")});
+    QVERIFY(dialog != nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);  // the platform's own way of closing
+    QVERIFY(w->confirmation() == nullptr);
+    QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
+    QVERIFY(!AppFixture::exists(machine.playlist()));
+    QVERIFY(drop_and_confirm(*w, {machine.path("one")}) != nullptr);  // a later intake opens a new one
+}
+
+void ConfirmationTest::drop_during_the_output_waits_for_it() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string b = machine.file("two/b.mp3");
+    auto w = machine.started();
+    Form2* first = drop_and_confirm(*w, {machine.path("one")});
+    QVERIFY(first != nullptr);
+    // Long enough since the last yield that the output step's yield runs
+    // the events; the drop is delivered then, not before.
+    QTest::qWait(Form1::kYieldIntervalMs + 5);
+    const auto data = file_urls({machine.path("two")});
+    QVERIFY(drop_on(w.get(), data.get()));
+    button(first, "Cmdno")->click();
+
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+    settle();
+    // Taken in afterwards, with a confirmation of its own.
+    QTRY_VERIFY(w->confirmation() != nullptr);
+    QVERIFY(w->confirmation() != first);
+    QCOMPARE(candidates(*w), (std::vector<std::string>{b}));
+}
+
+void ConfirmationTest::skipped_when_the_settings_say_so() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");
+    auto w = machine.started();
+    const auto data = file_urls({machine.path("one")});
+    QVERIFY(drop_on(w.get(), data.get()));
+    QTRY_COMPARE(machine.modals.messages.size(), std::size_t{1});
+    QVERIFY(w->confirmation() == nullptr);
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+}
+
+void ConfirmationTest::playlist_in_use_writes_nothing() {
+    AppFixture machine;
+    machine.file("one/a.mp3");
+    const std::string old = machine.file("Desktop/Favorites.m3u", "old\r\n");
+    auto w = machine.started();
+    const int fd = ::open(old.c_str(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QVERIFY(::flock(fd, LOCK_EX) == 0);  // as another program holding it would
+    machine.clipboard.content = "kept";
+
+    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdno")->click();
+    ::close(fd);
+
+    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+    QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("そのファイルは使用中です。"));
+    QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("警告"));
+    QVERIFY(machine.modals.messages[0].critical);
+    QCOMPARE(q(AppFixture::read(old)), QStringLiteral("old\r\n"));
+    QVERIFY(candidates(*w).empty());
+    QCOMPARE(q(machine.clipboard.content.value_or("")), QStringLiteral("kept"));
+    QVERIFY(w->findChild<QWidget*>(QStringLiteral("Frame2"))->isHidden());
+}
+
+QTEST_MAIN(ConfirmationTest)
+#include "ConfirmationTest.moc"

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real korimba binary on an X display (run inside
+# xvfb-run). Each scenario builds a machine of its own in a temporary folder:
+# a home with a desktop, a runtime folder, and a copy of the program in a
+# folder of its own, beside which its settings file lives.
+#
+# Usage: korimba_e2e.sh KORIMBA SCENARIO [SCREENSHOT_DIR]
+#   command-line-quits   paths on the command line, settings that skip the
+#                        confirmation and quit: the playlist is written and the
+#                        program ends without mapping a window
+#   second-instance      a later start hands its paths to the running one
+#   stale-instance       a killed instance leaves its lock and socket; the
+#                        next start runs all the same
+#   screenshots          the windows, photographed into SCREENSHOT_DIR
+set -euo pipefail
+
+korimba=$1
+scenario=$2
+shots=${3:-}
+
+fail() { echo "e2e $scenario: FAIL: $*" >&2; exit 1; }
+
+machine=$(mktemp -d "${TMPDIR:-/tmp}/korimba-e2e-XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$machine"
+}
+trap cleanup EXIT
+
+mkdir -p "$machine/home/Desktop" "$machine/run" "$machine/bin"
+chmod 700 "$machine/run"
+cp "$korimba" "$machine/bin/korimba"
+export HOME="$machine/home" XDG_RUNTIME_DIR="$machine/run" XDG_CONFIG_HOME="$machine/home/.config"
+export XDG_CACHE_HOME="$machine/home/.cache" LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset KORIMBA_SCREENSHOT_DIR
+playlist="$machine/home/Desktop/Favorites.m3u"
+crlf=$'\r\n'
+
+# A small library: media files of today, one too old, and files that are no media.
+make_library() {
+  mkdir -p "$machine/music/Album 2" "$machine/music/album" "$machine/single"
+  : >"$machine/music/album/01 intro.mp3"
+  : >"$machine/music/album/02 Song.OGG"
+  : >"$machine/music/album/cover.jpg"
+  : >"$machine/music/Album 2/track.wav"
+  : >"$machine/music/old.mp3"
+  touch -d '2000-01-01' "$machine/music/old.mp3"
+  : >"$machine/single/c.mid"
+}
+
+settings() { printf '%s\r\n' "$1" >"$machine/bin/TOVEN.ini"; }
+
+expect_playlist() {
+  local expected=$1
+  [ -f "$playlist" ] || fail "no playlist at $playlist"
+  local got
+  got=$(cat "$playlist"; printf x)
+  got=${got%x}
+  [ "$got" = "$expected" ] || fail "playlist differs:$(diff <(printf '%s' "$expected" | od -c) <(printf '%s' "$got" | od -c))"
+}
+
+# Records every window mapped on the display from now on.
+watch_maps() {
+  xev -root -event substructure >"$machine/maps.log" 2>&1 &
+  pids+=($!)
+  sleep 0.3
+}
+mapped_windows() { grep -c '^MapNotify' "$machine/maps.log" || true; }
+
+# Waits until a top-level window titled `$1` is mapped; its id on stdout.
+wait_for_window() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1) ||
+    fail "no window '$1' appeared"
+  echo "$id"
+}
+
+wait_exit() {
+  local pid=$1 seconds=$2
+  for ((i = 0; i < seconds * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  fail "process $pid did not end within $seconds s"
+}
+
+# The library's lines in the playlist, in the candidate list's order.
+library="$machine/music/album/01 intro.mp3$crlf$machine/music/album/02 Song.OGG$crlf$machine/music/Album 2/track.wav$crlf"
+
+case "$scenario" in
+  command-line-quits)
+    make_library
+    settings "0,\"$playlist\",1,1,1"
+    watch_maps
+    status=0
+    timeout 30 "$machine/bin/korimba" "$machine/music" "$machine/single/c.mid" || status=$?
+    [ "$status" -eq 0 ] || fail "korimba ended with status $status"
+    sleep 0.2
+    [ "$(mapped_windows)" -eq 0 ] || fail "a window was shown: $(grep -A2 MapNotify "$machine/maps.log")"
+    expect_playlist "$library$machine/single/c.mid$crlf$crlf"
+    ;;
+
+  second-instance)
+    make_library
+    settings "0,\"$playlist\",1,1,1"
+    "$machine/bin/korimba" &
+    first=$!
+    pids+=("$first")
+    wait_for_window 'm3u 作るぞ' >/dev/null
+    [ -S "$machine/run/korimba.socket" ] || fail "the running instance has no socket"
+    watch_maps
+    # Relative paths: they are resolved in the later start's working folder.
+    status=0
+    (cd "$machine" && timeout 30 bin/korimba music single/c.mid) || status=$?
+    [ "$status" -eq 0 ] || fail "the later start ended with status $status"
+    # The running one takes the paths in, writes and quits (its settings say so).
+    wait_exit "$first" 20 || fail "the running instance ended with status $?"
+    [ "$(mapped_windows)" -eq 0 ] || fail "the later start showed a window"
+    expect_playlist "$library$machine/single/c.mid$crlf$crlf"
+    ;;
+
+  stale-instance)
+    make_library
+    settings "0,\"$playlist\",1,1,1"
+    "$machine/bin/korimba" &
+    crashed=$!
+    wait_for_window 'm3u 作るぞ' >/dev/null
+    kill -KILL "$crashed"
+    wait "$crashed" 2>/dev/null || true
+    [ -e "$machine/run/korimba.socket" ] || fail "the killed instance left no socket (nothing to test)"
+    [ -e "$machine/run/korimba.lock" ] || fail "the killed instance left no lock (nothing to test)"
+    status=0
+    timeout 30 "$machine/bin/korimba" "$machine/music" || status=$?
+    [ "$status" -eq 0 ] || fail "the start after a crash ended with status $status"
+    expect_playlist "$library$crlf"
+    ;;
+
+  screenshots)
+    [ -n "$shots" ] || fail "no screenshot folder given"
+    rm -rf "$shots"
+    mkdir -p "$shots"
+    status=0
+    KORIMBA_SCREENSHOT_DIR="$shots" timeout 60 "$machine/bin/korimba" || status=$?
+    [ "$status" -eq 0 ] || fail "korimba ended with status $status"
+    # name, width x height of the client area at 96 DPI (the menu's size is Qt's)
+    for shot in main-window:112x61 menu: status-animation-1:112x61 status-animation-2:112x61 \
+      confirmation:248x62 options:312x208 options-ticked:312x208 about:335x125; do
+      name=${shot%%:*}
+      size=${shot#*:}
+      file="$shots/$name.png"
+      [ -s "$file" ] || fail "no screenshot $file"
+      got=$(identify -format '%wx%h' "$file")
+      [ -z "$size" ] || [ "$got" = "$size" ] || fail "$name.png is $got, not $size"
+      # A picture of one flat colour would mean nothing was drawn.
+      colours=$(convert "$file" -format '%k' info:)
+      [ "$colours" -gt 2 ] || fail "$name.png holds $colours colours"
+    done
+    [ ! -e "$playlist" ] || fail "the tour wrote a playlist"
+    ;;
+
+  *)
+    fail "unknown scenario"
+    ;;
+esac
+echo "e2e $scenario: ok"
