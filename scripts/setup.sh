@@ -3,7 +3,7 @@
 # need, when any is missing. Usage: scripts/setup.sh [build|test|bench]...
 set -euo pipefail
 
-need=(cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic)
+need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
 for what in "$@"; do
   case "$what" in
     build) ;;
