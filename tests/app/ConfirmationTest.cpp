@@ -2,6 +2,7 @@
 // three answers acting on the main window's lists.
 #include <sys/file.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void drop_during_the_output_waits_for_it();
     void skipped_when_the_settings_say_so();
     void playlist_in_use_writes_nothing();
+    void failed_write_keeps_the_list_for_a_later_try();
+    void empty_output_path_keeps_the_list();
 };
 
 void ConfirmationTest::window() {
@@ -254,6 +257,51 @@ void ConfirmationTest::playlist_in_use_writes_nothing() {
     QVERIFY(candidates(*w).empty());
     QCOMPARE(q(machine.clipboard.content.value_or("")), QStringLiteral("kept"));
     QVERIFY(w->findChild<QWidget*>(QStringLiteral("Frame2"))->isHidden());
+}
+
+void ConfirmationTest::failed_write_keeps_the_list_for_a_later_try() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string target = machine.path("lists/x.m3u");  // its folder does not exist yet
+    machine.settings("1,\"" + target + "\",0,0,1");
+    auto w = machine.started();
+    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdno")->click();
+
+    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+    const MessageRequest failure = machine.modals.messages[0];
+    QCOMPARE(q(failure.title), QStringLiteral("m3u 作成失敗"));
+    QVERIFY2(q(failure.text).contains(q(target)), failure.text.c_str());  // it names the file
+    QVERIFY(!AppFixture::exists(target));
+    QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
+    QCOMPARE(w->windowTitle(), QStringLiteral("m3u 作るぞ"));
+    QVERIFY(w->findChild<QWidget*>(QStringLiteral("Frame2"))->isHidden());
+
+    // With the folder made, the next intake's "いいえ" writes what was kept.
+    QDir().mkpath(q(machine.path("lists")));
+    const auto text = plain_text(QStringLiteral("nothing"));
+    QVERIFY(drop_on(w.get(), text.get()));
+    QTRY_VERIFY(w->confirmation() != nullptr);
+    button(w->confirmation(), "Cmdno")->click();
+    QCOMPARE(q(AppFixture::read(target)), q(a + "\r\n\r\n"));
+}
+
+void ConfirmationTest::empty_output_path_keeps_the_list() {
+    // The designated place on, and a browse cancelled before any file was chosen.
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    machine.settings("1,\"" + machine.path("x.m3u") + "\",0,0,1");
+    auto w = machine.started();
+    w->findChild<QAction*>(QStringLiteral("popup_mnu_opn"))->trigger();
+    machine.modals.set_next_save_answer(std::nullopt);
+    button(w->options_window(), "Command3")->click();
+    button(w->options_window(), "Command2")->click();
+    QCOMPARE(w->state().select_flg, static_cast<std::int16_t>(-1));
+    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdno")->click();
+    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+    QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("保存場所を指定してください"));
+    QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("保存場所を指定してください"));
+    QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
+    QVERIFY(!AppFixture::exists(machine.path("x.m3u")));
 }
 
 QTEST_MAIN(ConfirmationTest)
