@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 
 #include "core/collection/ClsFindFile.h"
@@ -14,6 +15,7 @@
 #include "core/collection/MediaTypes.h"
 #include "platform/Directory.h"
 #include "TempTree.h"
+#include "Unprivileged.h"
 
 namespace korimba {
 namespace {
@@ -145,14 +147,36 @@ TEST(ClsFindFile, TreatsMissingFilesAndUnreadablePathsAsEmptyFolders) {
 }
 
 TEST(ClsFindFile, SkipsAnUnreadableSubfolderAndGoesOn) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     TempTree tree;
     tree.file("locked/secret.mp3");
     tree.file("open/song.mp3");
+    // Root reads every folder, so the walk runs in a child without that power,
+    // which must still reach the tree.
+    ::chmod(tree.root().c_str(), 0755);
+    ::chmod(tree.path("open").c_str(), 0755);
     ::chmod(tree.path("locked").c_str(), 0);
+    const std::vector<std::string> expected = {tree.path("open/song.mp3")};
+    const int code = testing::run_unprivileged([&] {
+        Recorder r;
+        r.finder.SearchFiles(tree.root());
+        return r.found == expected ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(ClsFindFile, GoesOnWhenASubfolderVanishesDuringTheWalk) {
+    TempTree tree;
+    tree.file("a/1.mp3");
+    tree.file("b/2.mp3");
+    tree.file("c/3.mp3");
     Recorder r;
+    r.finder.Yield = [&] {
+        // The root's listing has been read; "b" goes before the walk gets to it.
+        if (r.yields++ == 0) std::filesystem::remove_all(tree.path("b"));
+    };
     r.finder.SearchFiles(tree.root());
-    EXPECT_EQ(r.found, std::vector<std::string>{tree.path("open/song.mp3")});
+    std::sort(r.found.begin(), r.found.end());
+    EXPECT_EQ(r.found, (std::vector<std::string>{tree.path("a/1.mp3"), tree.path("c/3.mp3")}));
 }
 
 TEST(ClsFindFile, StopSerchDuringAYieldEndsThisAndEveryLaterSearch) {
@@ -194,7 +218,7 @@ TEST(ClsFindFile, FollowsLinksButEndsCyclesAndSkipsBrokenOnes) {
 
 TEST(ClsFindFile, PassesNamesThroughByteForByte) {
     TempTree tree;
-    const std::string name = "\xff\xfe bad \x01.mp3";
+    const std::string name = "\xff\xfe bad \x01\nline.mp3";
     tree.file(name);
     tree.file("曲/歌.mp3");
     Recorder r;

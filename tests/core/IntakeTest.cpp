@@ -193,6 +193,16 @@ TEST_F(IntakeFixture, CommandLineResolvesRelativePiecesAgainstTheWorkingFolder) 
     EXPECT_EQ(collection.List1.front(), tree.path("Lib"));
 }
 
+TEST_F(IntakeFixture, ACommandLineOfMissingPathsStillEndsTheIntake) {
+    collection.List2.insert(tree.file("kept.mp3"));
+    const auto missing = intake.command_line({tree.root() + "/nowhere"}, "/");
+    EXPECT_EQ(missing, std::vector<std::string>{tree.root() + "/nowhere"});
+    EXPECT_TRUE(collection.List1.empty());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"caption 検索中", "timer on", "timer off", "hide frame",
+                                                    "status ''", "kakunin", "caption m3u 作るぞ"}));
+    EXPECT_EQ(candidates(), std::vector<std::string>{tree.path("kept.mp3")});
+}
+
 TEST_F(IntakeFixture, AnEmptyCommandLineDoesNothing) {
     EXPECT_TRUE(intake.command_line({}, "/").empty());
     EXPECT_TRUE(host.calls.empty());
