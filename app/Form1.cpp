@@ -227,6 +227,11 @@ void Form1::popup_mnu_help_ver_click() {
     if (ending_) return;
     if (!about_) {
         about_ = new frmOptions(this);
+        // Let go at once: the window is deleted later, and while a search
+        // runs "later" can come after the next opening.
+        connect(about_, &QDialog::finished, this, [this, box = about_.data()] {
+            if (about_ == box) about_ = nullptr;
+        });
         centre_on_screen(about_, this);
     }
     about_->show();

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -14,6 +15,7 @@ namespace korimba {
 namespace {
 
 constexpr char kAck = 'k';
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
 }  // namespace
 
@@ -33,12 +35,18 @@ QString SingleInstance::default_folder() {
 }
 
 SingleInstance::Role SingleInstance::start(const std::vector<std::string>& args, const std::string& cwd) {
-    QDir dir;
-    if (!dir.mkpath(folder_)) {
-        error_ = QStringLiteral("cannot make the folder '%1'").arg(folder_);
+    if (!QFileInfo::exists(folder_)) {
+        if (!QDir().mkpath(folder_)) {
+            error_ = QStringLiteral("cannot make the folder '%1'").arg(folder_);
+            return Role::Standalone;
+        }
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Another user's folder could hand this instance's paths to a stranger.
+    if (QFileInfo(folder_).ownerId() != ::getuid()) {
+        error_ = QStringLiteral("the folder '%1' belongs to another user").arg(folder_);
         return Role::Standalone;
     }
-    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     lock_ = std::make_unique<QLockFile>(folder_ + QStringLiteral("/korimba.lock"));
     // Only a lock whose process is gone is stale; age alone never is.
@@ -63,6 +71,7 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
     QByteArray message;
     {
         QDataStream out(&message, QIODevice::WriteOnly);
+        out.setVersion(kStreamVersion);
         QList<QByteArray> list;
         for (const auto& arg : args) list.append(QByteArray::fromStdString(arg));
         out << QByteArray::fromStdString(cwd) << list;
@@ -94,6 +103,7 @@ void SingleInstance::accept_connections() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QDataStream in(socket);
+            in.setVersion(kStreamVersion);
             in.startTransaction();
             QByteArray cwd;
             QList<QByteArray> args;

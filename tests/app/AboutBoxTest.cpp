@@ -38,6 +38,7 @@ private Q_SLOTS:
     void at_most_one_open();
     void reopening_lists_each_type_once_data();
     void reopening_lists_each_type_once();
+    void reopening_before_the_old_window_is_gone();
 };
 
 void AboutBoxTest::contents() {
@@ -131,6 +132,22 @@ void AboutBoxTest::reopening_lists_each_type_once() {
     const QStringList list = items(second);
     QCOMPARE(list.size(), 33);
     QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), 33);
+}
+
+void AboutBoxTest::reopening_before_the_old_window_is_gone() {
+    // During a search the closed window's deletion waits for the search's
+    // end; an opening in between must bring a window that stays.
+    AppFixture machine;
+    auto w = machine.started();
+    QPointer<frmOptions> first = open_about(*w);
+    first->close();
+    QPointer<frmOptions> second = open_about(*w);
+    QVERIFY(second != first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QVERIFY(!second.isNull());
+    QVERIFY(second->isVisible());
+    QCOMPARE(w->about_box(), second.data());
 }
 
 QTEST_MAIN(AboutBoxTest)

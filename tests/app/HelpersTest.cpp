@@ -1,4 +1,4 @@
-// The app's small parts: the status animation's steps, twips, which drops
+// The app's helpers: the status animation's steps, twips, which drops
 // carry files, the Gothic face and the icon.
 #include <QFontInfo>
 #include <QMimeData>
@@ -13,7 +13,7 @@
 
 using namespace korimba;
 
-class PartsTest : public QObject {
+class HelpersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void status_steps_data();
@@ -27,7 +27,7 @@ private Q_SLOTS:
     void icon();
 };
 
-void PartsTest::status_steps_data() {
+void HelpersTest::status_steps_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("next");
     QTest::newRow("empty") << QString() << QStringLiteral("検\u3000\u3000");
@@ -38,13 +38,13 @@ void PartsTest::status_steps_data() {
     QTest::newRow("ASCII blanks are no step") << QStringLiteral("検  ") << QStringLiteral("検  ");
 }
 
-void PartsTest::status_steps() {
+void HelpersTest::status_steps() {
     QFETCH(QString, text);
     QFETCH(QString, next);
     QCOMPARE(next_status_text(text), next);
 }
 
-void PartsTest::twips_data() {
+void HelpersTest::twips_data() {
     QTest::addColumn<int>("twips");
     QTest::addColumn<qreal>("dpi");
     QTest::addColumn<int>("pixels");
@@ -56,21 +56,21 @@ void PartsTest::twips_data() {
     QTest::newRow("zero") << 0 << 144.0 << 0;
 }
 
-void PartsTest::twips() {
+void HelpersTest::twips() {
     QFETCH(int, twips);
     QFETCH(qreal, dpi);
     QFETCH(int, pixels);
     QCOMPARE(twips_to_pixels(twips, dpi), pixels);
 }
 
-void PartsTest::twips_rect_keeps_neighbours_flush() {
+void HelpersTest::twips_rect_keeps_neighbours_flush() {
     // Two buttons side by side at 120 DPI: the edges meet where they should.
     const QRect a = twips_rect(120, 480, 1095, 375, 120.0);
     const QRect b = twips_rect(1215, 480, 1095, 375, 120.0);
     QCOMPARE(a.x() + a.width(), b.x());
 }
 
-void PartsTest::which_drops_carry_files_data() {
+void HelpersTest::which_drops_carry_files_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("is_list");
@@ -87,7 +87,7 @@ void PartsTest::which_drops_carry_files_data() {
     QTest::newRow("nothing") << QList<QUrl>{} << QString() << false << QStringList{};
 }
 
-void PartsTest::which_drops_carry_files() {
+void HelpersTest::which_drops_carry_files() {
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, text);
     QFETCH(bool, is_list);
@@ -105,7 +105,7 @@ void PartsTest::which_drops_carry_files() {
     QVERIFY(!dropped_files(nullptr).has_value());
 }
 
-void PartsTest::gothic_face_is_installed() {
+void HelpersTest::gothic_face_is_installed() {
     // Without a Japanese face the windows would show empty boxes.
     const QFont font = gothic_font(9, true);
     const QString family = QFontInfo(font).family();
@@ -113,7 +113,7 @@ void PartsTest::gothic_face_is_installed() {
     QVERIFY(QFontMetrics(font).inFont(QChar(0x691C)));  // 検
 }
 
-void PartsTest::icon() {
+void HelpersTest::icon() {
     const QIcon icon = app_icon();
     QVERIFY(!icon.isNull());
     for (const int size : {16, 32, 48, 256}) {
@@ -124,5 +124,5 @@ void PartsTest::icon() {
     }
 }
 
-QTEST_MAIN(PartsTest)
-#include "PartsTest.moc"
+QTEST_MAIN(HelpersTest)
+#include "HelpersTest.moc"
