@@ -11,9 +11,9 @@
 namespace korimba {
 
 struct AppEnvironment {
-    std::string settings_path;                        ///< the settings file (TOVEN.ini)
-    std::function<std::string()> desktop_folder;      ///< the desktop folder lookup
-    std::function<platform::CivilTime()> now;         ///< the current local time
+    std::string settings_path;                    ///< the settings file (TOVEN.ini)
+    std::function<std::string()> desktop_folder;  ///< the desktop folder lookup
+    std::function<platform::CivilTime()> now;     ///< the current local time
 
     /// The program's own: settings_path(), platform::desktop_folder(), platform::now_local().
     static AppEnvironment system();

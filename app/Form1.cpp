@@ -271,7 +271,8 @@ void Form1::timer1_tick() {
     if (frame2_->isHidden() && timer1_->isActive()) {
         frame2_->show();
         label3_->show();
-        if (windowTitle() == QString::fromUtf8(kCaptionSearching)) label3_->setText(QString::fromUtf8(kCaptionSearching));
+        if (windowTitle() == QString::fromUtf8(kCaptionSearching))
+            label3_->setText(QString::fromUtf8(kCaptionSearching));
     }
     label3_->setText(next_status_text(label3_->text()));
 }

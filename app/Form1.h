@@ -42,7 +42,8 @@ public:
     static constexpr int kYieldIntervalMs = 15;
 
     /// `modals` and `clipboard` must outlive the window.
-    Form1(Modals& modals, platform::Clipboard& clipboard, AppEnvironment environment, QWidget* parent = nullptr);
+    Form1(Modals& modals, platform::Clipboard& clipboard, AppEnvironment environment,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     /// The startup sequence after the single-instance test: threshold, desktop,
@@ -68,14 +69,14 @@ public:
     /// True while the window is placed above all others.
     bool topmost() const { return topmost_; }
 
-    Collection& collection() { return collection_; }      ///< List1, List2, Text2, Text3, FindFile
-    ProgramState& state() { return state_; }              ///< the program state
-    Intake& intake() { return intake_; }                  ///< the intake pipeline
-    OptionsDialog& options() { return options_; }         ///< the options dialog's model
-    Form2* confirmation() const { return form2_; }        ///< the open confirmation, or null
-    Form3* options_window() const { return form3_; }      ///< the options dialog's window, or null
-    frmOptions* about_box() const { return about_; }      ///< the open about box, or null
-    QMenu* popup_menu() const { return popup_mnu_; }      ///< the right-click menu
+    Collection& collection() { return collection_; }  ///< List1, List2, Text2, Text3, FindFile
+    ProgramState& state() { return state_; }          ///< the program state
+    Intake& intake() { return intake_; }              ///< the intake pipeline
+    OptionsDialog& options() { return options_; }     ///< the options dialog's model
+    Form2* confirmation() const { return form2_; }    ///< the open confirmation, or null
+    Form3* options_window() const { return form3_; }  ///< the options dialog's window, or null
+    frmOptions* about_box() const { return about_; }  ///< the open about box, or null
+    QMenu* popup_menu() const { return popup_mnu_; }  ///< the right-click menu
 
     // The intake's and the output step's requests.
     void set_caption(const std::string& caption) override;

@@ -9,8 +9,8 @@ namespace korimba {
 
 void QtModals::message(QWidget* parent, const MessageRequest& request) {
     QMessageBox box(request.critical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(request.title), QString::fromStdString(request.text), QMessageBox::Ok,
-                    parent);
+                    QString::fromStdString(request.title), QString::fromStdString(request.text),
+                    QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     // The main window and its dialogs stay on top of others; a box that did
@@ -31,9 +31,9 @@ std::optional<std::string> QtModals::save_file_name(QWidget* parent, const SaveF
         // The description already names the pattern; Qt reads the pattern
         // from the last parentheses, so it is given again only when missing.
         const QString text = QString::fromStdString(description);
-        filters << (text.contains(QLatin1Char('(')) ? text : text + QStringLiteral(" (") +
-                                                                  QString::fromStdString(pattern) +
-                                                                  QLatin1Char(')'));
+        filters << (text.contains(QLatin1Char('('))
+                        ? text
+                        : text + QStringLiteral(" (") + QString::fromStdString(pattern) + QLatin1Char(')'));
     }
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());

@@ -86,7 +86,8 @@ void ScreenshotTour::start() {
         [&w] { w.kakunin(); },
         [this, &w] {
             save(w.confirmation(), QStringLiteral("confirmation.png"));
-            if (w.confirmation() != nullptr) w.confirmation()->findChild<QPushButton*>(QStringLiteral("Cmdccl"))->click();
+            if (w.confirmation() != nullptr)
+                w.confirmation()->findChild<QPushButton*>(QStringLiteral("Cmdccl"))->click();
             w.popup_mnu_opn_click();
         },
         [this, &w] {
@@ -123,6 +124,8 @@ void ScreenshotTour::next() {
     after(kSettleMs, [this] { next(); });
 }
 
-void ScreenshotTour::after(int ms, std::function<void()> step) { QTimer::singleShot(ms, this, std::move(step)); }
+void ScreenshotTour::after(int ms, std::function<void()> step) {
+    QTimer::singleShot(ms, this, std::move(step));
+}
 
 }  // namespace korimba

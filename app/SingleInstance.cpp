@@ -30,7 +30,8 @@ QString SingleInstance::socket_path() const { return folder_ + QStringLiteral("/
 
 QString SingleInstance::default_folder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists()) return QString::fromLocal8Bit(runtime);
+    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
+        return QString::fromLocal8Bit(runtime);
     return QDir::tempPath() + QStringLiteral("/korimba-") + QString::number(::getuid());
 }
 
@@ -83,7 +84,8 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
         socket.connectToServer(socket_path());
         if (socket.waitForConnected(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
             socket.write(message);
-            if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) break;
+            if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))))
+                break;
             while (socket.bytesAvailable() < 1 &&
                    socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
             }

@@ -52,7 +52,8 @@ frmOptions::frmOptions(QWidget* parent)
     };
     make_label("Label1", QStringLiteral("Korimba"), twips_rect(2400, 120, 1455, 255, dpi));
     make_label("Label2", QStringLiteral("Version 1.20"), twips_rect(3960, 120, 1095, 255, dpi));
-    make_label("Label3", QStringLiteral("© ") + QString::fromUtf8(KORIMBA_AUTHOR), twips_rect(2520, 480, 2415, 255, dpi));
+    make_label("Label3", QStringLiteral("© ") + QString::fromUtf8(KORIMBA_AUTHOR),
+               twips_rect(2520, 480, 2415, 255, dpi));
 
     auto* line1 = new QFrame(this);
     line1->setObjectName(QStringLiteral("Line1"));

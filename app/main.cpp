@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         case korimba::SingleInstance::Role::Forwarded:
             return 0;
         case korimba::SingleInstance::Role::Unreachable:
-            std::fprintf(stderr, "korimba: another Korimba is running, but %s; the paths were not handed over.\n",
+            std::fprintf(stderr,
+                         "korimba: another Korimba is running, but %s; the paths were not handed over.\n",
                          qPrintable(instance.error()));
             return 1;
         case korimba::SingleInstance::Role::Standalone:

@@ -59,7 +59,8 @@ void AboutBoxTest::contents() {
     QVERIFY(!about->findChild<QLabel*>(QStringLiteral("Label3"))->text().isEmpty());
     const QPixmap icon = about->findChild<QLabel*>(QStringLiteral("Picture1"))->pixmap();
     QVERIFY(!icon.isNull());
-    QCOMPARE(icon.size(), QSize(twips_to_pixels(480, logical_dpi(about)), twips_to_pixels(480, logical_dpi(about))));
+    QCOMPARE(icon.size(),
+             QSize(twips_to_pixels(480, logical_dpi(about)), twips_to_pixels(480, logical_dpi(about))));
     QCOMPARE(about->focusWidget(), about->findChild<QWidget*>(QStringLiteral("cmdOK")));
 
     const QStringList list = items(about);
@@ -91,7 +92,8 @@ void AboutBoxTest::layout() {
     frmOptions* about = open_about(*w);
     QWidget* widget = about->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
-    QCOMPARE(widget->geometry(), twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(about)));
+    QCOMPARE(widget->geometry(),
+             twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(about)));
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         // Nothing is cut off: the text fits in the label and in the window.
         const int width = label->fontMetrics().horizontalAdvance(label->text());

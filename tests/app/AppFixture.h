@@ -47,7 +47,7 @@ public:
         f.close();
         if (days_old > 0) {
             const time_t when = ::time(nullptr) - static_cast<time_t>(days_old) * 86400;
-            const struct utimbuf times {when, when};
+            const struct utimbuf times { when, when };
             ::utime(full.c_str(), &times);
         }
         return full;

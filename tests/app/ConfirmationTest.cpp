@@ -64,24 +64,31 @@ void ConfirmationTest::window() {
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(dialog.size(), twips_rect(0, 0, 3720, 930, logical_dpi(nullptr)).size());
-    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("ファイルを追加しますか？"));
-    for (const char* name : {"Cmdyes", "Cmdno", "Cmdccl"}) QVERIFY2(!button(&dialog, name)->isDefault(), name);
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("ファイルを追加しますか？"));
+    for (const char* name : {"Cmdyes", "Cmdno", "Cmdccl"})
+        QVERIFY2(!button(&dialog, name)->isDefault(), name);
 
     dialog.show_centred(nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // Centred but for the window frame, whose size is known only once shown.
     const QPoint offset = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
-    QVERIFY2(offset.manhattanLength() <= 16, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    QVERIFY2(offset.manhattanLength() <= 16,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 void ConfirmationTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Label1") << "Label1" << "ファイルを追加しますか？" << QRect(840, 120, 2295, 255);
-    QTest::newRow("Cmdyes") << "Cmdyes" << "はい" << QRect(120, 480, 1095, 375);
-    QTest::newRow("Cmdno") << "Cmdno" << "いいえ" << QRect(1320, 480, 1095, 375);
-    QTest::newRow("Cmdccl") << "Cmdccl" << "キャンセル" << QRect(2520, 480, 1095, 375);
+    QTest::newRow("Label1") << "Label1"
+                            << "ファイルを追加しますか？" << QRect(840, 120, 2295, 255);
+    QTest::newRow("Cmdyes") << "Cmdyes"
+                            << "はい" << QRect(120, 480, 1095, 375);
+    QTest::newRow("Cmdno") << "Cmdno"
+                           << "いいえ" << QRect(1320, 480, 1095, 375);
+    QTest::newRow("Cmdccl") << "Cmdccl"
+                            << "キャンセル" << QRect(2520, 480, 1095, 375);
 }
 
 void ConfirmationTest::layout() {
@@ -91,7 +98,8 @@ void ConfirmationTest::layout() {
     Form2 dialog;
     QWidget* widget = dialog.findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
-    QCOMPARE(widget->geometry(), twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(nullptr)));
+    QCOMPARE(widget->geometry(),
+             twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(nullptr)));
     const QString text = widget->property("text").toString();
     QCOMPARE(text, caption);
     QVERIFY2(widget->fontMetrics().horizontalAdvance(text) <= widget->width(), qPrintable(name));
@@ -134,7 +142,8 @@ void ConfirmationTest::answers() {
     QVERIFY(w->confirmation() == nullptr);
     QTRY_VERIFY(watch.isNull());  // closing destroys it
     QVERIFY(w->collection().List1.empty());
-    const std::vector<std::string> kept = candidates_kept ? std::vector<std::string>{a, b} : std::vector<std::string>{};
+    const std::vector<std::string> kept =
+        candidates_kept ? std::vector<std::string>{a, b} : std::vector<std::string>{};
     QCOMPARE(candidates(*w), kept);
     QCOMPARE(AppFixture::exists(machine.playlist()), written);
     if (written) {

@@ -78,10 +78,10 @@ void HelpersTest::which_drops_carry_files_data() {
     const QUrl a = QUrl::fromLocalFile(QStringLiteral("/music/b folder/a.mp3"));
     const QUrl b = QUrl::fromLocalFile(QStringLiteral("/music/曲/b.ogg"));
     const QUrl web(QStringLiteral("https://example.invalid/c.mp3"));
-    QTest::newRow("files in their order") << QList<QUrl>{b, a} << QString() << true
-                                          << QStringList{"/music/曲/b.ogg", "/music/b folder/a.mp3"};
-    QTest::newRow("remote addresses left out") << QList<QUrl>{web, a} << QString() << true
-                                               << QStringList{"/music/b folder/a.mp3"};
+    QTest::newRow("files in their order")
+        << QList<QUrl>{b, a} << QString() << true << QStringList{"/music/曲/b.ogg", "/music/b folder/a.mp3"};
+    QTest::newRow("remote addresses left out")
+        << QList<QUrl>{web, a} << QString() << true << QStringList{"/music/b folder/a.mp3"};
     QTest::newRow("only remote") << QList<QUrl>{web} << QString() << false << QStringList{};
     QTest::newRow("text") << QList<QUrl>{} << QStringLiteral("/music/a.mp3") << false << QStringList{};
     QTest::newRow("nothing") << QList<QUrl>{} << QString() << false << QStringList{};

@@ -300,7 +300,8 @@ void MainWindowTest::forwarded_arguments_are_a_command_line() {
     AppFixture machine;
     const std::string a = machine.file("Music/a.mp3");
     auto w = machine.started();
-    w->take_forwarded({QByteArrayLiteral("MUSIC"), QByteArrayLiteral("nowhere")}, QByteArray::fromStdString(machine.root()));
+    w->take_forwarded({QByteArrayLiteral("MUSIC"), QByteArrayLiteral("nowhere")},
+                      QByteArray::fromStdString(machine.root()));
     QVERIFY(w->confirmation() != nullptr);
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
     QCOMPARE(std::vector<std::string>(w->collection().List1.begin(), w->collection().List1.end()),
@@ -318,10 +319,14 @@ void MainWindowTest::menu_items() {
         bool visible, separator;
     };
     const std::vector<Item> expected = {
-        {"popup_mnu_mae", "常に手前に表示", true, false}, {"popup_mnu_bou01", "", true, true},
-        {"popup_mnu_opn", "オプション", true, false},     {"popup_mnu_bou04", "", true, true},
-        {"popup_mnu_edit", "プレイリスト エディタ", false, false}, {"popup_mnu_bou02", "", false, true},
-        {"", "ヘルプ", true, false},                       {"popup_mnu_bou03", "", true, true},
+        {"popup_mnu_mae", "常に手前に表示", true, false},
+        {"popup_mnu_bou01", "", true, true},
+        {"popup_mnu_opn", "オプション", true, false},
+        {"popup_mnu_bou04", "", true, true},
+        {"popup_mnu_edit", "プレイリスト エディタ", false, false},
+        {"popup_mnu_bou02", "", false, true},
+        {"", "ヘルプ", true, false},
+        {"popup_mnu_bou03", "", true, true},
         {"popup_mnu_end", "終了", true, false},
     };
     const QList<QAction*> actions = menu->actions();
@@ -460,7 +465,8 @@ void MainWindowTest::exit_during_search_stops_it() {
     QSignalSpy ended(w.get(), &Form1::program_ended);
     // Waiting when the search starts, so it runs in the search's first yield.
     QMetaObject::invokeMethod(
-        w.get(), [&w] { w->findChild<QAction*>(QStringLiteral("popup_mnu_end"))->trigger(); }, Qt::QueuedConnection);
+        w.get(), [&w] { w->findChild<QAction*>(QStringLiteral("popup_mnu_end"))->trigger(); },
+        Qt::QueuedConnection);
     w->intake().drop(std::vector<std::string>{machine.path("tree")});
     QCOMPARE(ended.count(), 1);
     QVERIFY(w->ended());

@@ -69,17 +69,28 @@ void OptionsDialogTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Command1") << "Command1" << "OK" << QRect(1800, 2640, 1335, 375);
-    QTest::newRow("Command2") << "Command2" << "Cancel" << QRect(3240, 2640, 1335, 375);
-    QTest::newRow("Frame1") << "Frame1" << "設定" << QRect(120, 120, 4455, 2415);
-    QTest::newRow("Check1") << "Check1" << "保存場所指定" << QRect(240, 240, 2055, 375);
-    QTest::newRow("Text1") << "Text1" << "" << QRect(120, 600, 3735, 270);
-    QTest::newRow("Command3") << "Command3" << "…" << QRect(3960, 600, 375, 255);
-    QTest::newRow("Check2") << "Check2" << "自動終了" << QRect(240, 960, 2175, 255);
-    QTest::newRow("Check3") << "Check3" << "ファイルの追加確認をしない" << QRect(240, 1320, 2775, 255);
-    QTest::newRow("Frame2") << "Frame2" << "出力ファイル形式" << QRect(120, 1680, 4215, 615);
-    QTest::newRow("Option1") << "Option1" << "ﾌﾟﾚｲﾘｽﾄ形式(*.m3u)" << QRect(120, 240, 1935, 255);
-    QTest::newRow("Option2") << "Option2" << "html形式(*.htm)" << QRect(2160, 240, 1815, 255);
+    QTest::newRow("Command1") << "Command1"
+                              << "OK" << QRect(1800, 2640, 1335, 375);
+    QTest::newRow("Command2") << "Command2"
+                              << "Cancel" << QRect(3240, 2640, 1335, 375);
+    QTest::newRow("Frame1") << "Frame1"
+                            << "設定" << QRect(120, 120, 4455, 2415);
+    QTest::newRow("Check1") << "Check1"
+                            << "保存場所指定" << QRect(240, 240, 2055, 375);
+    QTest::newRow("Text1") << "Text1"
+                           << "" << QRect(120, 600, 3735, 270);
+    QTest::newRow("Command3") << "Command3"
+                              << "…" << QRect(3960, 600, 375, 255);
+    QTest::newRow("Check2") << "Check2"
+                            << "自動終了" << QRect(240, 960, 2175, 255);
+    QTest::newRow("Check3") << "Check3"
+                            << "ファイルの追加確認をしない" << QRect(240, 1320, 2775, 255);
+    QTest::newRow("Frame2") << "Frame2"
+                            << "出力ファイル形式" << QRect(120, 1680, 4215, 615);
+    QTest::newRow("Option1") << "Option1"
+                             << "ﾌﾟﾚｲﾘｽﾄ形式(*.m3u)" << QRect(120, 240, 1935, 255);
+    QTest::newRow("Option2") << "Option2"
+                             << "html形式(*.htm)" << QRect(2160, 240, 1815, 255);
 }
 
 void OptionsDialogTest::layout() {
@@ -101,8 +112,10 @@ void OptionsDialogTest::layout() {
         // Nothing is cut off: the caption ends inside its container and before
         // the next control on its row.
         int limit = widget->parentWidget()->width();
-        for (QWidget* other : widget->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (other != widget && other->y() == widget->y() && other->x() > widget->x()) limit = qMin(limit, other->x());
+        for (QWidget* other :
+             widget->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != widget && other->y() == widget->y() && other->x() > widget->x())
+                limit = qMin(limit, other->x());
         const int needed = qobject_cast<QPushButton*>(widget) != nullptr
                                ? widget->fontMetrics().horizontalAdvance(caption) + 8
                                : widget->sizeHint().width();
@@ -257,9 +270,12 @@ void OptionsDialogTest::cancel_keeps_the_changes_but_not_the_file() {
 void OptionsDialogTest::browse_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("select_file");
-    QTest::newRow("no ending") << "/x/list" << "/x/list.m3u";
-    QTest::newRow("capital ending kept") << "/x/a.M3U" << "/x/a.M3U";
-    QTest::newRow("other ending") << "/x/a.htm" << "/x/a.htm.m3u";
+    QTest::newRow("no ending") << "/x/list"
+                               << "/x/list.m3u";
+    QTest::newRow("capital ending kept") << "/x/a.M3U"
+                                         << "/x/a.M3U";
+    QTest::newRow("other ending") << "/x/a.htm"
+                                  << "/x/a.htm.m3u";
 }
 
 void OptionsDialogTest::browse() {

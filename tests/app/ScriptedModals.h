@@ -31,7 +31,9 @@ public:
     }
 
     /// The next save-file dialog returns `answer` (nothing: the user cancels).
-    void set_next_save_answer(std::optional<std::string> answer) { save_answers.push_back(std::move(answer)); }
+    void set_next_save_answer(std::optional<std::string> answer) {
+        save_answers.push_back(std::move(answer));
+    }
 
     /// The texts of the messages shown so far, then forgets them.
     std::vector<std::string> take_texts() {
@@ -41,7 +43,7 @@ public:
         return texts;
     }
 
-    std::vector<MessageRequest> messages;       ///< every message shown, in order
+    std::vector<MessageRequest> messages;        ///< every message shown, in order
     std::vector<SaveFileRequest> save_requests;  ///< every save-file dialog asked for
     std::deque<std::optional<std::string>> save_answers;
     bool unexpected_save_dialog = false;  ///< a dialog opened with no answer queued

@@ -57,7 +57,8 @@ expect_playlist() {
   local got
   got=$(cat "$playlist"; printf x)
   got=${got%x}
-  [ "$got" = "$expected" ] || fail "playlist differs:$(diff <(printf '%s' "$expected" | od -c) <(printf '%s' "$got" | od -c))"
+  [ "$got" = "$expected" ] ||
+    fail "playlist differs:$(diff <(printf '%s' "$expected" | od -c) <(printf '%s' "$got" | od -c))"
 }
 
 # Records every window mapped on the display from now on.
@@ -86,7 +87,8 @@ wait_exit() {
 }
 
 # The library's lines in the playlist, in the candidate list's order.
-library="$machine/music/album/01 intro.mp3$crlf$machine/music/album/02 Song.OGG$crlf$machine/music/Album 2/track.wav$crlf"
+library="$machine/music/album/01 intro.mp3$crlf$machine/music/album/02 Song.OGG$crlf"
+library+="$machine/music/Album 2/track.wav$crlf"
 
 case "$scenario" in
   command-line-quits)
