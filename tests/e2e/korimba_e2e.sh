@@ -4,19 +4,23 @@
 # a home with a desktop, a runtime folder, and a copy of the program in a
 # folder of its own, beside which its settings file lives.
 #
-# Usage: korimba_e2e.sh KORIMBA SCENARIO [SCREENSHOT_DIR]
+# Usage: korimba_e2e.sh KORIMBA SCENARIO [SCREENSHOT_DIR [DRAG_SOURCE]]
 #   command-line-quits   paths on the command line, settings that skip the
 #                        confirmation and quit: the playlist is written and the
 #                        program ends without mapping a window
 #   second-instance      a later start hands its paths to the running one
 #   stale-instance       a killed instance leaves its lock and socket; the
 #                        next start runs all the same
+#   drop-from-another-program
+#                        files dragged from another program's window (the
+#                        X drag-and-drop protocol) and dropped on the window
 #   screenshots          the windows, photographed into SCREENSHOT_DIR
 set -euo pipefail
 
 korimba=$1
 scenario=$2
 shots=${3:-}
+drag_source=${4:-}
 
 fail() { echo "e2e $scenario: FAIL: $*" >&2; exit 1; }
 
@@ -136,6 +140,36 @@ case "$scenario" in
     timeout 30 "$machine/bin/korimba" "$machine/music" || status=$?
     [ "$status" -eq 0 ] || fail "the start after a crash ended with status $status"
     expect_playlist "$library$crlf"
+    ;;
+
+  drop-from-another-program)
+    [ -x "$drag_source" ] || fail "no drag source given"
+    make_library
+    settings "0,\"$playlist\",1,1,1"
+    "$machine/bin/korimba" &
+    app=$!
+    pids+=("$app")
+    target=$(wait_for_window 'm3u 作るぞ')
+    "$drag_source" "$machine/music" "$machine/single/c.mid" >"$machine/drag.log" 2>&1 &
+    pids+=($!)
+    source=$(wait_for_window 'korimba-drag-source')
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$target")"
+    to_x=$((X + WIDTH / 2))
+    to_y=$((Y + HEIGHT / 2))
+    eval "$(xdotool getwindowgeometry --shell "$source")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) mousedown 1
+    # A drag starts once the pointer has moved far enough; then it travels.
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove $((X + WIDTH / 2 + (to_x - X - WIDTH / 2) * step / 10)) \
+        $((Y + HEIGHT / 2 + (to_y - Y - HEIGHT / 2) * step / 10))
+      sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    wait_exit "$app" 20 || fail "korimba ended with status $?"
+    grep -q 'drag ended: dropped' "$machine/drag.log" || fail "the drop was refused: $(cat "$machine/drag.log")"
+    expect_playlist "$library$machine/single/c.mid$crlf$crlf"
     ;;
 
   screenshots)
