@@ -7,7 +7,7 @@ need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont
 for what in "$@"; do
   case "$what" in
     build) ;;
-    test) need+=(libgtest-dev libgmock-dev xvfb xauth x11-utils imagemagick xdotool desktop-file-utils) ;;
+    test) need+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick xdotool desktop-file-utils) ;;
     bench) need+=(findutils bfs fd-find hyperfine time libbenchmark-dev) ;;
     *) echo "setup: unknown part '$what' (build, test or bench)" >&2; exit 2 ;;
   esac
