@@ -1,5 +1,6 @@
 #include "platform/Directory.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -23,6 +24,15 @@ EntryInfo info_from(const struct stat& st) {
 }
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+EntryType entry_type(unsigned char d_type) {
+    switch (d_type) {
+        case DT_DIR: return EntryType::Folder;
+        case DT_LNK: return EntryType::Link;
+        case DT_UNKNOWN: return EntryType::Unknown;
+        default: return EntryType::File;
+    }
+}
 
 }  // namespace
 
@@ -52,6 +62,28 @@ std::optional<Folder> Folder::open_child(const char* name) const {
     return Folder(fd);
 }
 
+#ifdef __linux__
+bool Folder::list(const std::function<bool(std::string_view, EntryType)>& visit) const {
+    // The entries are read straight off our own descriptor: a DIR stream
+    // would need a copy of it (dup, fcntl, close) for every folder walked.
+    // An earlier listing left the offset at the end.
+    ::lseek(fd_, 0, SEEK_SET);
+    constexpr std::size_t kBufferSize = 32768;
+    const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    bool first = true;
+    for (;;) {
+        const ssize_t got = ::getdents64(fd_, buffer.get(), kBufferSize);
+        if (got < 0 && first) return false;
+        if (got <= 0) return true;  // the end, or a failure part way: what was listed stands
+        first = false;
+        for (ssize_t pos = 0; pos < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + pos);
+            pos += entry->d_reclen;
+            if (!visit(entry->d_name, entry_type(entry->d_type))) return true;
+        }
+    }
+}
+#else
 bool Folder::list(const std::function<bool(std::string_view, EntryType)>& visit) const {
     // The listing gets its own descriptor, so closing it leaves ours open.
     const int copy = ::dup(fd_);
@@ -63,18 +95,12 @@ bool Folder::list(const std::function<bool(std::string_view, EntryType)>& visit)
     }
     ::rewinddir(dir);  // the copy shares the offset of any earlier listing
     while (const dirent* entry = ::readdir(dir)) {
-        EntryType type = EntryType::File;
-        switch (entry->d_type) {
-            case DT_DIR: type = EntryType::Folder; break;
-            case DT_LNK: type = EntryType::Link; break;
-            case DT_UNKNOWN: type = EntryType::Unknown; break;
-            default: break;
-        }
-        if (!visit(entry->d_name, type)) break;
+        if (!visit(entry->d_name, entry_type(entry->d_type))) break;
     }
     ::closedir(dir);
     return true;
 }
+#endif
 
 std::optional<EntryInfo> Folder::stat_entry(const char* name) const {
     struct stat st {};

@@ -20,14 +20,28 @@ constexpr std::int64_t kUnixEpochSeconds = platform::kUnixEpochTicks / kTicksPer
 bool is_dot_or_dot_dot(std::string_view name) { return name == "." || name == ".."; }
 
 // "*.ext" patterns, which are all the intake uses, compare as a suffix.
-bool match_pattern(const std::string& pattern, std::string_view name) {
-    if (pattern.size() > 1 && pattern[0] == '*' &&
-        pattern.find_first_of("*?", 1) == std::string::npos) {
+bool match_pattern_fully(const std::string& pattern, std::string_view name) {
+    const bool plain_tail =
+        pattern.size() > 1 && pattern[0] == '*' &&
+        std::none_of(pattern.begin() + 1, pattern.end(), [](char c) { return c == '*' || c == '?'; });
+    if (plain_tail) {
         const std::string_view tail = std::string_view(pattern).substr(1);
         return name.size() >= tail.size() &&
                equal_ignoring_ascii_case(name.substr(name.size() - tail.size()), tail);
     }
     return wildcard_match(pattern, name);
+}
+
+// Every entry meets every pattern, so the common answer comes first: a
+// pattern that ends in a plain character matches only names whose last byte
+// is that character, case ignored.
+inline bool match_pattern(const std::string& pattern, std::string_view name) {
+    if (!pattern.empty()) {
+        const char last = pattern.back();
+        if (last != '*' && last != '?' && (name.empty() || fold_ascii(name.back()) != fold_ascii(last)))
+            return false;
+    }
+    return match_pattern_fully(pattern, name);
 }
 
 }  // namespace
@@ -97,7 +111,9 @@ bool ClsFindFile::MatchesAnyPattern(std::string_view name) const {
 }
 
 void ClsFindFile::Report(const std::string& dir, std::string_view name) {
-    const std::string path = dir + std::string(name);
+    std::string path;
+    path.reserve(dir.size() + name.size());
+    path.append(dir).append(name);
     if (patterns_.empty()) {
         if (!stopped_ && Find) Find(path);
         return;
@@ -126,23 +142,26 @@ void ClsFindFile::ScanFolder(const platform::Folder& folder, const std::string& 
     folder.list([&](std::string_view name, platform::EntryType type) {
         if (stopped_) return false;
         if (!is_dot_or_dot_dot(name)) {
-            const std::string name_text(name);
-            bool is_folder = type == platform::EntryType::Folder;
-            if (type == platform::EntryType::File) {
+            // A file that matches no pattern needs no copy of its name.
+            if (type == platform::EntryType::Folder) {
+                subfolders.emplace_back(name);
+            } else if (type == platform::EntryType::File) {
                 if (MatchesAnyPattern(name)) {
+                    const std::string name_text(name);
                     if (auto info = folder.stat_entry(name_text.c_str()); info && !info->is_folder &&
                                                                        info->write_ticks >= threshold_)
                         Report(dir, name);
                 }
-            } else if (type != platform::EntryType::Folder) {
+            } else {
                 // A link or an unknown type: only stat says what it is.
+                const std::string name_text(name);
                 if (auto info = folder.stat_entry(name_text.c_str())) {
-                    is_folder = info->is_folder;
-                    if (!is_folder && info->write_ticks >= threshold_ && MatchesAnyPattern(name))
+                    if (info->is_folder)
+                        subfolders.push_back(name_text);
+                    else if (info->write_ticks >= threshold_ && MatchesAnyPattern(name))
                         Report(dir, name);
                 }
             }
-            if (is_folder) subfolders.push_back(name_text);
         }
         if (Yield) Yield();
         return !stopped_;

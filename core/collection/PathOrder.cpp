@@ -1,11 +1,32 @@
 #include "core/collection/PathOrder.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "core/text/Text.h"
 
 namespace korimba {
 namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the common prefix of a and b. Paths in one list share long
+// prefixes (the folders they are in), so eight bytes are compared at a time.
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x = 0, y = 0;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
 
 // Compares the digit runs at a[i] and b[j] by value and moves both past them.
 int compare_digit_runs(std::string_view a, std::size_t& i, std::string_view b, std::size_t& j) {
@@ -27,9 +48,7 @@ int compare_paths_loosely(std::string_view a, std::string_view b) {
     // Equal bytes compare equal under every rule, so skip the common prefix;
     // but back up to the start of a digit run cut by it, and to where the
     // run's leading zeros start.
-    std::size_t start = 0;
-    const std::size_t limit = a.size() < b.size() ? a.size() : b.size();
-    while (start < limit && a[start] == b[start]) ++start;
+    std::size_t start = common_prefix(a, b);
     while (start > 0 && is_digit(a[start - 1])) --start;
 
     std::size_t i = start, j = start;
