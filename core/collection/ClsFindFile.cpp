@@ -169,14 +169,17 @@ void ClsFindFile::ScanFolder(const platform::Folder& folder, const std::string& 
 
     for (const auto& name : subfolders) {
         if (stopped_) return;
+        const std::string path = dir + name;
         auto child = folder.open_child(name.c_str());
-        if (!child) continue;  // vanished or unreadable: an empty folder
+        if (!child) {
+            folders_.push_back(path);  // vanished or unreadable: found, but an empty folder
+            continue;
+        }
         const auto self = child->stat_self();
         if (self && std::any_of(ancestry.begin(), ancestry.end(), [&](const Ancestor& a) {
                 return a.device == self->device && a.inode == self->inode;
             }))
-            continue;  // a link back up the tree
-        const std::string path = dir + name;
+            continue;  // a link back up the tree: not entered again
         folders_.push_back(path);
         if (self) ancestry.push_back({self->device, self->inode});
         ScanFolder(*child, path + '/', ancestry);

@@ -159,7 +159,8 @@ TEST(ClsFindFile, SkipsAnUnreadableSubfolderAndGoesOn) {
     const int code = testing::run_unprivileged([&] {
         Recorder r;
         r.finder.SearchFiles(tree.root());
-        return r.found == expected ? 0 : 1;
+        // The locked folder is still recorded as found.
+        return r.found == expected && r.finder.ListCount() == 2 ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
 }
@@ -177,6 +178,7 @@ TEST(ClsFindFile, GoesOnWhenASubfolderVanishesDuringTheWalk) {
     r.finder.SearchFiles(tree.root());
     std::sort(r.found.begin(), r.found.end());
     EXPECT_EQ(r.found, (std::vector<std::string>{tree.path("a/1.mp3"), tree.path("c/3.mp3")}));
+    EXPECT_EQ(r.finder.ListCount(), 3);
 }
 
 TEST(ClsFindFile, StopSerchDuringAYieldEndsThisAndEveryLaterSearch) {
