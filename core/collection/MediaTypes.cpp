@@ -1,6 +1,7 @@
 #include "core/collection/MediaTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/text/Text.h"
 
@@ -18,7 +19,7 @@ const std::array<MediaType, 33> kMediaTypes = {{
     {".mpv2", "*.mpv2", 5},
 }};
 
-const std::array<std::string_view, 36> kKeepEndings = {
+constexpr std::array<std::string_view, 36> kKeepEndings = {
     "/",
     ".rm", ".ra", ".au", ".aif", ".avi", ".ram", ".rmp", ".ogg", ".ogm", ".mpg", ".asf",
     ".m1v", ".m2v", ".mpa", ".mp3", ".mp4", ".wav", ".mid", ".wmv", ".aiff", ".midi",
@@ -26,6 +27,31 @@ const std::array<std::string_view, 36> kKeepEndings = {
     ".mpga", ".mpv2",
     ".m3u", ".txt",
 };
+
+namespace {
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The keep list's endings grouped by their last byte (lower case): a name's
+// last byte leaves at most seven endings to compare, and for most names none.
+struct KeepEndingsByLastByte {
+    std::array<std::array<std::uint8_t, 8>, 256> rows{};  // indices into kKeepEndings
+    std::array<std::uint8_t, 256> count{};
+};
+
+constexpr KeepEndingsByLastByte group_keep_endings() {
+    KeepEndingsByLastByte groups;
+    for (std::size_t i = 0; i < kKeepEndings.size(); ++i) {
+        const auto last = static_cast<unsigned char>(kKeepEndings[i].back());
+        if (groups.count[last] == groups.rows[last].size()) throw "too many endings share a last byte";
+        groups.rows[last][groups.count[last]++] = static_cast<std::uint8_t>(i);
+    }
+    return groups;
+}
+
+constexpr KeepEndingsByLastByte kKeepEndingsByLastByte = group_keep_endings();
+
+}  // namespace
 
 bool ends_with_ending(std::string_view text, std::string_view ending) {
     // Endings are ASCII, so comparing bytes from the end is comparing characters.
@@ -40,8 +66,21 @@ int media_type_row(std::string_view name) {
 }
 
 bool ext_keep(std::string_view entry) {
-    return std::any_of(kKeepEndings.begin(), kKeepEndings.end(),
-                       [&](std::string_view ending) { return ends_with_ending(entry, ending); });
+    // The same test as ends_with_ending against each ending; the clean-up runs
+    // it three times over every entry, so only endings with the entry's last
+    // byte are compared, and the last byte is not compared again.
+    if (entry.empty()) return false;
+    const auto last = static_cast<unsigned char>(lower_ascii(entry.back()));
+    const auto& rows = kKeepEndingsByLastByte.rows[last];
+    for (std::size_t k = 0; k < kKeepEndingsByLastByte.count[last]; ++k) {
+        const std::string_view ending = kKeepEndings[rows[k]];
+        if (entry.size() < ending.size()) continue;
+        const char* tail = entry.data() + (entry.size() - ending.size());
+        std::size_t i = 0;
+        while (i + 1 < ending.size() && lower_ascii(tail[i]) == ending[i]) ++i;
+        if (i + 1 >= ending.size()) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> search_patterns() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 #include "core/collection/MediaTypes.h"
@@ -71,6 +73,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndingRule, ::testing::Values(
     EndingCase{"/m/曲.ＭＰ３", -1, false},  // full-width letters are other characters
     EndingCase{"/m/曲.wma", 28, true},
     EndingCase{"", -1, false}));
+
+// The keep test as the rule states it: any ending of the keep list, compared plainly.
+bool keeps_by_the_rule(std::string_view name) {
+    return std::any_of(kKeepEndings.begin(), kKeepEndings.end(),
+                       [&](std::string_view ending) { return ends_with_ending(name, ending); });
+}
+
+TEST(KeepTest, AgreesWithTheRuleOnRandomNames) {
+    // Bytes of the endings in both cases, and bytes one bit away from them
+    // ("@" and "`", 0x0E and ".", 0x10 and "0") that a careless case fold would match.
+    const std::string alphabet = "./mpPM3aAvViIdD124uUtTxXgGeErRwWfFoO0@`[{_ \xC3\xA9\x0E\x10";
+    std::mt19937 random(20240601);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::size_t kept = 0;
+    for (int round = 0; round < 200000; ++round) {
+        std::string name;
+        for (std::size_t n = pick(7); n > 0; --n) name += alphabet[pick(alphabet.size())];
+        if (pick(2) == 0) {
+            // An ending, in mixed case, sometimes cut short or followed by one more byte.
+            std::string ending(kKeepEndings[pick(kKeepEndings.size())]);
+            for (char& c : ending)
+                if (pick(2) == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (pick(4) == 0) ending.erase(0, 1);
+            if (pick(8) == 0) ending += alphabet[pick(alphabet.size())];
+            name += ending;
+        }
+        const bool expected = keeps_by_the_rule(name);
+        kept += expected ? 1 : 0;
+        ASSERT_EQ(ext_keep(name), expected) << '"' << name << '"';
+    }
+    // Both answers were tested often.
+    EXPECT_GT(kept, 20000u);
+    EXPECT_LT(kept, 180000u);
+}
 
 TEST(AboutBoxOrder, IsTheSortedListOfPatterns) {
     const std::vector<std::string> expected = {
