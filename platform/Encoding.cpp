@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -55,7 +56,9 @@ std::string convert(const char* to, const char* from, std::string_view in, OnBad
     const iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     std::string out;
-    std::string buffer(4 * in.size() + 16, '\0');
+    out.reserve(in.size());
+    // Converted a piece at a time (E2BIG below), so a long text needs no buffer of its size.
+    std::string buffer(std::min<std::size_t>(4 * in.size() + 16, std::size_t{1} << 16), '\0');
     char* src = const_cast<char*>(in.data());  // iconv's signature; the input is not written
     std::size_t src_left = in.size();
     while (src_left > 0) {
@@ -96,8 +99,8 @@ const Encoding& Encoding::system() {
 
 Encoding::Encoding(std::string codeset) : codeset_(std::move(codeset)), utf8_(names_utf8(codeset_)) {}
 
-std::string Encoding::to_system(std::string_view utf8) const {
-    if (utf8_) return std::string(utf8);
+std::string Encoding::to_system(std::string utf8) const {
+    if (utf8_) return utf8;
     return convert(codeset_.c_str(), "UTF-8", utf8, [](std::string_view rest, std::string& out) {
         const std::size_t n = utf8_sequence_length(rest);
         if (n == 0) {

@@ -27,7 +27,8 @@ public:
 
     /// UTF-8 text in this encoding. A character it cannot represent becomes
     /// "?"; bytes that are no valid UTF-8 (names from the file system) pass unchanged.
-    std::string to_system(std::string_view utf8) const;
+    /// For UTF-8 the text itself comes back: hand it over (moved) and nothing is copied.
+    std::string to_system(std::string utf8) const;
 
     /// Text in this encoding as UTF-8. Bytes that cannot be decoded pass unchanged.
     std::string from_system(std::string_view bytes) const;

@@ -83,11 +83,15 @@ void Output::save_m3u() {
     OutputDone done;
     done.written = staged_.written;
     done.left_out = staged_.left_out;
+    // The staged text serves this one write (the next output step stages
+    // afresh), so its memory goes as soon as it is no longer needed.
     if (state_.out_type == 1) {
         done.path = path;
-        if (!write(path, playlist_text(staged_.text))) return;
+        // The playlist grows from the staged text in place: the text is never held twice.
+        if (!write(path, playlist_text(std::move(staged_.text)))) return;
         clipboard_.clear();
     } else {
+        std::string().swap(staged_.text);  // the page is made from the entries
         done.html = true;
         done.path = html_path(path);
         if (!htm_save()) return;
@@ -146,8 +150,8 @@ void Output::keep_after_failure(const OutputFailure& failure) {
     host_.show_failure(failure);
 }
 
-bool Output::write(const std::string& path, const std::string& utf8_text) {
-    const platform::WriteResult result = writer_(path, encoding_->to_system(utf8_text));
+bool Output::write(const std::string& path, std::string utf8_text) {
+    const platform::WriteResult result = writer_(path, encoding_->to_system(std::move(utf8_text)));
     if (result.ok()) return true;
     keep_after_failure(OutputFailure{OutputFailure::Kind::WriteFailed, path, result.error, result.reason});
     return false;

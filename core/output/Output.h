@@ -54,9 +54,10 @@ public:
     /// A playlist in use: the message, both lists emptied, nothing written.
     void save();
 
-    /// Writes the playlist from the list text (out_type 1) or the HTML list,
-    /// then resets the status, empties both lists and shows the completion
-    /// message or quits. On a failure: the message, the lists kept.
+    /// Writes the playlist from the list text that save staged (used up by
+    /// this write) for out_type 1, or the HTML list, then resets the status,
+    /// empties both lists and shows the completion message or quits. On a
+    /// failure: the message, the lists kept.
     void save_m3u();
 
     /// Writes the HTML list at html_path(output_path); false (after showing
@@ -86,7 +87,7 @@ public:
 private:
     void stop_in_use();
     void keep_after_failure(const OutputFailure& failure);
-    bool write(const std::string& path, const std::string& utf8_text);
+    bool write(const std::string& path, std::string utf8_text);
 
     Collection& collection_;
     ProgramState& state_;

@@ -1,13 +1,22 @@
 #include "core/output/PlaylistText.h"
 
 namespace korimba {
+namespace {
 
-bool fits_on_one_line(const std::string& entry) { return entry.find_first_of("\r\n") == std::string::npos; }
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+bool fits_on_one_line(std::string_view entry) {
+    // Two memchr scans; find_first_of would test every byte against the set.
+    return entry.find('\r') == std::string_view::npos && entry.find('\n') == std::string_view::npos;
+}
 
 ListText list_text(const std::vector<std::string>& entries) {
     ListText out;
-    std::size_t size = 0;
-    for (const auto& entry : entries) size += entry.size() + 2;
+    // Exact unless entries are left out; the closing CR LF of the playlist fits as well.
+    std::size_t size = kLineEnd.size();
+    for (const auto& entry : entries) size += entry.size() + kLineEnd.size();
     out.text.reserve(size);
     for (const auto& entry : entries) {
         // A line break inside an entry would add lines of its own to the playlist.
@@ -16,12 +25,15 @@ ListText list_text(const std::vector<std::string>& entries) {
             continue;
         }
         out.text += entry;
-        out.text += "\r\n";
+        out.text += kLineEnd;
         ++out.written;
     }
     return out;
 }
 
-std::string playlist_text(const std::string& list_text) { return list_text + "\r\n"; }
+std::string playlist_text(std::string list_text) {
+    list_text += kLineEnd;
+    return list_text;
+}
 
 }  // namespace korimba

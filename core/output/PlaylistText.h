@@ -3,12 +3,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korimba {
 
 /// True when `entry` can be one line of a playlist: it holds no CR and no LF.
-bool fits_on_one_line(const std::string& entry);
+bool fits_on_one_line(std::string_view entry);
 
 /// The list text of the entries that fit on one line.
 struct ListText {
@@ -17,11 +18,13 @@ struct ListText {
     std::size_t left_out = 0;   ///< the entries left out because they hold CR or LF
 };
 
-/// Joins the entries that fit on one line, each followed by CR LF.
+/// Joins the entries that fit on one line, each followed by CR LF, in one
+/// allocation that also has room for the playlist's closing CR LF.
 ListText list_text(const std::vector<std::string>& entries);
 
 /// The playlist file's text for a list text: the list text followed by one
-/// more CR LF (so an empty list gives CR LF alone).
-std::string playlist_text(const std::string& list_text);
+/// more CR LF (so an empty list gives CR LF alone). A list text handed over
+/// from list_text (moved) becomes the playlist in place, without a copy.
+std::string playlist_text(std::string list_text);
 
 }  // namespace korimba

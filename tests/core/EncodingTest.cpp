@@ -35,6 +35,21 @@ TEST(Encoding, WhatShiftJisCannotHoldBecomesAQuestionMark) {
     EXPECT_EQ(sjis.to_system("a\xE3\x83"), "a\xE3\x83");
 }
 
+TEST(Encoding, ALongTextConvertsWholeAcrossItsPieces) {
+    // Far longer than one piece of the conversion, with characters and foreign bytes on the way.
+    const Encoding sjis("SHIFT_JIS");
+    std::string utf8, expected, back;
+    for (int i = 0; i < 20000; ++i) {
+        const bool odd = i % 1000 == 999;
+        utf8 += odd ? "ファイル名 \xFF😀.mp3\r\n" : "ファイル名 a.mp3\r\n";
+        expected += odd ? "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC \xFF?.mp3\r\n"
+                        : "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC a.mp3\r\n";
+        back += odd ? "ファイル名 \xFF?.mp3\r\n" : "ファイル名 a.mp3\r\n";
+    }
+    EXPECT_EQ(sjis.to_system(utf8), expected);
+    EXPECT_EQ(sjis.from_system(expected), back);
+}
+
 TEST(Encoding, CharsetNamesOfOtherEncodings) {
     EXPECT_EQ(Encoding("CP932").html_charset(), "x-sjis");
     EXPECT_EQ(Encoding("EUC-JP").html_charset(), "EUC-JP");

@@ -273,6 +273,53 @@ TEST_F(OutputFixture, AClipboardThatCannotBeUsedChangesNothingAboutTheFile) {
     EXPECT_EQ(host.calls, kWrittenCalls);
 }
 
+TEST_F(OutputFixture, ALongListIsWrittenWholeAndTheClipboardGetsTheListText) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 3000; ++i) {
+        std::string e = "/music/" + std::string(static_cast<std::size_t>(i % 97), 'x') + "曲 " + std::to_string(i);
+        if (i % 500 == 7) e += "\n";
+        entries.push_back(e + ".mp3");
+    }
+    add(entries);
+    std::string list;  // in list order, the entries without a line break, each with CR LF
+    for (const auto& e : collection.List2.entries())
+        if (e.find('\n') == std::string::npos) list += e + "\r\n";
+    std::vector<std::string> written;
+    output.set_file_writer([&](const std::string& path, std::string_view bytes) {
+        written.emplace_back(bytes);
+        return platform::write_file_atomically(path, bytes);
+    });
+    output.save_pass();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], list + "\r\n") << line_diff(list + "\r\n", written[0]);
+    EXPECT_EQ(read_bytes(state.default_file), list + "\r\n");
+    EXPECT_EQ(host.done.at(0).written, 2994u);
+    EXPECT_EQ(host.done.at(0).left_out, 6u);
+
+    // The HTML list leaves the same list text on the clipboard.
+    state.out_type = 0;
+    add(entries);
+    output.save_pass();
+    EXPECT_EQ(clipboard.content, list);
+    EXPECT_EQ(written.size(), 2u);
+}
+
+TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8) {
+    const platform::Encoding sjis("SHIFT_JIS");
+    output.set_encoding(sjis);
+    add({"/音楽/a.mp3"});
+    output.save_pass();
+    EXPECT_EQ(read_bytes(state.default_file), "/\x89\xB9\x8A\x79/a.mp3\r\n\r\n");
+
+    state.out_type = 0;
+    add({"/音楽/a.mp3"});
+    output.save_pass();
+    EXPECT_EQ(clipboard.content, "/音楽/a.mp3\r\n");
+    const std::string page = read_bytes(html_path(state.default_file));
+    EXPECT_NE(page.find("charset=x-sjis"), std::string::npos);
+    EXPECT_NE(page.find("/\x89\xB9\x8A\x79/a.mp3"), std::string::npos);
+}
+
 TEST_F(OutputFixture, ASecondOutputRequestDuringTheYieldDoesNotOvertakeTheFirst) {
     add({"/music/a.mp3"});
     host.on_yield = [&] { output.save_pass(); };  // a second "いいえ"
