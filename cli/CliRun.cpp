@@ -10,8 +10,8 @@
 #include "core/settings/OptionsDialog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsSteps.h"
+#include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
-#include "platform/MemoryClipboard.h"
 
 namespace korimba::cli {
 namespace {
@@ -156,7 +156,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     collection.Text3 = threshold_text(platform::now_local(), options.days);
     Progress progress(environment.progress);
     CliHost host(collection, progress, out, err);
-    platform::MemoryClipboard clipboard;
+    platform::DiscardingClipboard clipboard;  // nobody reads it back: no second copy of the list
     Output output(collection, state, dialog, clipboard, host);
     host.bind(output);
     Intake intake(collection, state, host);

@@ -1,7 +1,7 @@
 #pragma once
 // The system clipboard as the output step uses it: plain text only. The app
-// implements it with QClipboard; MemoryClipboard serves the command line and
-// the tests.
+// implements it with QClipboard, the command line with DiscardingClipboard,
+// the tests with MemoryClipboard.
 
 #include <optional>
 #include <string>

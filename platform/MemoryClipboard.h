@@ -1,6 +1,5 @@
 #pragma once
-// A clipboard that lives in memory: for the command line, which has no
-// system clipboard to share, and for the tests.
+// A clipboard that lives in memory, for the tests: it holds what it was given.
 
 #include <optional>
 #include <string>
