@@ -1,18 +1,8 @@
 #include "core/collection/CandidateList.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "core/collection/PathOrder.h"
 
 namespace korimba {
-namespace {
-
-struct PathLess {
-    bool operator()(const std::string& a, const std::string& b) const { return path_less(a, b); }
-};
-
-}  // namespace
 
 void CandidateList::insert(std::string entry) { pending_.push_back(std::move(entry)); }
 
@@ -42,16 +32,8 @@ std::vector<std::string> CandidateList::release() {
 
 void CandidateList::settle() const {
     if (pending_.empty()) return;
-    std::sort(pending_.begin(), pending_.end(), PathLess{});
-    if (sorted_.empty()) {
-        sorted_.swap(pending_);
-        return;
-    }
-    const auto middle = static_cast<std::ptrdiff_t>(sorted_.size());
-    sorted_.insert(sorted_.end(), std::make_move_iterator(pending_.begin()),
-                   std::make_move_iterator(pending_.end()));
-    pending_.clear();
-    std::inplace_merge(sorted_.begin(), sorted_.begin() + middle, sorted_.end(), PathLess{});
+    sort_paths(pending_);
+    merge_paths(sorted_, pending_);
 }
 
 }  // namespace korimba

@@ -2,9 +2,9 @@
 // The candidate list: full paths kept in the order of path_less, duplicates
 // allowed.
 //
-// Insertions are appended to a pending tail; the first read sorts the tail and
-// merges it into the sorted part, so a million insertions cost one sort
-// rather than a million shifts of an array.
+// Insertions are appended to a pending tail; the first read sorts the tail
+// (sort_paths) and merges it into the sorted part in one pass, so a million
+// insertions cost one sort rather than a million shifts of an array.
 //
 //   sorted_: [a ........ z]   pending_: [m, b, q]   --read-->   [a . b . m . q . z]
 

@@ -11,7 +11,9 @@
 //
 //   "Track 2" < "Track 10",  "Album/x" < "Album 2/x",  "A" < "a"  (tie broken)
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korimba {
 
@@ -20,5 +22,13 @@ int compare_paths_loosely(std::string_view a, std::string_view b);
 
 /// The candidate list's strict total order.
 bool path_less(std::string_view a, std::string_view b);
+
+/// Sorts `paths` by path_less, as std::sort with path_less would, with far fewer
+/// reads of the strings. A long list is sorted on up to `threads` threads (0:
+/// chosen from its length and the machine's cores).
+void sort_paths(std::vector<std::string>& paths, unsigned threads = 0);
+
+/// Merges `more` into `sorted`, both in path_less order, and empties `more`.
+void merge_paths(std::vector<std::string>& sorted, std::vector<std::string>& more);
 
 }  // namespace korimba
