@@ -101,7 +101,7 @@ void sort_on_threads(benchmark::State& state, const std::vector<std::string>& pa
         korimba::sort_paths(copy, threads);
         benchmark::DoNotOptimize(copy.data());
         state.PauseTiming();
-        copy = {};
+        std::vector<std::string>().swap(copy);  // all of it freed while paused
         state.ResumeTiming();
     }
     count_entries(state, paths.size());
