@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +94,11 @@ void QtModalsTest::save_dialog_offers_a_new_file() {
                  (QStringList{QStringLiteral("m3uファイル(*.m3u)"), QStringLiteral("すべてのファイル(*.*)")}));
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("m3uファイル(*.m3u)"));
         QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(desktop.path()).canonicalPath());
-        dialog->selectFile(chosen);  // a file that does not exist yet
+        // Typed as the user would: a file that does not exist yet. (selectFile
+        // with a missing file depends on the folder model having loaded.)
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name != nullptr);
+        name->setText(QFileInfo(chosen).fileName());
         static_cast<QDialog*>(dialog)->accept();
     });
     const auto answer = modals.save_file_name(nullptr, request_in(desktop.path()));
