@@ -1,4 +1,4 @@
-// chk_file over long candidate lists: its time must grow linearly.
+// clean_up over long candidate lists: its time must grow linearly.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchInputs.h"
@@ -36,7 +36,7 @@ void BM_ChkFile(benchmark::State& state) {
         state.PauseTiming();
         list.replace_sorted(input);
         state.ResumeTiming();
-        korimba::chk_file(list);
+        korimba::clean_up(list);
         benchmark::DoNotOptimize(list.entries().data());
     }
     state.SetComplexityN(static_cast<std::int64_t>(input.size()));

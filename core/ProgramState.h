@@ -1,22 +1,27 @@
 #pragma once
-// The program state that lives for the whole run: the paths and flags that
-// the settings load and that the intake and the output consult.
+// The program state that lives for the whole run: the paths and choices that
+// the settings load and that the session consults when it writes.
 
-#include <cstdint>
 #include <string>
 
 namespace korimba {
 
+/// What the output step writes.
+enum class OutputFormat {
+    Playlist,  ///< the M3U playlist at the output path
+    HtmlList,  ///< the HTML list beside it
+};
+
 struct ProgramState {
     std::string desktop_path;  ///< the user's desktop folder
     std::string default_file;  ///< desktop_path + "/" (unless there) + "Favorites.m3u"
-    std::string select_file;   ///< the file chosen with the browse button; empty until then
+    std::string chosen_file;   ///< the file chosen with the browse button; empty until then
     std::string save_path;     ///< the designated output path as stored
-    std::int32_t save_place_flg = 0;  ///< non-zero: output goes to the designated path
-    std::int32_t auto_end_flg = 0;    ///< non-zero: quit after the output is written
-    std::int32_t no_add_chk_flg = 0;  ///< non-zero: skip the add-files confirmation
-    std::int16_t select_flg = 0;      ///< -1 once the browse button has been pressed
-    std::int16_t out_type = 1;        ///< 1: playlist; anything else: HTML list
+    bool use_save_path = false;      ///< output goes to the designated (or chosen) path
+    bool quit_after_output = false;  ///< quit once the output is written
+    bool skip_add_question = false;  ///< write at once instead of asking to add files
+    bool browsed = false;            ///< the browse button was pressed in this run
+    OutputFormat format = OutputFormat::Playlist;  ///< what the output step writes
 };
 
 /// `folder` + "/" unless it already ends in one + "Favorites.m3u".

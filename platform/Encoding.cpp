@@ -1,5 +1,7 @@
 #include "platform/Encoding.h"
 
+#include "platform/AsciiCase.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -16,7 +18,7 @@ std::string normalized(std::string_view name) {
     std::string out;
     for (char c : name) {
         if (c == '-' || c == '_') continue;
-        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        out += raise_ascii(c);
     }
     return out;
 }

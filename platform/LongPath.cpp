@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/AsciiCase.h"
 #include "platform/Directory.h"
 
 namespace korimba::platform {
@@ -15,22 +16,13 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
-
 // The entry of `folder` that `name` names when case is ignored.
 std::optional<std::string> match_in(const std::string& folder, std::string_view name) {
     auto dir = Folder::open(folder);
     if (!dir) return std::nullopt;
     std::optional<std::string> best;
     dir->list([&](std::string_view entry, EntryType) {
-        if (equal_ignoring_case(entry, name) && (!best || entry < *best)) best = std::string(entry);
+        if (equal_ignoring_ascii_case(entry, name) && (!best || entry < *best)) best = std::string(entry);
         return true;
     });
     return best;

@@ -13,7 +13,7 @@ void clean_up_pass(std::vector<std::string>& entries) {
     while (read < n) {
         const std::size_t j = read++;
         if (read < n && entries[read] == entries[j]) ++read;  // its equal neighbour goes
-        if (ext_keep(entries[j])) {
+        if (kept_by_clean_up(entries[j])) {
             if (write != j) entries[write] = std::move(entries[j]);
             ++write;
         } else if (read < n) {
@@ -26,7 +26,7 @@ void clean_up_pass(std::vector<std::string>& entries) {
     entries.resize(write);
 }
 
-void chk_file(CandidateList& list) {
+void clean_up(CandidateList& list) {
     std::vector<std::string> entries = list.release();
     for (int pass = 0; pass < 3; ++pass) clean_up_pass(entries);
     list.replace_sorted(std::move(entries));

@@ -10,12 +10,12 @@ class CandidateList;
 
 /// One pass over `entries`: at each position j, first the entry after j is
 /// removed when it equals entry j exactly; then entry j is removed when it
-/// fails ext_keep, and the entry that moves up into j is not tested in this
+/// fails kept_by_clean_up, and the entry that moves up into j is not tested in this
 /// pass. Linear: the survivors are copied forward once.
 void clean_up_pass(std::vector<std::string>& entries);
 
 /// Exactly three passes, no more: runs of up to eight equal entries shrink to
 /// one, and what three passes leave in place stays.
-void chk_file(CandidateList& list);
+void clean_up(CandidateList& list);
 
 }  // namespace korimba

@@ -1,13 +1,18 @@
 #include "core/collection/DateTime.h"
 
+#include "platform/Directory.h"
+
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
 
 namespace korimba {
 namespace {
 
 constexpr std::int64_t kDateTimeEpochDays = -25569;  // 1899-12-30 from 1970-01-01
+constexpr std::int64_t kTicksPerSecond = 10000000;
+constexpr std::int64_t kTicksPerTenThousandth = 86400000;  // 8.64 s
+constexpr std::int64_t kDateTimeEpochUnixSeconds = 25569LL * 86400;  // 1899-12-30 to 1970-01-01
+constexpr std::int64_t kUnixEpochSeconds = platform::kUnixEpochTicks / kTicksPerSecond;
 
 void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
     // Howard Hinnant's civil_from_days.
@@ -63,27 +68,6 @@ CivilTime add_days(const CivilTime& t, int days) {
     return moved;
 }
 
-std::string format_date_time(const CivilTime& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return text;
-}
-
-std::optional<CivilTime> parse_date_time(std::string_view text) {
-    CivilTime t;
-    char tail = 0;
-    const std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%d/%d/%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                    &t.second, &tail) != 6)
-        return std::nullopt;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 ||
-        t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
-        return std::nullopt;
-    if (add_days(t, 0) != t) return std::nullopt;  // such as February 30
-    return t;
-}
-
 std::int64_t round_to_ten_thousandths(double date_time) {
     // nearbyint follows the current rounding mode, which is to-nearest-even
     // unless someone changed it; say so rather than trust it.
@@ -92,6 +76,28 @@ std::int64_t round_to_ten_thousandths(double date_time) {
     const double q = std::nearbyint(date_time * 10000.0);
     std::fesetround(saved);
     return static_cast<std::int64_t>(q);
+}
+
+std::int64_t file_time_threshold(double date_time) {
+    // Ticks since 1899-12-30 on the local clock, on the 8.64 s grid.
+    const std::int64_t local_ticks = round_to_ten_thousandths(date_time) * kTicksPerTenThousandth;
+    std::int64_t seconds = local_ticks / kTicksPerSecond;
+    std::int64_t below = local_ticks % kTicksPerSecond;
+    if (below < 0) {
+        below += kTicksPerSecond;
+        --seconds;
+    }
+    // The zone rules work in whole seconds; the part below a second rides along.
+    const CivilTime civil = from_date_time(static_cast<double>(seconds) / 86400.0);
+    const std::int64_t local_unix = seconds - kDateTimeEpochUnixSeconds;
+    const auto utc = platform::local_to_unix_seconds(civil);
+    // Outside the zone rules' range the reading is taken as UTC.
+    const std::int64_t utc_unix = utc ? *utc : local_unix;
+    return (utc_unix + kUnixEpochSeconds) * kTicksPerSecond + below;
+}
+
+std::int64_t threshold_before(const CivilTime& start, int days) {
+    return file_time_threshold(to_date_time(add_days(start, -days)));
 }
 
 }  // namespace korimba

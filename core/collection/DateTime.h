@@ -4,9 +4,6 @@
 // 100 ns ticks since 1601-01-01 00:00 UTC.
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "platform/LocalTime.h"
 
@@ -26,13 +23,16 @@ CivilTime from_date_time(double date_time);
 /// `t` moved by `days` whole days, same time of day.
 CivilTime add_days(const CivilTime& t, int days);
 
-/// The general date-and-time text form: "2024/03/25 02:58:18".
-std::string format_date_time(const CivilTime& t);
-
-/// Parses the general form back; nothing when the text is not one.
-std::optional<CivilTime> parse_date_time(std::string_view text);
-
 /// Rounds a date-time to whole ten-thousandths of a day (8.64 s), halves to even.
 std::int64_t round_to_ten_thousandths(double date_time);
+
+/// The finder's threshold for a local date-time: rounded to 1/10000 day
+/// (halves to even), as the UTC instant it names on the local clock, in
+/// 100 ns ticks since 1601-01-01 UTC.
+std::int64_t file_time_threshold(double date_time);
+
+/// The threshold of a run that started at `start`: `days` days before it,
+/// same time of day, to the second.
+std::int64_t threshold_before(const CivilTime& start, int days);
 
 }  // namespace korimba

@@ -30,8 +30,6 @@ constexpr std::array<std::string_view, 36> kKeepEndings = {
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The keep list's endings grouped by their last byte (lower case): a name's
 // last byte leaves at most seven endings to compare, and for most names none.
 struct KeepEndingsByLastByte {
@@ -54,9 +52,9 @@ constexpr KeepEndingsByLastByte kKeepEndingsByLastByte = group_keep_endings();
 }  // namespace
 
 bool ends_with_ending(std::string_view text, std::string_view ending) {
-    // Endings are ASCII, so comparing bytes from the end is comparing characters.
-    if (text.size() < ending.size()) return false;  // a shorter text cannot equal it
-    return equal_ignoring_ascii_case(text.substr(text.size() - ending.size()), ending);
+    // Endings are ASCII, so comparing bytes from the end is comparing characters;
+    // a shorter text cannot equal the ending.
+    return ends_with_ignoring_ascii_case(text, ending);
 }
 
 int media_type_row(std::string_view name) {
@@ -65,19 +63,19 @@ int media_type_row(std::string_view name) {
     return -1;
 }
 
-bool ext_keep(std::string_view entry) {
+bool kept_by_clean_up(std::string_view entry) {
     // The same test as ends_with_ending against each ending; the clean-up runs
     // it three times over every entry, so only endings with the entry's last
     // byte are compared, and the last byte is not compared again.
     if (entry.empty()) return false;
-    const auto last = static_cast<unsigned char>(lower_ascii(entry.back()));
+    const auto last = static_cast<unsigned char>(fold_ascii(entry.back()));
     const auto& rows = kKeepEndingsByLastByte.rows[last];
     for (std::size_t k = 0; k < kKeepEndingsByLastByte.count[last]; ++k) {
         const std::string_view ending = kKeepEndings[rows[k]];
         if (entry.size() < ending.size()) continue;
         const char* tail = entry.data() + (entry.size() - ending.size());
         std::size_t i = 0;
-        while (i + 1 < ending.size() && lower_ascii(tail[i]) == ending[i]) ++i;
+        while (i + 1 < ending.size() && fold_ascii(tail[i]) == ending[i]) ++i;
         if (i + 1 >= ending.size()) return true;
     }
     return false;

@@ -29,8 +29,8 @@ bool ends_with_ending(std::string_view text, std::string_view ending);
 /// The row whose extension `name` ends with, or -1.
 int media_type_row(std::string_view name);
 
-/// The keep test: true when `entry` ends with one of the keep list's endings.
-bool ext_keep(std::string_view entry);
+/// The clean-up's keep test: true when `entry` ends with one of the keep list's endings.
+bool kept_by_clean_up(std::string_view entry);
 
 /// The 33 search patterns in search order.
 std::vector<std::string> search_patterns();

@@ -79,12 +79,12 @@ std::string file_url(std::string_view path, PathStyle style) {
 }
 
 std::string folder_name(std::string_view entry, PathStyle style) {
-    const std::string dir = get_dir_path(entry, style);
+    const std::string dir = folder_part(entry, style);
     std::vector<std::string> parts;
-    const int c = split_str(entry, path_separator(style), static_cast<int>(entry.size()) + 1, parts);
+    const int c = split_into_parts(entry, path_separator(style), static_cast<int>(entry.size()) + 1, parts);
     const long long m = c >= 2 ? static_cast<long long>(character_count(parts[static_cast<std::size_t>(c - 1)])) : 0;
     const long long keep = static_cast<long long>(character_count(dir)) - m;
-    return cut_str(dir, 1, static_cast<int>(keep < 0 ? 0 : keep));
+    return without_characters(dir, 1, static_cast<int>(keep < 0 ? 0 : keep));
 }
 
 std::string html_page(const HtmlPageInput& input) {
@@ -111,7 +111,7 @@ std::string html_page(const HtmlPageInput& input) {
         const std::string path = escape_html(entry);
         w.line("<tr>");
         w.line("<td nowrap><font color=deeppink><small>", number, "</small></font></td>");
-        w.line("<td nowrap><small><B>", escape_html(get_file_name(entry, input.style)), "</B></small></td>");
+        w.line("<td nowrap><small><B>", escape_html(file_name_part(entry, input.style)), "</B></small></td>");
         w.line("<td nowrap><small><B>", escape_html(folder_name(entry, input.style)), "</B></small></td></tr>");
         w.line("<tr><td colspan=\"3\"><small>", kLinkOpening, file_url(entry, input.style), kLinkMiddle, path,
                "</a></small></td>");

@@ -1,21 +1,25 @@
 #include "core/output/OutputPath.h"
 
-#include "core/text/Text.h"
+#include "platform/AsciiCase.h"
 
 namespace korimba {
+namespace {
+
+constexpr std::string_view kPlaylistEnding = ".m3u";
+
+}  // namespace
 
 std::string output_path(const ProgramState& state) {
-    if (state.save_place_flg == 0) return state.default_file;
-    if (state.select_flg == -1) return state.select_file;
+    if (!state.use_save_path) return state.default_file;
+    if (state.browsed) return state.chosen_file;
     return state.save_path;
 }
 
+bool has_playlist_ending(std::string_view path) { return ends_with_ignoring_ascii_case(path, kPlaylistEnding); }
+
 std::string html_path(std::string_view output_path) {
-    constexpr std::string_view kPlaylistEnding = ".m3u";
     std::string_view stem = output_path;
-    if (stem.size() >= kPlaylistEnding.size() &&
-        equal_ignoring_ascii_case(stem.substr(stem.size() - kPlaylistEnding.size()), kPlaylistEnding))
-        stem.remove_suffix(kPlaylistEnding.size());
+    if (has_playlist_ending(stem)) stem.remove_suffix(kPlaylistEnding.size());
     return std::string(stem) + ".htm";
 }
 

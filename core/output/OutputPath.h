@@ -9,9 +9,13 @@
 
 namespace korimba {
 
-/// default_file when save_place_flg is 0; else select_file when select_flg is
-/// -1; else save_path. May be empty (a cancelled first browse).
+/// default_file unless use_save_path; else chosen_file once the browse
+/// button was pressed in this run; else save_path. May be empty (a
+/// cancelled first browse).
 std::string output_path(const ProgramState& state);
+
+/// True when `path` ends in ".m3u", letter case ignored.
+bool has_playlist_ending(std::string_view path);
 
 /// The HTML list's path: `output_path` with a final ".m3u" (any letter case)
 /// replaced by ".htm", or with ".htm" appended when it has no such ending.

@@ -37,6 +37,10 @@ int create_folders_for(const std::string& path) {
 
 }  // namespace
 
+OutputFormat stored_format(std::int16_t stored) {
+    return stored == kStoredPlaylist ? OutputFormat::Playlist : OutputFormat::HtmlList;
+}
+
 SettingsFile::SettingsFile(std::string path, const platform::Encoding& encoding)
     : path_(std::move(path)), encoding_(&encoding) {}
 
@@ -48,7 +52,7 @@ bool SettingsFile::exists() const {
 std::vector<SettingsProblem> SettingsFile::create_settings(ProgramState& state) const {
     const SettingsRecord defaults = default_settings(state.default_file);
     state.save_path = defaults.save_path;
-    state.out_type = defaults.out_type;
+    state.format = stored_format(defaults.format);
     if (const int error = create_folders_for(path_); error != 0)
         return {system_problem(SettingsProblem::Kind::CannotCreate, path_, error)};
     std::vector<SettingsProblem> problems = write(defaults);
@@ -86,7 +90,7 @@ SettingsRead SettingsFile::read_settings(ProgramState& state) const {
         for (auto& p : out.problems) p.path = path_;
     }
     state.save_path = out.record.save_path;
-    state.out_type = out.record.out_type;
+    state.format = stored_format(out.record.format);
     return out;
 }
 

@@ -13,6 +13,9 @@
 
 namespace korimba {
 
+/// The format a stored value selects: exactly 1 the playlist, anything else the HTML list.
+OutputFormat stored_format(std::int16_t stored);
+
 /// The outcome of read_settings.
 struct SettingsRead {
     SettingsRecord record;                  ///< the five values (defaults for what was missing or broken)
@@ -31,12 +34,12 @@ public:
     bool exists() const;
 
     /// Writes the default record (0, default_file, 0, 0, 1); save_path and
-    /// out_type take these values at once. Creates the missing folders of the
+    /// format take these values at once. Creates the missing folders of the
     /// path (0700). Nothing on success, else the CannotCreate problem.
     std::vector<SettingsProblem> create_settings(ProgramState& state) const;
 
-    /// Reads the record; save_path and out_type in `state` take values 2 and
-    /// 5 at once, the others are applied by apply_settings. A file that cannot
+    /// Reads the record; save_path and format in `state` take values 2 and
+    /// 5 at once, the others when the options model applies the record. A file that cannot
     /// be read gives the defaults and a CannotRead problem.
     SettingsRead read_settings(ProgramState& state) const;
 

@@ -23,9 +23,16 @@ std::optional<std::int32_t> read_integer(std::string_view text, std::int64_t low
 
 }  // namespace
 
-std::string format_settings_line(const SettingsRecord& r) {
-    return std::to_string(r.save_place_flg) + ",\"" + r.save_path + "\"," + std::to_string(r.auto_end_flg) + "," +
-           std::to_string(r.no_add_chk_flg) + "," + std::to_string(r.out_type) + "\r\n";
+std::string format_settings_line(const SettingsRecord& record) {
+    std::string line;
+    for (const SettingField& field : kSettingsTable) {
+        if (!line.empty()) line += ',';
+        if (field.kind == SettingKind::Text)
+            line += '"' + record.save_path + '"';
+        else
+            line += std::to_string(field.number(record));
+    }
+    return line + "\r\n";
 }
 
 ParsedSettings parse_settings(std::string_view text, const std::string& default_file) {
@@ -72,13 +79,7 @@ ParsedSettings parse_settings(std::string_view text, const std::string& default_
             out.problems.push_back({SettingsProblem::Kind::NotInteger, {}, field.name, std::string(value), 0, {}});
             continue;
         }
-        switch (i) {
-            case 0: out.record.save_place_flg = *number; break;
-            case 2: out.record.auto_end_flg = *number; break;
-            case 3: out.record.no_add_chk_flg = *number; break;
-            case 4: out.record.out_type = static_cast<std::int16_t>(*number); break;
-            default: break;
-        }
+        field.set_number(out.record, *number);
     }
     return out;
 }

@@ -4,11 +4,12 @@ namespace korimba {
 
 SettingsRecord default_settings(const std::string& default_file) {
     SettingsRecord r;
-    r.save_place_flg = kSettingsTable[0].default_number;
-    r.save_path = default_file;
-    r.auto_end_flg = kSettingsTable[2].default_number;
-    r.no_add_chk_flg = kSettingsTable[3].default_number;
-    r.out_type = static_cast<std::int16_t>(kSettingsTable[4].default_number);
+    for (const SettingField& field : kSettingsTable) {
+        if (field.kind == SettingKind::Text)
+            r.save_path = default_file;
+        else
+            field.set_number(r, field.default_number);
+    }
     return r;
 }
 

@@ -1,18 +1,32 @@
 #pragma once
-// The settings record: five values, always in this order.
+// The settings record: five values, always in this order. One table says how
+// each is read and written.
 //
-//   #  value           kind                 default
-//   1  save_place_flg  32-bit integer        0
-//   2  save_path       text                 default_file
-//   3  auto_end_flg    32-bit integer        0
-//   4  no_add_chk_flg  32-bit integer        0
-//   5  out_type        16-bit integer        1
+//   #  value              kind             default
+//   1  use_save_path      32-bit integer   0        (non-zero: on)
+//   2  save_path          text             default_file
+//   3  quit_after_output  32-bit integer   0        (non-zero: on)
+//   4  skip_add_question  32-bit integer   0        (non-zero: on)
+//   5  format             16-bit integer   1        (exactly 1: playlist; else HTML list)
+//
+// The record keeps the numbers as the file holds them: a stored 5 stays 5
+// until the options are applied, which counts it as on.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 namespace korimba {
+
+/// The five values of the settings file, as stored.
+struct SettingsRecord {
+    std::int32_t use_save_path = 0;      ///< value 1
+    std::string save_path;               ///< value 2
+    std::int32_t quit_after_output = 0;  ///< value 3
+    std::int32_t skip_add_question = 0;  ///< value 4
+    std::int16_t format = 1;             ///< value 5
+    friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
+};
 
 /// The kind of a value of the record.
 enum class SettingKind {
@@ -21,31 +35,32 @@ enum class SettingKind {
     Text,   ///< a text written in double quotes
 };
 
-/// One row of the record's table.
+/// One column of the record: what it is called, how it is written and read.
 struct SettingField {
-    const char* name;         ///< the value's name (as in the program state)
-    SettingKind kind;         ///< how it is written and read
+    const char* name;             ///< the value's name, for messages
+    SettingKind kind;             ///< how it is written and read
     std::int32_t default_number;  ///< the default of a number (a text's default is default_file)
+    std::int32_t (*number)(const SettingsRecord&);         ///< a number's value in a record
+    void (*set_number)(SettingsRecord&, std::int32_t);    ///< stores a number read (in range)
 };
 
-/// The five values in record order, with their defaults.
+/// The five columns in record order.
 inline constexpr std::array<SettingField, 5> kSettingsTable = {{
-    {"save_place_flg", SettingKind::Int32, 0},
-    {"save_path", SettingKind::Text, 0},
-    {"auto_end_flg", SettingKind::Int32, 0},
-    {"no_add_chk_flg", SettingKind::Int32, 0},
-    {"out_type", SettingKind::Int16, 1},
+    {"use_save_path", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.use_save_path; },
+     [](SettingsRecord& r, std::int32_t v) { r.use_save_path = v; }},
+    {"save_path", SettingKind::Text, 0, nullptr, nullptr},
+    {"quit_after_output", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.quit_after_output; },
+     [](SettingsRecord& r, std::int32_t v) { r.quit_after_output = v; }},
+    {"skip_add_question", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.skip_add_question; },
+     [](SettingsRecord& r, std::int32_t v) { r.skip_add_question = v; }},
+    {"format", SettingKind::Int16, 1, [](const SettingsRecord& r) { return std::int32_t{r.format}; },
+     [](SettingsRecord& r, std::int32_t v) { r.format = static_cast<std::int16_t>(v); }},
 }};
 
-/// The five values of the settings file.
-struct SettingsRecord {
-    std::int32_t save_place_flg = 0;  ///< value 1
-    std::string save_path;            ///< value 2
-    std::int32_t auto_end_flg = 0;    ///< value 3
-    std::int32_t no_add_chk_flg = 0;  ///< value 4
-    std::int16_t out_type = 1;        ///< value 5
-    friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
-};
+/// The stored value of `format` that selects the playlist.
+inline constexpr std::int16_t kStoredPlaylist = 1;
+/// The stored value the program writes for the HTML list.
+inline constexpr std::int16_t kStoredHtmlList = 0;
 
 /// The record of the table's defaults, with `default_file` as the path.
 SettingsRecord default_settings(const std::string& default_file);

@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AsciiCase.h"
+
 namespace korimba {
 
-/// ASCII A-Z folded to a-z; every other byte unchanged.
-constexpr char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+/// Ordering with ASCII case ignored, byte by byte; a prefix comes first.
 bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 /// ASCII a-z raised to A-Z; every other byte unchanged.

@@ -11,7 +11,7 @@ bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathSt
 
 std::string_view path_separator(PathStyle style) { return style == PathStyle::Windows ? "\\" : "/"; }
 
-int split_str(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts) {
+int split_into_parts(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts) {
     if (text.empty() || delimiter.empty()) return 0;
     const auto delimiter_starts = character_starts(delimiter);
     const std::string_view d =
@@ -34,7 +34,7 @@ int split_str(std::string_view text, std::string_view delimiter, int max_count, 
     return count;
 }
 
-std::string cut_str(std::string_view text, int start, int count) {
+std::string without_characters(std::string_view text, int start, int count) {
     if (start < 1) start = 1;
     if (count < 0) count = 0;
     const auto starts = character_starts(text);
@@ -47,7 +47,7 @@ std::string cut_str(std::string_view text, int start, int count) {
     return out;
 }
 
-std::string get_file_name(std::string_view path, PathStyle style) {
+std::string file_name_part(std::string_view path, PathStyle style) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const bool splits = is_separator(path[i], style) || (style == PathStyle::Windows && path[i] == ':');
@@ -56,7 +56,7 @@ std::string get_file_name(std::string_view path, PathStyle style) {
     return std::string(path.substr(start));
 }
 
-std::string get_dir_path(std::string_view path, PathStyle style) {
+std::string folder_part(std::string_view path, PathStyle style) {
     const char separator = style == PathStyle::Windows ? '\\' : '/';
     std::size_t pos = 0;
     std::size_t cut = 0;  // where the removed part begins

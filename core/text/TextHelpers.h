@@ -23,19 +23,19 @@ std::string_view path_separator(PathStyle style);
 /// to max_count first and never touches element 0; `parts` grows to
 /// max_count + 1 when shorter. Gives the number of parts, at most max_count;
 /// 0 and no change when the text or the delimiter is empty.
-int split_str(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts);
+int split_into_parts(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts);
 
 /// `text` without the `count` characters that begin at position `start`
 /// (from 1). A start below 1 counts as 1 and a negative count as 0.
-std::string cut_str(std::string_view text, int start, int count);
+std::string without_characters(std::string_view text, int start, int count);
 
 /// The file-name part: what follows the last separator (also ":" in the
 /// Windows style) that has a character other than a separator after it; the
 /// whole path when there is none. "C:\Music\" gives "Music\".
-std::string get_file_name(std::string_view path, PathStyle style = kNativePathStyle);
+std::string file_name_part(std::string_view path, PathStyle style = kNativePathStyle);
 
 /// The path without its last part and the separator before it; a root keeps
 /// its separator. The empty text when nothing can be removed ("C:\", "/", "\").
-std::string get_dir_path(std::string_view path, PathStyle style = kNativePathStyle);
+std::string folder_part(std::string_view path, PathStyle style = kNativePathStyle);
 
 }  // namespace korimba

@@ -20,7 +20,7 @@ std::vector<std::string> three_passes_literally(std::vector<std::string> list) {
                 list.erase(list.begin() + j + 1);
                 --n;
             }
-            if (!ext_keep(list[static_cast<std::size_t>(j)])) {
+            if (!kept_by_clean_up(list[static_cast<std::size_t>(j)])) {
                 list.erase(list.begin() + j);
                 --n;
             }
@@ -33,7 +33,7 @@ std::vector<std::string> three_passes_literally(std::vector<std::string> list) {
 std::vector<std::string> clean(const std::vector<std::string>& entries) {
     CandidateList list;
     for (const auto& e : entries) list.insert(e);
-    chk_file(list);
+    clean_up(list);
     return list.entries();
 }
 
@@ -99,7 +99,7 @@ TEST(ChkFile, MatchesTheLiteralLoopOnRandomLists) {
             for (int r = run(rng) / 3; r >= 0; --r) list.insert(text);
         }
         const std::vector<std::string> before = list.entries();
-        chk_file(list);
+        clean_up(list);
         ASSERT_EQ(list.entries(), three_passes_literally(before)) << "round " << round;
     }
 }

@@ -45,7 +45,7 @@ class EndingRule : public ::testing::TestWithParam<EndingCase> {};
 TEST_P(EndingRule, MatchesTheRowAndTheKeepTest) {
     const auto& c = GetParam();
     EXPECT_EQ(media_type_row(c.name), c.row) << '"' << c.name << '"';
-    EXPECT_EQ(ext_keep(c.name), c.keep) << '"' << c.name << '"';
+    EXPECT_EQ(kept_by_clean_up(c.name), c.keep) << '"' << c.name << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndingRule, ::testing::Values(
@@ -101,7 +101,7 @@ TEST(KeepTest, AgreesWithTheRuleOnRandomNames) {
         }
         const bool expected = keeps_by_the_rule(name);
         kept += expected ? 1 : 0;
-        ASSERT_EQ(ext_keep(name), expected) << '"' << name << '"';
+        ASSERT_EQ(kept_by_clean_up(name), expected) << '"' << name << '"';
     }
     // Both answers were tested often.
     EXPECT_GT(kept, 20000u);

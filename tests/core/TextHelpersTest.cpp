@@ -18,10 +18,10 @@ class PathHelpers : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PathHelpers, FileNameDirPathAndParts) {
     const auto& c = GetParam();
-    EXPECT_EQ(get_file_name(c.path, c.style), c.file_name) << c.path;
-    EXPECT_EQ(get_dir_path(c.path, c.style), c.dir_path) << c.path;
+    EXPECT_EQ(file_name_part(c.path, c.style), c.file_name) << c.path;
+    EXPECT_EQ(folder_part(c.path, c.style), c.dir_path) << c.path;
     std::vector<std::string> parts;
-    const int count = split_str(c.path, path_separator(c.style), 10000, parts);
+    const int count = split_into_parts(c.path, path_separator(c.style), 10000, parts);
     ASSERT_EQ(count, static_cast<int>(c.parts.size())) << c.path;
     for (int k = 1; k <= count; ++k) EXPECT_EQ(parts[static_cast<std::size_t>(k)], c.parts[k - 1]) << c.path;
 }
@@ -54,27 +54,27 @@ INSTANTIATE_TEST_SUITE_P(Posix, PathHelpers, ::testing::Values(
 
 TEST(SplitStr, DelimitersOnlySeparate) {
     std::vector<std::string> parts;
-    EXPECT_EQ(split_str("\\a\\\\b\\", "\\", 10, parts), 2);
+    EXPECT_EQ(split_into_parts("\\a\\\\b\\", "\\", 10, parts), 2);
     EXPECT_EQ(parts[1], "a");
     EXPECT_EQ(parts[2], "b");
 }
 
 TEST(SplitStr, UsesOnlyTheFirstCharacterOfTheDelimiter) {
     std::vector<std::string> parts;
-    EXPECT_EQ(split_str("a\\xb\\c", "\\x", 10, parts), 3);
+    EXPECT_EQ(split_into_parts("a\\xb\\c", "\\x", 10, parts), 3);
     EXPECT_EQ(parts[2], "xb");
 }
 
 TEST(SplitStr, StopsAtMaxCountAndNeverTouchesElementZero) {
     std::vector<std::string> parts = {"zero", "old1", "old2", "old3"};
-    EXPECT_EQ(split_str("x\\y\\z", "\\", 2, parts), 2);
+    EXPECT_EQ(split_into_parts("x\\y\\z", "\\", 2, parts), 2);
     EXPECT_EQ(parts[0], "zero");
     EXPECT_EQ(parts[1], "x");
     EXPECT_EQ(parts[2], "y");
     EXPECT_EQ(parts[3], "old3");  // beyond max_count: not cleared
 
     // A second call clears 1..max_count before it fills them.
-    EXPECT_EQ(split_str("only", "\\", 3, parts), 1);
+    EXPECT_EQ(split_into_parts("only", "\\", 3, parts), 1);
     EXPECT_EQ(parts[1], "only");
     EXPECT_EQ(parts[2], "");
     EXPECT_EQ(parts[3], "");
@@ -83,14 +83,14 @@ TEST(SplitStr, StopsAtMaxCountAndNeverTouchesElementZero) {
 
 TEST(SplitStr, EmptyTextOrDelimiterLeavesThePartsAlone) {
     std::vector<std::string> parts = {"zero", "one"};
-    EXPECT_EQ(split_str("", "\\", 5, parts), 0);
-    EXPECT_EQ(split_str("a\\b", "", 5, parts), 0);
+    EXPECT_EQ(split_into_parts("", "\\", 5, parts), 0);
+    EXPECT_EQ(split_into_parts("a\\b", "", 5, parts), 0);
     EXPECT_EQ(parts, (std::vector<std::string>{"zero", "one"}));
 }
 
 TEST(SplitStr, ComparesExactly) {
     std::vector<std::string> parts;
-    EXPECT_EQ(split_str("aXbxc", "x", 5, parts), 2);
+    EXPECT_EQ(split_into_parts("aXbxc", "x", 5, parts), 2);
     EXPECT_EQ(parts[1], "aXb");
 }
 
@@ -114,7 +114,7 @@ TEST(CutStr, RemovesCountCharactersFromStart) {
         {"abc", 2, -3, "abc"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cut_str(c.text, c.start, c.count), c.expected) << c.text << " " << c.start << " " << c.count;
+        EXPECT_EQ(without_characters(c.text, c.start, c.count), c.expected) << c.text << " " << c.start << " " << c.count;
 }
 
 TEST(Wildcard, StarAndQuestionMarkIgnoringAsciiCase) {

@@ -1,0 +1,60 @@
+#pragma once
+// The writers of the output: each takes what to write and where, writes one
+// whole file and says what happened. They know nothing of windows or of the
+// options; the session decides what to write and tells the user.
+//
+// Every file is replaced atomically: a write that fails leaves the old file
+// exactly as it was.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/output/PlaylistText.h"
+#include "platform/AtomicFile.h"
+#include "platform/Encoding.h"
+
+namespace korimba {
+
+/// Writes a whole file; the default replaces it atomically. Tests pass failing ones.
+using FileWriter = std::function<platform::WriteResult(const std::string& path, std::string_view bytes)>;
+
+/// The atomic writer of platform::write_file_atomically.
+FileWriter atomic_file_writer();
+
+/// What a writer did.
+struct WriteOutcome {
+    std::string path;            ///< the file written, or that was to be written
+    std::size_t written = 0;     ///< entries written
+    std::size_t left_out = 0;    ///< entries left out because they hold CR or LF
+    platform::WriteResult result;  ///< the write's outcome; the old file is unchanged on failure
+    bool ok() const { return result.ok(); }
+};
+
+/// How the writers write.
+struct WriteTarget {
+    const platform::Encoding& encoding;  ///< the files' text encoding
+    const FileWriter& writer;            ///< how a whole file is written
+};
+
+/// Writes the playlist at `path` from `list` (list_text of the entries): the
+/// list text and one more CR LF. The text is used up: the playlist grows from
+/// it in place and is never held twice.
+WriteOutcome write_playlist(const std::string& path, ListText list, const WriteTarget& target);
+
+/// Writes the HTML list of `entries` at `path`; entries with a line break are
+/// left out, as in the playlist.
+WriteOutcome write_html_list(const std::string& path, const std::vector<std::string>& entries,
+                             const WriteTarget& target);
+
+/// True when `path`, taken literally (no wildcards), names an existing
+/// ordinary file (links followed); a folder is not found.
+bool file_exists(const std::string& path);
+
+/// True when the playlist at `path` exists and another process holds a lock
+/// on it, so that replacing it would pull it from under that program.
+bool is_in_use(const std::string& path);
+
+}  // namespace korimba

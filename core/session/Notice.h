@@ -1,0 +1,50 @@
+#pragma once
+// What the session tells the user. Each front end shows a notice in its own
+// way: the window as a message box with text() and title(), korimba-cli as a
+// line on stdout or stderr built from the fields.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/ProgramState.h"
+#include "core/settings/SettingsProblem.h"
+
+namespace korimba {
+
+struct Notice {
+    enum class Kind {
+        Written,           ///< the output was written (path, format, written, left_out)
+        InUse,             ///< the playlist (path) is held by another program; the collection was dropped
+        NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
+        WriteFailed,       ///< the file (path) could not be written (error, reason); the collection kept
+        PathsMissing,      ///< some given paths do not exist (paths) and were skipped
+        NothingToSearch,   ///< no given path exists (paths): nothing was searched or written
+        SettingsProblems,  ///< the settings file could not be read or created whole (problems)
+        OptionsNeedPath,   ///< the options' OK with an empty path field; the dialog stays
+        SettingsNotStored, ///< the options' OK could not store the record (problems); the dialog stays
+    };
+    Notice() = default;
+    explicit Notice(Kind k) : kind(k) {}
+
+    Kind kind = Kind::Written;
+    std::string path;                       ///< the file concerned
+    std::vector<std::string> paths;         ///< the given paths concerned, as given
+    OutputFormat format = OutputFormat::Playlist;  ///< what was written
+    std::size_t written = 0;                ///< entries written
+    std::size_t left_out = 0;               ///< entries left out because they hold CR or LF
+    int error = 0;                          ///< errno of a failed write
+    std::string reason;                     ///< the system's description of `error`
+    std::vector<SettingsProblem> problems;  ///< what was wrong with the settings
+
+    /// The message box text (Japanese), exactly as the user reads it.
+    std::string text() const;
+    /// The message box title.
+    std::string title() const;
+    /// Shown with the critical icon and above every other window.
+    bool critical() const { return kind == Kind::InUse; }
+    /// Belongs to the options dialog rather than to the main window.
+    bool about_options() const { return kind == Kind::OptionsNeedPath || kind == Kind::SettingsNotStored; }
+};
+
+}  // namespace korimba

@@ -1,0 +1,320 @@
+#include "core/session/Session.h"
+
+#include "core/collection/CleanUp.h"
+#include "core/collection/DateTime.h"
+#include "core/collection/FileFinder.h"
+#include "core/collection/GivenPath.h"
+#include "core/collection/MediaTypes.h"
+#include "core/output/OutputPath.h"
+#include "core/output/PlaylistText.h"
+#include "core/session/UserTexts.h"
+#include "core/settings/SettingsPlace.h"
+#include "platform/DesktopFolder.h"
+
+namespace korimba {
+namespace {
+
+std::string cut_at_nul(std::string text) {
+    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+std::string joined_to(const std::string& folder, const std::string& path) {
+    if (path.front() == '/' || folder.empty()) return path;
+    return (folder.back() == '/' ? folder : folder + '/') + path;
+}
+
+}  // namespace
+
+SessionEnvironment SessionEnvironment::system(platform::Clipboard& clipboard) {
+    SessionEnvironment environment;
+    environment.settings_path = korimba::settings_path();
+    environment.desktop_folder = [] { return platform::desktop_folder(); };
+    environment.now = [] { return platform::now_local(); };
+    environment.clipboard = &clipboard;
+    return environment;
+}
+
+// Marks work that batches arriving meanwhile must wait for; the last one to
+// end takes the waiting batches in.
+class Session::Exclusive {
+public:
+    explicit Exclusive(Session& session) : session_(session) { ++session_.depth_; }
+    ~Exclusive() {
+        --session_.depth_;
+        session_.drain_waiting();
+    }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+private:
+    Session& session_;
+};
+
+Session::Session(SessionView& view, SessionEnvironment environment)
+    : view_(view),
+      environment_(std::move(environment)),
+      settings_(environment_.settings_path),
+      options_(state_, settings_, view_, environment_.desktop_folder),
+      patterns_(search_patterns()),
+      encoding_(&platform::Encoding::system()),
+      writer_(atomic_file_writer()) {}
+
+Session::~Session() = default;
+
+void Session::start(SettingsUse use, int days) {
+    threshold_ = threshold_before(environment_.now ? environment_.now() : platform::now_local(), days);
+    state_.desktop_path = cut_at_nul(environment_.desktop_folder ? environment_.desktop_folder() : std::string());
+    state_.default_file = default_file_in(state_.desktop_path);
+    // The options dialog's first touch: created hidden, with its load reaction.
+    options_.set_path_text(state_.default_file);
+
+    std::vector<SettingsProblem> problems;
+    bool readable = true;
+    if (use == SettingsUse::CreateIfMissing && !settings_.exists()) {
+        problems = settings_.create_settings(state_);
+        readable = problems.empty();
+    }
+    if (use != SettingsUse::ReadIfPresent || settings_.exists()) {
+        SettingsRead read = settings_.read_settings(state_);
+        for (auto& p : read.problems) {
+            // A file that could not be created cannot be read either; once is enough to say so.
+            if (!readable && p.kind == SettingsProblem::Kind::CannotRead) continue;
+            problems.push_back(std::move(p));
+        }
+        options_.apply(read.record);
+    }
+    if (!problems.empty()) {
+        Notice notice(Notice::Kind::SettingsProblems);
+        notice.problems = std::move(problems);
+        view_.tell(notice);
+    }
+}
+
+void Session::take_command_line(const std::vector<std::string>& args, const std::string& cwd) {
+    Batch batch;
+    batch.command_line = true;
+    batch.paths = args;
+    batch.cwd = cwd;
+    run(std::move(batch));
+}
+
+void Session::take_drop(const std::optional<std::vector<std::string>>& paths) {
+    Batch batch;
+    batch.paths = paths;
+    run(std::move(batch));
+}
+
+void Session::run(Batch batch) {
+    if (ended_) return;
+    if (busy()) {
+        waiting_.push_back(std::move(batch));
+        return;
+    }
+    run_batch(batch);
+    drain_waiting();
+}
+
+void Session::drain_waiting() {
+    while (!busy() && !ended_ && !waiting_.empty()) {
+        Batch next = std::move(waiting_.front());
+        waiting_.pop_front();
+        run_batch(next);
+    }
+}
+
+void Session::run_batch(const Batch& batch) {
+    ++depth_;
+    folders_before_ = 0;
+    if (batch.command_line) {
+        run_command_line(batch);
+    } else {
+        if (batch.paths) {
+            view_.show_caption(kCaptionSearching);
+            view_.show_status(StatusDisplay::Searching);
+            for (const auto& path : *batch.paths) {
+                if (ended_) break;
+                take_in(path);
+            }
+        }
+        if (!ended_) end_batch();
+    }
+    --depth_;
+}
+
+void Session::run_command_line(const Batch& batch) {
+    const std::vector<std::string>& args = *batch.paths;
+    if (args.empty()) return;
+    std::vector<std::string> resolved;
+    Notice missing(Notice::Kind::PathsMissing);
+    for (const auto& arg : args) {
+        resolved.push_back(resolve_given_path(arg, batch.cwd));
+        if (resolved.back().empty()) missing.paths.push_back(arg);
+    }
+    if (missing.paths.size() == args.size()) {
+        // An empty list would replace the user's file.
+        missing.kind = Notice::Kind::NothingToSearch;
+        view_.tell(missing);
+        return;
+    }
+    for (const auto& path : resolved) {
+        if (ended_) break;
+        view_.show_caption(kCaptionSearching);
+        view_.show_status(StatusDisplay::Searching);
+        // Searching the empty path would walk the whole file system.
+        if (!path.empty()) take_in(joined_to(batch.cwd, path));
+    }
+    if (!ended_) end_batch();
+    if (!missing.paths.empty()) view_.tell(missing);
+}
+
+void Session::take_in(const std::string& path) {
+    taken_paths_.push_front(path);
+    current_folder_ = path;
+
+    FileFinder finder;
+    finder.set_patterns(patterns_);
+    finder.set_threshold(threshold_);
+    finder.on_found = [this](const std::string& found) { candidates_.insert(found); };
+    finder.on_entry = [this, &finder] {
+        view_.let_events_run({folders_before_ + finder.folders_walked(), candidates_.size()});
+    };
+    running_finder_ = &finder;
+    finder.search(current_folder_);
+    running_finder_ = nullptr;
+    folders_before_ += finder.folders_walked();
+
+    candidates_.insert(path);
+}
+
+void Session::end_batch() {
+    clean_up(candidates_);
+    if (state_.skip_add_question) {
+        write_output();
+    } else {
+        view_.show_status(StatusDisplay::Resting);
+        view_.ask_add_files();
+    }
+    if (!ended_) view_.show_caption(kCaptionIdle);
+}
+
+void Session::answer(AddFilesAnswer answer) {
+    if (ended_) return;
+    switch (answer) {
+        case AddFilesAnswer::Yes:
+            taken_paths_.clear();
+            view_.close_add_files();
+            break;
+        case AddFilesAnswer::Cancel:
+            taken_paths_.clear();
+            candidates_.clear();
+            view_.close_add_files();
+            break;
+        case AddFilesAnswer::No: {
+            // Batches that arrive meanwhile wait until the question has closed,
+            // so that their question is a new one.
+            Exclusive exclusive(*this);
+            write_output();
+            view_.close_add_files();
+            break;
+        }
+    }
+}
+
+void Session::write_output() {
+    // A second request during the step's let_events_run (a second "いいえ")
+    // asks for the collection that the running step is writing; running it
+    // afterwards would write the emptied list over the file just written.
+    if (writing_ || ended_) return;
+    Exclusive exclusive(*this);
+    writing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done_writing{writing_};
+
+    options_.settle_path_field();
+    const std::string checked = output_path(state_);
+    if (state_.format == OutputFormat::Playlist && is_in_use(checked)) {
+        Notice notice(Notice::Kind::InUse);
+        notice.path = checked;
+        view_.tell(notice);
+        taken_paths_.clear();
+        candidates_.clear();
+        view_.show_status(StatusDisplay::Resting);
+        return;
+    }
+    if (checked.empty()) {
+        keep_after_failure(Notice(Notice::Kind::NoOutputPath));
+        return;
+    }
+    view_.show_status(StatusDisplay::Writing);
+    view_.let_events_run({});
+    if (ended_) return;
+
+    // Batches wait while the step runs, so every entry present now was there
+    // before the events ran: all of them are written.
+    ListText staged = list_text(candidates_.entries());
+    // The file is written from the list text itself: a clipboard that cannot
+    // be used changes nothing about the output.
+    platform::Clipboard& clipboard = *environment_.clipboard;
+    clipboard.clear();
+    clipboard.set_text(staged.text);
+
+    // Worked out afresh: the options may have changed while the events ran.
+    const std::string path = output_path(state_);
+    if (path.empty()) {
+        keep_after_failure(Notice(Notice::Kind::NoOutputPath));
+        return;
+    }
+    const WriteTarget target{*encoding_, writer_};
+    WriteOutcome outcome;
+    const OutputFormat format = state_.format;
+    if (format == OutputFormat::Playlist) {
+        outcome = write_playlist(path, std::move(staged), target);
+        if (outcome.ok()) clipboard.clear();
+    } else {
+        std::string().swap(staged.text);  // the page is made from the entries
+        outcome = write_html_list(html_path(path), candidates_.entries(), target);
+    }
+    if (!outcome.ok()) {
+        Notice failure(Notice::Kind::WriteFailed);
+        failure.path = outcome.path;
+        failure.error = outcome.result.error;
+        failure.reason = outcome.result.reason;
+        keep_after_failure(std::move(failure));
+        return;
+    }
+
+    view_.show_caption(kCaptionIdle);
+    view_.show_status(StatusDisplay::Written);
+    taken_paths_.clear();
+    candidates_.clear();
+    Notice written(Notice::Kind::Written);
+    written.path = outcome.path;
+    written.format = format;
+    written.written = outcome.written;
+    written.left_out = outcome.left_out;
+    if (state_.quit_after_output) {
+        // Quitting without a word would hide that entries were left out.
+        if (written.left_out > 0) view_.tell(written);
+        view_.quit();
+        return;
+    }
+    view_.tell(written);
+    view_.show_status(StatusDisplay::Resting);
+}
+
+void Session::keep_after_failure(Notice notice) {
+    view_.show_status(StatusDisplay::Resting);
+    view_.show_caption(kCaptionIdle);
+    view_.tell(notice);
+}
+
+void Session::end() {
+    ended_ = true;
+    waiting_.clear();
+    if (running_finder_ != nullptr) running_finder_->stop();
+}
+
+}  // namespace korimba

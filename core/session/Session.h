@@ -1,0 +1,157 @@
+#pragma once
+// The session: one run of Korimba from the paths handed over to a written
+// file, the same for the window and for korimba-cli. Both front ends drive it
+// and implement its one view.
+//
+//   take_command_line / take_drop           (a batch of paths)
+//     -> each path: a finder walks it; its media files and the path itself
+//        join the candidate list
+//     -> clean_up
+//     -> skip_add_question ? write_output : view.ask_add_files
+//                                            answer(Yes | No -> write_output | Cancel)
+//   write_output: in-use check, list text to the clipboard, the playlist or
+//   the HTML list written, the lists emptied, view.tell(Written) or view.quit
+//
+// Batches never interleave. One that arrives while another runs (a drop during
+// a search's let_events_run, or during the output step) waits and is taken in
+// after the running work has ended, with its own clean-up and question, just
+// as on an idle window. A batch of given paths none of which exists ends
+// without writing: the old file stays, and the user is told.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ProgramState.h"
+#include "core/collection/CandidateList.h"
+#include "core/output/OutputWriter.h"
+#include "core/session/Notice.h"
+#include "core/session/SessionView.h"
+#include "core/settings/OptionsModel.h"
+#include "core/settings/SettingsFile.h"
+#include "platform/Clipboard.h"
+#include "platform/Encoding.h"
+#include "platform/LocalTime.h"
+
+namespace korimba {
+
+class FileFinder;
+
+/// What the session takes from the machine. The programs use the system's;
+/// tests pass temporary folders, a fixed time and a clipboard in memory.
+struct SessionEnvironment {
+    std::string settings_path;                    ///< the settings file (TOVEN.ini)
+    std::function<std::string()> desktop_folder;  ///< the desktop folder lookup
+    std::function<platform::CivilTime()> now;     ///< the current local time
+    platform::Clipboard* clipboard = nullptr;     ///< where the list text is staged; required
+
+    /// The program's own: settings_path(), platform::desktop_folder(),
+    /// platform::now_local(), and `clipboard`.
+    static SessionEnvironment system(platform::Clipboard& clipboard);
+};
+
+/// How the startup treats the settings file.
+enum class SettingsUse {
+    CreateIfMissing,  ///< the window: a missing file is created with the defaults
+    ReadIfPresent,    ///< korimba-cli: read when it exists, never written
+    Read,             ///< korimba-cli --settings FILE: read; a missing file is a problem
+};
+
+/// The three answers to "ファイルを追加しますか？".
+enum class AddFilesAnswer {
+    Yes,     ///< "はい": keep the candidates and wait for more paths
+    No,      ///< "いいえ": write now
+    Cancel,  ///< "キャンセル": throw the collection away
+};
+
+class Session {
+public:
+    /// The view must outlive the session.
+    Session(SessionView& view, SessionEnvironment environment);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    /// The startup: the threshold (`days` days before now), the desktop and
+    /// the default file, the options dialog created hidden with the default
+    /// file in its path field, then the settings. Problems with the settings
+    /// are told.
+    void start(SettingsUse settings, int days = 1000);
+
+    /// A command line (or one handed over by a later start): each argument is
+    /// resolved (resolve_given_path; a relative one in `cwd`, then joined to
+    /// it) and taken in; arguments that do not exist are skipped and told.
+    /// With no argument nothing happens.
+    void take_command_line(const std::vector<std::string>& args, const std::string& cwd);
+    /// A drop: the dropped paths in order, or nothing when the data carries
+    /// no list of files. Always ends with the clean-up and the question (or the output).
+    void take_drop(const std::optional<std::vector<std::string>>& paths);
+    /// The user's answer to the question, acting on the lists as they are now.
+    void answer(AddFilesAnswer answer);
+    /// The output step. Ignored while one runs or after end().
+    void write_output();
+
+    /// The program is ending: the running search stops at its next entry, an
+    /// output step writes nothing more, waiting batches are dropped, and no
+    /// further step runs.
+    void end();
+    bool ended() const { return ended_; }
+    /// True while a batch or an output step runs.
+    bool busy() const { return depth_ > 0; }
+
+    ProgramState& state() { return state_; }            ///< the program state
+    const ProgramState& state() const { return state_; }
+    OptionsModel& options() { return options_; }        ///< the options dialog's model
+    const SettingsFile& settings() const { return settings_; }  ///< the settings file
+    const std::deque<std::string>& taken_paths() const { return taken_paths_; }  ///< newest first
+    const CandidateList& candidates() const { return candidates_; }  ///< the sorted candidate list
+    const std::string& current_folder() const { return current_folder_; }  ///< the path searched last
+    std::int64_t threshold() const { return threshold_; }  ///< earliest last write taken, 100 ns ticks since 1601 UTC
+
+    /// Replaces the file writer (tests: a full disk, a failing rename).
+    void set_file_writer(FileWriter writer) { writer_ = std::move(writer); }
+    /// Replaces the text encoding of the files (default: the system's).
+    void set_encoding(const platform::Encoding& encoding) { encoding_ = &encoding; }
+
+private:
+    struct Batch {
+        bool command_line = false;
+        std::optional<std::vector<std::string>> paths;
+        std::string cwd;
+    };
+    class Exclusive;
+    void run(Batch batch);
+    void run_batch(const Batch& batch);
+    void run_command_line(const Batch& batch);
+    void take_in(const std::string& path);
+    void end_batch();
+    void drain_waiting();
+    void keep_after_failure(Notice notice);
+
+    SessionView& view_;
+    SessionEnvironment environment_;
+    ProgramState state_;
+    SettingsFile settings_;
+    OptionsModel options_;
+    std::vector<std::string> patterns_;
+    std::int64_t threshold_ = 0;
+
+    std::deque<std::string> taken_paths_;
+    CandidateList candidates_;
+    std::string current_folder_;
+    FileFinder* running_finder_ = nullptr;
+    std::size_t folders_before_ = 0;
+
+    int depth_ = 0;
+    bool writing_ = false;
+    bool ended_ = false;
+    std::deque<Batch> waiting_;
+
+    const platform::Encoding* encoding_;
+    FileWriter writer_;
+};
+
+}  // namespace korimba

@@ -1,0 +1,178 @@
+#include "core/settings/OptionsModel.h"
+
+#include <algorithm>
+
+#include "core/output/OutputPath.h"
+#include "core/session/SessionView.h"
+
+namespace korimba {
+namespace {
+
+std::string cut_at_nul(std::string text) {
+    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+}  // namespace
+
+OptionsModel::OptionsModel(ProgramState& state, const SettingsFile& settings, SessionView& view,
+                           std::function<std::string()> desktop_folder)
+    : state_(state), settings_(settings), view_(view), desktop_folder_(std::move(desktop_folder)) {}
+
+const OptionsModel::Form& OptionsModel::current() const {
+    static const Form kCreated;
+    return form_ ? *form_ : kCreated;
+}
+
+OptionsModel::Form& OptionsModel::form() {
+    if (!form_) {
+        form_.emplace();
+        // The load reaction: the desktop is looked up again, and the browse
+        // button and the path field follow the state's use_save_path.
+        state_.desktop_path = cut_at_nul(desktop_folder_ ? desktop_folder_() : std::string());
+        follow_save_place(*form_, state_.use_save_path);
+        changed();
+    }
+    return *form_;
+}
+
+void OptionsModel::follow_save_place(Form& f, bool on) {
+    f.browse_enabled = on;
+    f.colour = on ? PathFieldColour::WindowBackground : PathFieldColour::ButtonFace;
+}
+
+void OptionsModel::set_save_to_chosen_place(bool on) {
+    Form& f = form();
+    if (f.save_to_chosen_place == on) return;
+    f.save_to_chosen_place = on;
+    follow_save_place(f, on);
+    state_.use_save_path = on;
+    changed();
+}
+
+void OptionsModel::set_quit_after_output(bool on) {
+    Form& f = form();
+    if (f.quit_after_output == on) return;
+    f.quit_after_output = on;
+    // Unticking leaves the skip's tick, and so the skipped question, in force.
+    f.skip_enabled = on;
+    state_.quit_after_output = on;
+    changed();
+}
+
+void OptionsModel::set_skip_add_question(bool on) {
+    Form& f = form();
+    if (f.skip_add_question == on) return;
+    f.skip_add_question = on;
+    state_.skip_add_question = on;
+    changed();
+}
+
+void OptionsModel::select_format(OutputFormat format) {
+    form().format = format;
+    state_.format = format;
+    changed();
+}
+
+void OptionsModel::set_path_text(const std::string& text) {
+    Form& f = form();
+    if (f.path_text == text) return;
+    f.path_text = text;
+    changed();
+}
+
+void OptionsModel::settle_path_field() {
+    if (form().save_to_chosen_place)
+        set_path_text(state_.chosen_file);
+    else
+        set_path_text(default_file_in(state_.desktop_path));
+}
+
+void OptionsModel::apply(const SettingsRecord& record) {
+    // Before the first touch of the dialog, so that a dialog created here
+    // sees the new value in its load reaction.
+    state_.use_save_path = record.use_save_path != 0;
+    state_.save_path = record.save_path;
+    set_path_text(state_.save_path);
+    state_.quit_after_output = record.quit_after_output != 0;
+    state_.skip_add_question = record.skip_add_question != 0;
+    select_format(stored_format(record.format));
+    // Each value is read just before its box is set: a reaction may have changed the state.
+    set_save_to_chosen_place(state_.use_save_path);
+    set_quit_after_output(state_.quit_after_output);
+    set_skip_add_question(state_.skip_add_question);
+}
+
+void OptionsModel::open() {
+    SettingsRead read = settings_.read_settings(state_);
+    apply(read.record);
+    Form& f = form();
+    if (!f.shown) {
+        f.shown = true;
+        changed();
+    }
+    if (!read.problems.empty()) {
+        Notice notice(Notice::Kind::SettingsProblems);
+        notice.problems = std::move(read.problems);
+        view_.tell(notice);
+    }
+}
+
+std::vector<SettingsProblem> OptionsModel::store_settings() {
+    const Form& f = form();
+    SettingsRecord record;
+    record.use_save_path = state_.use_save_path ? 1 : 0;
+    record.save_path = f.path_text;
+    record.quit_after_output = state_.quit_after_output ? 1 : 0;
+    record.skip_add_question = state_.skip_add_question ? 1 : 0;
+    record.format = f.format == OutputFormat::Playlist ? kStoredPlaylist : kStoredHtmlList;
+    state_.save_path = record.save_path;
+    state_.format = stored_format(record.format);
+    return settings_.write(record);
+}
+
+void OptionsModel::accept() {
+    Notice notice;
+    if (form().path_text.empty()) {
+        notice.kind = Notice::Kind::OptionsNeedPath;
+        view_.tell(notice);
+        return;
+    }
+    notice.problems = store_settings();
+    if (!notice.problems.empty()) {
+        // Nothing was stored: the dialog stays, with what the user chose.
+        notice.kind = Notice::Kind::SettingsNotStored;
+        view_.tell(notice);
+        return;
+    }
+    close();
+}
+
+void OptionsModel::browse() {
+    state_.browsed = true;  // first, and whatever the outcome
+    SaveFileRequest request;
+    request.initial_folder = state_.desktop_path;
+    if (request.initial_folder.empty() || request.initial_folder.back() != '/') request.initial_folder += '/';
+    request.initial_name = browse_name_;
+    std::optional<std::string> answer = view_.choose_file(request);
+    if (answer) *answer = cut_at_nul(std::move(*answer));
+    if (!answer || answer->empty()) {
+        browse_name_.clear();
+        return;
+    }
+    browse_name_ = *answer;
+    state_.chosen_file = has_playlist_ending(browse_name_) ? browse_name_ : browse_name_ + ".m3u";
+    set_path_text(state_.chosen_file);
+}
+
+void OptionsModel::close() {
+    if (!form_) return;
+    form_.reset();
+    changed();
+}
+
+void OptionsModel::changed() const {
+    if (on_change) on_change();
+}
+
+}  // namespace korimba
