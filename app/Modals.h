@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/settings/OptionsHost.h"
+#include "core/session/SessionView.h"
 
 class QWidget;
 

@@ -3,19 +3,17 @@
 //
 // Files of app/:
 //   main.cpp            the program: single instance, the main window, the event loop
-//   Form1               the main window, host of the intake, the output and the options
-//   Form2               the add-files confirmation
-//   Form3               the options dialog's window over the core's OptionsForm
-//   frmOptions          the about box
+//   MainWindow          the main window: drives the core's Session and is its view
+//   AddFilesDialog      the question "ファイルを追加しますか？"
+//   OptionsDialog       the options dialog's window over the core's OptionsModel
+//   AboutBox            the about box
 //   Modals, QtModals    message boxes and the save-file dialog, answerable by tests
 //   QtClipboard         the system clipboard for the output step
 //   SingleInstance      one running instance per user; later starts hand over
-//   AppEnvironment      the settings path, the desktop lookup and the clock
 //   DroppedFiles        which dropped data is a list of files
 //   StatusAnimation     the four states of the status label
 //   Twips, Placement    window geometry
 //   Fonts, AppIcon      the Gothic face and the icon
-//   ScreenshotTour      a test hook that photographs the windows
 
 #include <QApplication>
 #include <QDir>
@@ -24,13 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppEnvironment.h"
 #include "app/AppIcon.h"
 #include "app/Fonts.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
-#include "app/ScreenshotTour.h"
 #include "app/SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -65,13 +61,12 @@ int main(int argc, char** argv) {
 
     korimba::QtModals modals;
     korimba::QtClipboard clipboard;
-    korimba::Form1 form1(modals, clipboard, korimba::AppEnvironment::system());
-    QObject::connect(&form1, &korimba::Form1::program_ended, &app, [] { QCoreApplication::exit(0); });
-    QObject::connect(&instance, &korimba::SingleInstance::received, &form1, &korimba::Form1::take_forwarded);
+    korimba::MainWindow window(modals, korimba::SessionEnvironment::system(clipboard));
+    QObject::connect(&window, &korimba::MainWindow::program_ended, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &korimba::SingleInstance::received, &window, &korimba::MainWindow::take_forwarded);
 
-    form1.startup(args, cwd);
-    if (form1.ended()) return 0;  // the automatic quit after a command-line output
-    form1.show_centred();
-    const auto tour = korimba::ScreenshotTour::from_environment(form1);
+    window.startup(args, cwd);
+    if (window.ended()) return 0;  // the automatic quit after a command-line output
+    window.show_centred();
     return app.exec();
 }

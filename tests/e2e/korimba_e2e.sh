@@ -4,7 +4,7 @@
 # a home with a desktop, a runtime folder, and a copy of the program in a
 # folder of its own, beside which its settings file lives.
 #
-# Usage: korimba_e2e.sh KORIMBA SCENARIO [SCREENSHOT_DIR [DRAG_SOURCE]]
+# Usage: korimba_e2e.sh KORIMBA SCENARIO [SCREENSHOT_DIR [DRAG_SOURCE [SCREENSHOT_TOUR]]]
 #   command-line-quits   paths on the command line, settings that skip the
 #                        confirmation and quit: the playlist is written and the
 #                        program ends without mapping a window
@@ -14,13 +14,15 @@
 #   drop-from-another-program
 #                        files dragged from another program's window (the
 #                        X drag-and-drop protocol) and dropped on the window
-#   screenshots          the windows, photographed into SCREENSHOT_DIR
+#   screenshots          the windows, photographed into SCREENSHOT_DIR by
+#                        SCREENSHOT_TOUR, which builds them as korimba does
 set -euo pipefail
 
 korimba=$1
 scenario=$2
 shots=${3:-}
 drag_source=${4:-}
+tour=${5:-}
 
 fail() { echo "e2e $scenario: FAIL: $*" >&2; exit 1; }
 
@@ -37,7 +39,6 @@ chmod 700 "$machine/run"
 cp "$korimba" "$machine/bin/korimba"
 export HOME="$machine/home" XDG_RUNTIME_DIR="$machine/run" XDG_CONFIG_HOME="$machine/home/.config"
 export XDG_CACHE_HOME="$machine/home/.cache" LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset KORIMBA_SCREENSHOT_DIR
 playlist="$machine/home/Desktop/Favorites.m3u"
 crlf=$'\r\n'
 
@@ -174,11 +175,14 @@ case "$scenario" in
 
   screenshots)
     [ -n "$shots" ] || fail "no screenshot folder given"
+    [ -n "$tour" ] || fail "no screenshot tour given"
     rm -rf "$shots"
     mkdir -p "$shots"
+    # Beside its settings, as the program is.
+    cp "$tour" "$machine/bin/korimba_screenshot_tour"
     status=0
-    KORIMBA_SCREENSHOT_DIR="$shots" timeout 60 "$machine/bin/korimba" || status=$?
-    [ "$status" -eq 0 ] || fail "korimba ended with status $status"
+    timeout 60 "$machine/bin/korimba_screenshot_tour" "$shots" || status=$?
+    [ "$status" -eq 0 ] || fail "the tour ended with status $status"
     # name, width x height of the client area at 96 DPI (the menu's size is Qt's)
     for shot in main-window:112x61 menu: status-animation-1:112x61 status-animation-2:112x61 \
       confirmation:248x62 options:312x208 options-ticked:312x208 about:335x125; do

@@ -1,34 +1,34 @@
 #pragma once
-// The add-files confirmation: asks whether to add more files before the list
+// The add-files question: asks whether to add more files before the list
 // is written. Modeless and always on top; it only reports the answer, and the
 // main window acts on its lists.
 
 #include <QDialog>
+
+#include "core/session/Session.h"
 
 class QLabel;
 class QPushButton;
 
 namespace korimba {
 
-class Form2 : public QDialog {
+class AddFilesDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Answer { Yes, No, Cancel };
-
-    explicit Form2(QWidget* parent = nullptr);
+    explicit AddFilesDialog(QWidget* parent = nullptr);
 
     /// Shows the dialog centred on the screen of `over` (or the primary screen).
     void show_centred(const QWidget* over);
 
 signals:
     /// A button was pressed; the receiver acts, then closes the dialog.
-    void answered(korimba::Form2::Answer answer);
+    void answered(korimba::AddFilesAnswer answer);
 
 private:
-    QLabel* label1_;
-    QPushButton* cmdyes_;
-    QPushButton* cmdno_;
-    QPushButton* cmdccl_;
+    QLabel* question_label_;
+    QPushButton* yes_button_;
+    QPushButton* no_button_;
+    QPushButton* cancel_button_;
 };
 
 }  // namespace korimba

@@ -1,4 +1,4 @@
-#include "app/Form2.h"
+#include "app/AddFilesDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +9,9 @@
 
 namespace korimba {
 
-Form2::Form2(QWidget* parent)
+AddFilesDialog::AddFilesDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("addFilesDialog"));
     setWindowTitle(QStringLiteral("ファイル追加確認"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -19,11 +19,11 @@ Form2::Form2(QWidget* parent)
     const qreal dpi = logical_dpi(parent);
     setFixedSize(twips_rect(0, 0, 3720, 930, dpi).size());
 
-    label1_ = new QLabel(QStringLiteral("ファイルを追加しますか？"), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(twips_rect(840, 120, 2295, 255, dpi));
+    question_label_ = new QLabel(QStringLiteral("ファイルを追加しますか？"), this);
+    question_label_->setObjectName(QStringLiteral("questionLabel"));
+    question_label_->setGeometry(twips_rect(840, 120, 2295, 255, dpi));
 
-    const auto make_button = [this, dpi](const char* name, const QString& caption, int left, Answer answer) {
+    const auto make_button = [this, dpi](const char* name, const QString& caption, int left, AddFilesAnswer answer) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(twips_rect(left, 480, 1095, 375, dpi));
@@ -32,21 +32,21 @@ Form2::Form2(QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, answer] { emit answered(answer); });
         return button;
     };
-    cmdyes_ = make_button("Cmdyes", QStringLiteral("はい"), 120, Answer::Yes);
-    cmdno_ = make_button("Cmdno", QStringLiteral("いいえ"), 1320, Answer::No);
-    cmdccl_ = make_button("Cmdccl", QStringLiteral("キャンセル"), 2520, Answer::Cancel);
+    yes_button_ = make_button("yesButton", QStringLiteral("はい"), 120, AddFilesAnswer::Yes);
+    no_button_ = make_button("noButton", QStringLiteral("いいえ"), 1320, AddFilesAnswer::No);
+    cancel_button_ = make_button("cancelButton", QStringLiteral("キャンセル"), 2520, AddFilesAnswer::Cancel);
 
     // Left to right the buttons read はい, いいえ, キャンセル, but いいえ comes
     // first in the tab order and has the focus when the dialog opens.
-    setTabOrder(cmdno_, cmdyes_);
-    setTabOrder(cmdyes_, cmdccl_);
-    cmdno_->setFocus(Qt::OtherFocusReason);
+    setTabOrder(no_button_, yes_button_);
+    setTabOrder(yes_button_, cancel_button_);
+    no_button_->setFocus(Qt::OtherFocusReason);
 }
 
-void Form2::show_centred(const QWidget* over) {
+void AddFilesDialog::show_centred(const QWidget* over) {
     centre_on_screen(this, over);
     show();
-    cmdno_->setFocus(Qt::OtherFocusReason);
+    no_button_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace korimba

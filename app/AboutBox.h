@@ -9,14 +9,14 @@ class QPushButton;
 
 namespace korimba {
 
-class frmOptions : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit frmOptions(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
 private:
-    QListWidget* list1_;
-    QPushButton* cmd_ok_;
+    QListWidget* types_list_;
+    QPushButton* ok_button_;
 };
 
 }  // namespace korimba

@@ -1,4 +1,4 @@
-#include "app/ScreenshotTour.h"
+#include "tests/e2e/ScreenshotTour.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,11 +12,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Form1.h"
-#include "app/Form2.h"
-#include "app/Form3.h"
-#include "app/frmOptions.h"
-#include "core/collection/Intake.h"
+#include "app/MainWindow.h"
+#include "core/session/UserTexts.h"
 
 namespace korimba {
 
@@ -27,16 +24,7 @@ constexpr std::size_t kAnimationStep = 2;
 
 }  // namespace
 
-ScreenshotTour::ScreenshotTour(Form1& form1, QString folder) : form1_(form1), folder_(std::move(folder)) {}
-
-std::unique_ptr<ScreenshotTour> ScreenshotTour::from_environment(Form1& form1) {
-    const QByteArray folder = qgetenv("KORIMBA_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return nullptr;
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    auto tour = std::make_unique<ScreenshotTour>(form1, QString::fromLocal8Bit(folder));
-    tour->start();
-    return tour;
-}
+ScreenshotTour::ScreenshotTour(MainWindow& window, QString folder) : window_(window), folder_(std::move(folder)) {}
 
 void ScreenshotTour::save(QWidget* window, const QString& name) {
     if (window == nullptr || !window->isVisible()) {
@@ -52,16 +40,16 @@ void ScreenshotTour::save(QWidget* window, const QString& name) {
 }
 
 void ScreenshotTour::start() {
-    Form1& w = form1_;
+    MainWindow& w = window_;
     steps_ = {
         [this, &w] { save(&w, QStringLiteral("main-window.png")); },
         [&w] { w.popup_menu()->popup(w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2))); },
         [this, &w] {
             save(w.popup_menu(), QStringLiteral("menu.png"));
             w.popup_menu()->hide();
-            // What the intake does when it starts a batch; the pictures are
-            // taken between ticks of Timer1, after the second and the fourth.
-            auto* timer = w.findChild<QTimer*>(QStringLiteral("Timer1"));
+            // What the session does when it starts a batch; the pictures are
+            // taken between ticks of the status timer, after the second and the fourth.
+            auto* timer = w.findChild<QTimer*>(QStringLiteral("statusTimer"));
             auto ticks = std::make_shared<int>(0);
             auto connection = std::make_shared<QMetaObject::Connection>();
             *connection = connect(timer, &QTimer::timeout, this, [this, &w, ticks, connection] {
@@ -72,38 +60,36 @@ void ScreenshotTour::start() {
                     disconnect(*connection);
                     after(150, [this, &w] {
                         save(&w, QStringLiteral("status-animation-2.png"));
-                        w.set_timer_enabled(false);
-                        w.hide_status_frame();
-                        w.set_status_text("");
-                        w.set_caption(kCaptionIdle);
+                        w.show_status(StatusDisplay::Resting);
+                        w.show_caption(kCaptionIdle);
                         next();
                     });
                 }
             });
-            w.set_caption(kCaptionSearching);
-            w.set_timer_enabled(true);
+            w.show_caption(kCaptionSearching);
+            w.show_status(StatusDisplay::Searching);
         },
-        [&w] { w.kakunin(); },
+        [&w] { w.ask_add_files(); },
         [this, &w] {
-            save(w.confirmation(), QStringLiteral("confirmation.png"));
-            if (w.confirmation() != nullptr)
-                w.confirmation()->findChild<QPushButton*>(QStringLiteral("Cmdccl"))->click();
-            w.popup_mnu_opn_click();
+            save(w.add_files_dialog(), QStringLiteral("confirmation.png"));
+            if (w.add_files_dialog() != nullptr)
+                w.add_files_dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            w.open_options();
         },
         [this, &w] {
-            save(w.options_window(), QStringLiteral("options.png"));
-            if (w.options_window() != nullptr) {
+            save(w.options_dialog(), QStringLiteral("options.png"));
+            if (w.options_dialog() != nullptr) {
                 // Ticked, the designated place and the automatic quit light up
                 // the controls that depend on them.
-                w.options_window()->findChild<QCheckBox*>(QStringLiteral("Check1"))->click();
-                w.options_window()->findChild<QCheckBox*>(QStringLiteral("Check2"))->click();
+                w.options_dialog()->findChild<QCheckBox*>(QStringLiteral("savePlaceCheckBox"))->click();
+                w.options_dialog()->findChild<QCheckBox*>(QStringLiteral("quitAfterOutputCheckBox"))->click();
             }
         },
         [this, &w] {
-            save(w.options_window(), QStringLiteral("options-ticked.png"));
-            if (w.options_window() != nullptr)
-                w.options_window()->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
-            w.popup_mnu_help_ver_click();
+            save(w.options_dialog(), QStringLiteral("options-ticked.png"));
+            if (w.options_dialog() != nullptr)
+                w.options_dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            w.open_about_box();
         },
         [this, &w] {
             save(w.about_box(), QStringLiteral("about.png"));

@@ -1,0 +1,118 @@
+#pragma once
+// The main window: a tiny, always-on-top window that takes dropped files and
+// folders, its right-click menu, the status animation, and the startup and
+// exit sequences. It drives the session and is its view: the session decides,
+// the window only shows.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AboutBox.h"
+#include "app/AddFilesDialog.h"
+#include "app/OptionsDialog.h"
+#include "core/session/Session.h"
+#include "core/session/SessionView.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace korimba {
+
+class Modals;
+
+class MainWindow : public QWidget, public SessionView {
+    Q_OBJECT
+public:
+    /// The events run at most this often during a search.
+    static constexpr int kEventIntervalMs = 15;
+
+    /// `modals` and the environment's clipboard must outlive the window.
+    MainWindow(Modals& modals, SessionEnvironment environment, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// The startup sequence after the single-instance test: topmost, the
+    /// session's start (threshold, desktop, options, settings), then the
+    /// command line.
+    void startup(const std::vector<std::string>& args, const std::string& cwd);
+    /// Shows the window centred on the screen.
+    void show_centred();
+    /// True once the exit sequence has run.
+    bool ended() const { return ending_; }
+
+    /// Arguments handed over by a later start, taken in as its command line.
+    void take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd);
+
+    /// Closes the question, the options dialog, the about box and this
+    /// window, in that order, and ends the program; runs once.
+    void exit_sequence();
+
+    /// The menu items.
+    void set_always_on_top(bool on);
+    void open_options();
+    void open_about_box();
+
+    /// True while the window is placed above all others.
+    bool topmost() const { return topmost_; }
+
+    Session& session() { return session_; }                         ///< the one flow
+    AddFilesDialog* add_files_dialog() const { return question_; }  ///< the open question, or null
+    OptionsDialog* options_dialog() const { return options_; }      ///< the shown options dialog, or null
+    AboutBox* about_box() const { return about_; }                  ///< the open about box, or null
+    QMenu* popup_menu() const { return popup_menu_; }               ///< the right-click menu
+
+    // The session's view.
+    void show_caption(const std::string& caption) override;
+    void show_status(StatusDisplay status) override;
+    void ask_add_files() override;
+    void close_add_files() override;
+    void tell(const Notice& notice) override;
+    std::optional<std::string> choose_file(const SaveFileRequest& request) override;
+    void quit() override;
+    void let_events_run(const SearchProgress& progress) override;
+
+signals:
+    /// The exit sequence has run: the program ends.
+    void program_ended();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_controls();
+    void build_menu();
+    void animate_status();
+    void follow_options_model();
+    QWidget* options_parent();
+
+    Modals& modals_;
+    Session session_;
+
+    QGroupBox* drop_frame_ = nullptr;
+    QGroupBox* status_frame_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QTimer* status_timer_ = nullptr;
+    QMenu* popup_menu_ = nullptr;
+    QAction* always_on_top_action_ = nullptr;
+
+    QPointer<AddFilesDialog> question_;
+    QPointer<OptionsDialog> options_;
+    QPointer<AboutBox> about_;
+
+    QElapsedTimer since_events_;
+    bool topmost_ = true;
+    bool ending_ = false;
+    bool destroying_ = false;
+};
+
+}  // namespace korimba

@@ -1,0 +1,37 @@
+// korimba_screenshot_tour FOLDER: the program's windows as korimba builds
+// them, walked through once and photographed into FOLDER, then the end.
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "app/AppIcon.h"
+#include "app/Fonts.h"
+#include "app/MainWindow.h"
+#include "app/QtClipboard.h"
+#include "app/QtModals.h"
+#include "tests/e2e/ScreenshotTour.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korimba_screenshot_tour FOLDER\n");
+        return 2;
+    }
+    QApplication::setApplicationName(QStringLiteral("korimba"));
+    QApplication::setWindowIcon(korimba::app_icon());
+    QApplication::setFont(korimba::gothic_font(9));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    korimba::QtModals modals;
+    korimba::QtClipboard clipboard;
+    korimba::MainWindow window(modals, korimba::SessionEnvironment::system(clipboard));
+    QObject::connect(&window, &korimba::MainWindow::program_ended, &app, [] { QCoreApplication::exit(0); });
+    window.startup({}, QDir::currentPath().toStdString());
+    window.show_centred();
+    korimba::ScreenshotTour tour(window, folder);
+    tour.start();
+    return app.exec();
+}
