@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "cli/CliOptions.h"
@@ -27,6 +29,26 @@ std::string read_file(const std::string& path) {
 bool exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// A file's bytes with its identity and last write: a file replaced or
+// rewritten, even with the same bytes, differs.
+struct Snapshot {
+    std::string bytes;
+    ino_t inode = 0;
+    std::int64_t write_seconds = 0;
+    long write_nanoseconds = 0;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
+        return os << "[" << s.bytes.size() << " bytes, inode " << s.inode << ", written " << s.write_seconds
+                  << "." << s.write_nanoseconds << "]";
+    }
+};
+
+Snapshot snapshot(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {read_file(path), st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
 }
 
 ParseResult parse(std::vector<std::string> args) {
@@ -85,13 +107,82 @@ TEST_F(CliFixture, MissingPathsAreWarnedAboutAndSkipped) {
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
 }
 
+// Whatever names the output file, a batch of only missing PATHs must leave
+// every file alone: an empty list written there would wipe the user's list.
 TEST_F(CliFixture, WritesNothingWhenNoPathExists) {
-    const std::string old = tree.file("work/out.m3u");
-    std::ofstream(old) << "keep me";
-    EXPECT_EQ(run({"-o", "out.m3u", "nowhere", "neither"}), ExitCode::NotWritten);
-    EXPECT_EQ(read_file(old), "keep me");
-    EXPECT_NE(err.str().find("nothing was written"), std::string::npos);
-    EXPECT_EQ(out.str(), "");
+    tree.folder("config");
+    const std::string given_settings = tree.path("config/given.ini");
+    const std::string kept = tree.path("work/kept.m3u");
+    const auto line = [](const std::string& use_save_path, const std::string& path) {
+        return use_save_path + ",\"" + path + "\",0,1,1\r\n";
+    };
+    enum class Settings { None, Given, Default };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        Settings settings;
+        std::string settings_line;
+        std::string target;  ///< what the same run writes once a PATH exists
+    };
+    const Case cases[] = {
+        {"-o FILE", {"-o", "out.m3u"}, Settings::None, "", "work/out.m3u"},
+        {"--html -o FILE", {"--html", "-o", "out.m3u"}, Settings::None, "", "work/out.htm"},
+        {"the default file", {}, Settings::None, "", "Desktop/Favorites.m3u"},
+        {"--settings, designated path", {"--settings", given_settings}, Settings::Given, line("1", kept),
+         "work/kept.m3u"},
+        // The stored path is named but not in use: the default file is the output.
+        {"--settings, stored path unused", {"--settings", given_settings}, Settings::Given, line("0", kept),
+         "Desktop/Favorites.m3u"},
+        {"the settings file, designated path", {}, Settings::Default, line("1", kept), "work/kept.m3u"},
+        {"-o FILE over the settings", {"-o", "out.m3u"}, Settings::Default, line("1", kept), "work/out.m3u"},
+    };
+    const std::vector<std::string> present = {"work/out.m3u", "work/out.htm", "work/kept.m3u", "work/kept.htm",
+                                              "Desktop/Favorites.m3u", "Desktop/Favorites.htm"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(given_settings.c_str());
+        ::unlink(environment.settings_path.c_str());
+        if (c.settings != Settings::None)
+            std::ofstream(c.settings == Settings::Given ? given_settings : environment.settings_path,
+                          std::ios::binary)
+                << c.settings_line;
+        std::vector<Snapshot> before;
+        for (const auto& relative : present) {
+            const std::string full = tree.path(relative);
+            std::ofstream(full, std::ios::binary) << "keep me: " << relative << "\r\n";
+            TempTree::set_write_time(full, 946684800);  // a rewrite, even with the same bytes, shows
+            before.push_back(snapshot(full));
+        }
+        const std::string settings_before =
+            read_file(c.settings == Settings::Given ? given_settings : environment.settings_path);
+        out.str("");
+        err.str("");
+
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"nowhere", "gone/deeper.mp3", "no\x1bwhere"});
+        EXPECT_EQ(run(args), ExitCode::NotWritten);
+        EXPECT_EQ(err.str(),
+                  "korimba-cli: error: 'nowhere' does not exist.\n"
+                  "korimba-cli: error: 'gone/deeper.mp3' does not exist.\n"
+                  "korimba-cli: error: 'no?where' does not exist.\n"
+                  "korimba-cli: error: none of the PATHs exists; nothing was written.\n");
+        EXPECT_EQ(out.str(), "");
+        for (std::size_t i = 0; i < present.size(); ++i)
+            EXPECT_EQ(snapshot(tree.path(present[i])), before[i]) << present[i] << " was touched";
+        EXPECT_EQ(read_file(c.settings == Settings::Given ? given_settings : environment.settings_path),
+                  settings_before);
+        if (c.settings == Settings::None) {
+            EXPECT_FALSE(exists(environment.settings_path));
+        }
+
+        // The same run with a PATH that exists writes the target: the case aims where it says.
+        std::vector<std::string> with_music = c.options;
+        with_music.push_back("Music");
+        out.str("");
+        EXPECT_EQ(run(with_music), ExitCode::Written) << err.str();
+        EXPECT_EQ(out.str(), tree.path(c.target) + "\n");
+        EXPECT_NE(read_file(tree.path(c.target)).find(music("02 Song.OGG")), std::string::npos);
+    }
 }
 
 TEST_F(CliFixture, AFailedWriteKeepsTheOldFileAndSaysWhy) {
