@@ -1,6 +1,7 @@
 // The about box: its texts, the icon and the sorted list of the supported
 // types, opened from the menu at most once at a time.
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,14 +16,14 @@ using namespace korimba::testing;
 
 namespace {
 
-frmOptions* open_about(Form1& w) {
-    w.findChild<QAction*>(QStringLiteral("popup_mnu_help_ver"))->trigger();
+AboutBox* open_about(MainWindow& w) {
+    w.findChild<QAction*>(QStringLiteral("aboutAction"))->trigger();
     return w.about_box();
 }
 
 QStringList items(QWidget* about) {
     QStringList texts;
-    auto* list = about->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* list = about->findChild<QListWidget*>(QStringLiteral("typesList"));
     for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
     return texts;
 }
@@ -44,9 +45,10 @@ private Q_SLOTS:
 void AboutBoxTest::contents() {
     AppFixture machine;
     auto w = machine.started();
-    frmOptions* about = open_about(*w);
+    AboutBox* about = open_about(*w);
     QVERIFY(about != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->objectName(), QStringLiteral("aboutBox"));
     QCOMPARE(about->windowTitle(), QStringLiteral("Korimba - バージョン情報"));
     QVERIFY(!about->isModal());
     QVERIFY(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -54,14 +56,15 @@ void AboutBoxTest::contents() {
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(about->size(), twips_rect(0, 0, 5025, 1875, logical_dpi(about)).size());
-    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Korimba"));
-    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Version 1.20"));
-    QVERIFY(!about->findChild<QLabel*>(QStringLiteral("Label3"))->text().isEmpty());
-    const QPixmap icon = about->findChild<QLabel*>(QStringLiteral("Picture1"))->pixmap();
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("productLabel"))->text(), QStringLiteral("Korimba"));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), QStringLiteral("Version 1.20"));
+    QVERIFY(!about->findChild<QLabel*>(QStringLiteral("creditLabel"))->text().isEmpty());
+    QCOMPARE(about->findChild<QGroupBox*>(QStringLiteral("typesFrame"))->title(), QStringLiteral("対応ﾌｧｲﾙ一覧"));
+    const QPixmap icon = about->findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.size(),
              QSize(twips_to_pixels(480, logical_dpi(about)), twips_to_pixels(480, logical_dpi(about))));
-    QCOMPARE(about->focusWidget(), about->findChild<QWidget*>(QStringLiteral("cmdOK")));
+    QCOMPARE(about->focusWidget(), about->findChild<QWidget*>(QStringLiteral("okButton")));
 
     const QStringList list = items(about);
     QCOMPARE(list.size(), 33);
@@ -76,12 +79,13 @@ void AboutBoxTest::contents() {
 void AboutBoxTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Frame1") << "Frame1" << QRect(120, 120, 1455, 1695);
-    QTest::newRow("List1") << "List1" << QRect(120, 240, 1215, 1320);
-    QTest::newRow("Label1") << "Label1" << QRect(2400, 120, 1455, 255);
-    QTest::newRow("Label2") << "Label2" << QRect(3960, 120, 1095, 255);
-    QTest::newRow("Label3") << "Label3" << QRect(2520, 480, 2415, 255);
-    QTest::newRow("cmdOK") << "cmdOK" << QRect(3840, 1440, 1095, 375);
+    QTest::newRow("types frame") << "typesFrame" << QRect(120, 120, 1455, 1695);
+    QTest::newRow("types list") << "typesList" << QRect(120, 240, 1215, 1320);
+    QTest::newRow("product") << "productLabel" << QRect(2400, 120, 1455, 255);
+    QTest::newRow("version") << "versionLabel" << QRect(3960, 120, 1095, 255);
+    QTest::newRow("credit") << "creditLabel" << QRect(2520, 480, 2415, 255);
+    QTest::newRow("OK") << "okButton" << QRect(3840, 1440, 1095, 375);
+    QTest::newRow("rule") << "rule" << QRect(1680, 1320, 3240, 15);
 }
 
 void AboutBoxTest::layout() {
@@ -89,7 +93,7 @@ void AboutBoxTest::layout() {
     QFETCH(QRect, twips);
     AppFixture machine;
     auto w = machine.started();
-    frmOptions* about = open_about(*w);
+    AboutBox* about = open_about(*w);
     QWidget* widget = about->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->geometry(),
@@ -105,9 +109,9 @@ void AboutBoxTest::layout() {
 void AboutBoxTest::at_most_one_open() {
     AppFixture machine;
     auto w = machine.started();
-    frmOptions* first = open_about(*w);
+    AboutBox* first = open_about(*w);
     QCOMPARE(open_about(*w), first);
-    QCOMPARE(w->findChildren<frmOptions*>().size(), 1);
+    QCOMPARE(w->findChildren<AboutBox*>().size(), 1);
     QCOMPARE(items(first).size(), 33);
 }
 
@@ -121,15 +125,15 @@ void AboutBoxTest::reopening_lists_each_type_once() {
     QFETCH(bool, close_button);
     AppFixture machine;
     auto w = machine.started();
-    QPointer<frmOptions> first = open_about(*w);
+    QPointer<AboutBox> first = open_about(*w);
     if (close_button) {
         first->close();
     } else {
-        QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QTest::mouseClick(first->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     }
     QTRY_VERIFY(first.isNull());  // closing destroys it
     QVERIFY(w->about_box() == nullptr);
-    frmOptions* second = open_about(*w);
+    AboutBox* second = open_about(*w);
     QVERIFY(second != nullptr);
     const QStringList list = items(second);
     QCOMPARE(list.size(), 33);
@@ -141,9 +145,9 @@ void AboutBoxTest::reopening_before_the_old_window_is_gone() {
     // end; an opening in between must bring a window that stays.
     AppFixture machine;
     auto w = machine.started();
-    QPointer<frmOptions> first = open_about(*w);
+    QPointer<AboutBox> first = open_about(*w);
     first->close();
-    QPointer<frmOptions> second = open_about(*w);
+    QPointer<AboutBox> second = open_about(*w);
     QVERIFY(second != first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull());

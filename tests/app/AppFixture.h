@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppEnvironment.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
+#include "core/session/Session.h"
 #include "platform/LocalTime.h"
-#include "platform/MemoryClipboard.h"
 #include "tests/app/ScriptedModals.h"
+#include "tests/support/MemoryClipboard.h"
 
 namespace korimba::testing {
 
@@ -64,20 +64,21 @@ public:
     }
     static bool exists(const std::string& full) { return QFileInfo::exists(QString::fromStdString(full)); }
 
-    AppEnvironment environment() const {
-        AppEnvironment env;
+    SessionEnvironment environment() {
+        SessionEnvironment env;
         env.settings_path = settings_path();
         const std::string desk = desktop();
         env.desktop_folder = [desk] { return desk; };
         env.now = [] { return platform::now_local(); };
+        env.clipboard = &clipboard;
         return env;
     }
 
     /// A new main window over this machine; startup is the test's to run.
-    std::unique_ptr<Form1> window() { return std::make_unique<Form1>(modals, clipboard, environment()); }
+    std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(modals, environment()); }
 
     /// A main window that has run its startup with `args` and is shown.
-    std::unique_ptr<Form1> started(const std::vector<std::string>& args = {}) {
+    std::unique_ptr<MainWindow> started(const std::vector<std::string>& args = {}) {
         auto w = window();
         w->startup(args, root());
         if (!w->ended()) {
@@ -95,7 +96,13 @@ private:
 };
 
 /// The entries of the candidate list.
-inline std::vector<std::string> candidates(Form1& w) { return w.collection().List2.entries(); }
+inline std::vector<std::string> candidates(MainWindow& w) { return w.session().candidates().entries(); }
+
+/// The paths taken in since the last answer, newest first.
+inline std::vector<std::string> taken_paths(MainWindow& w) {
+    const auto& taken = w.session().taken_paths();
+    return {taken.begin(), taken.end()};
+}
 
 /// Runs the events waiting now (queued drops among them).
 inline void settle() {

@@ -1,5 +1,5 @@
-// The add-files confirmation: its window, its focus and tab order, and its
-// three answers acting on the main window's lists.
+// The add-files question: its window, its focus and tab order, and its three
+// answers acting on the Session's lists.
 #include <sys/file.h>
 
 #include <QAction>
@@ -22,12 +22,12 @@ QPushButton* button(QWidget* dialog, const char* name) {
     return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-/// Drops the folders and waits for the confirmation.
-Form2* drop_and_confirm(Form1& w, const std::vector<std::string>& paths) {
+/// Drops the folders and waits for the question.
+AddFilesDialog* drop_and_ask(MainWindow& w, const std::vector<std::string>& paths) {
     const auto data = file_urls(paths);
     if (!drop_on(&w, data.get())) return nullptr;
-    for (int i = 0; i < 100 && w.confirmation() == nullptr; ++i) QTest::qWait(10);
-    return w.confirmation();
+    for (int i = 0; i < 100 && w.add_files_dialog() == nullptr; ++i) QTest::qWait(10);
+    return w.add_files_dialog();
 }
 
 }  // namespace
@@ -39,6 +39,8 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void focus_and_tab_order();
+    void buttons_report_their_answer_data();
+    void buttons_report_their_answer();
     void answers_data();
     void answers();
     void second_drop_while_open_joins_the_list();
@@ -53,7 +55,8 @@ private Q_SLOTS:
 };
 
 void ConfirmationTest::window() {
-    Form2 dialog;
+    AddFilesDialog dialog;
+    QCOMPARE(dialog.objectName(), QStringLiteral("addFilesDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ファイル追加確認"));
     QVERIFY(!dialog.isModal());
     const Qt::WindowFlags flags = dialog.windowFlags();
@@ -64,9 +67,9 @@ void ConfirmationTest::window() {
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(dialog.size(), twips_rect(0, 0, 3720, 930, logical_dpi(nullptr)).size());
-    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("questionLabel"))->text(),
              QStringLiteral("ファイルを追加しますか？"));
-    for (const char* name : {"Cmdyes", "Cmdno", "Cmdccl"})
+    for (const char* name : {"yesButton", "noButton", "cancelButton"})
         QVERIFY2(!button(&dialog, name)->isDefault(), name);
 
     dialog.show_centred(nullptr);
@@ -81,21 +84,21 @@ void ConfirmationTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Label1") << "Label1"
-                            << "ファイルを追加しますか？" << QRect(840, 120, 2295, 255);
-    QTest::newRow("Cmdyes") << "Cmdyes"
-                            << "はい" << QRect(120, 480, 1095, 375);
-    QTest::newRow("Cmdno") << "Cmdno"
-                           << "いいえ" << QRect(1320, 480, 1095, 375);
-    QTest::newRow("Cmdccl") << "Cmdccl"
-                            << "キャンセル" << QRect(2520, 480, 1095, 375);
+    QTest::newRow("question") << "questionLabel"
+                              << "ファイルを追加しますか？" << QRect(840, 120, 2295, 255);
+    QTest::newRow("はい") << "yesButton"
+                        << "はい" << QRect(120, 480, 1095, 375);
+    QTest::newRow("いいえ") << "noButton"
+                         << "いいえ" << QRect(1320, 480, 1095, 375);
+    QTest::newRow("キャンセル") << "cancelButton"
+                           << "キャンセル" << QRect(2520, 480, 1095, 375);
 }
 
 void ConfirmationTest::layout() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QRect, twips);
-    Form2 dialog;
+    AddFilesDialog dialog;
     QWidget* widget = dialog.findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->geometry(),
@@ -106,23 +109,45 @@ void ConfirmationTest::layout() {
 }
 
 void ConfirmationTest::focus_and_tab_order() {
-    Form2 dialog;
+    AddFilesDialog dialog;
     dialog.show_centred(nullptr);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QCOMPARE(dialog.focusWidget(), button(&dialog, "Cmdno"));
+    QCOMPARE(dialog.focusWidget(), button(&dialog, "noButton"));
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-    QCOMPARE(dialog.focusWidget(), button(&dialog, "Cmdyes"));
+    QCOMPARE(dialog.focusWidget(), button(&dialog, "yesButton"));
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-    QCOMPARE(dialog.focusWidget(), button(&dialog, "Cmdccl"));
+    QCOMPARE(dialog.focusWidget(), button(&dialog, "cancelButton"));
+}
+
+void ConfirmationTest::buttons_report_their_answer_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("はい") << "yesButton" << static_cast<int>(AddFilesAnswer::Yes);
+    QTest::newRow("いいえ") << "noButton" << static_cast<int>(AddFilesAnswer::No);
+    QTest::newRow("キャンセル") << "cancelButton" << static_cast<int>(AddFilesAnswer::Cancel);
+}
+
+void ConfirmationTest::buttons_report_their_answer() {
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    AddFilesDialog dialog;
+    dialog.show_centred(nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    std::vector<AddFilesAnswer> answers;
+    QObject::connect(&dialog, &AddFilesDialog::answered, [&answers](AddFilesAnswer a) { answers.push_back(a); });
+    button(&dialog, name.toLatin1().constData())->click();
+    QCOMPARE(answers, (std::vector<AddFilesAnswer>{static_cast<AddFilesAnswer>(answer)}));
+    // Only reported: the receiver acts, then closes it.
+    QVERIFY(dialog.isVisible());
 }
 
 void ConfirmationTest::answers_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("candidates_kept");
-    QTest::newRow("はい: keep the candidates, write nothing") << "Cmdyes" << false << true;
-    QTest::newRow("いいえ: write now") << "Cmdno" << true << false;
-    QTest::newRow("キャンセル: throw them away") << "Cmdccl" << false << false;
+    QTest::newRow("はい: keep the candidates, write nothing") << "yesButton" << false << true;
+    QTest::newRow("いいえ: write now") << "noButton" << true << false;
+    QTest::newRow("キャンセル: throw them away") << "cancelButton" << false << false;
 }
 
 void ConfirmationTest::answers() {
@@ -133,15 +158,15 @@ void ConfirmationTest::answers() {
     const std::string a = machine.file("music/a.mp3");
     const std::string b = machine.file("music/b.wma");
     auto w = machine.started();
-    Form2* dialog = drop_and_confirm(*w, {machine.path("music")});
+    AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("music")});
     QVERIFY(dialog != nullptr);
-    QPointer<Form2> watch = dialog;
+    QPointer<AddFilesDialog> watch = dialog;
 
     button(dialog, answer.toLatin1().constData())->click();
 
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
     QTRY_VERIFY(watch.isNull());  // closing destroys it
-    QVERIFY(w->collection().List1.empty());
+    QVERIFY(taken_paths(*w).empty());
     const std::vector<std::string> kept =
         candidates_kept ? std::vector<std::string>{a, b} : std::vector<std::string>{};
     QCOMPARE(candidates(*w), kept);
@@ -163,15 +188,15 @@ void ConfirmationTest::second_drop_while_open_joins_the_list() {
     const std::string a = machine.file("one/a.mp3");
     const std::string b = machine.file("two/b.mp3");
     auto w = machine.started();
-    Form2* first = drop_and_confirm(*w, {machine.path("one")});
+    AddFilesDialog* first = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(first != nullptr);
     const auto data = file_urls({machine.path("two")});
     QVERIFY(drop_on(w.get(), data.get()));
     QTRY_COMPARE(candidates(*w).size(), std::size_t{2});
     settle();
-    QCOMPARE(w->confirmation(), first);  // the one dialog stays open
+    QCOMPARE(w->add_files_dialog(), first);  // the one dialog stays open
     QVERIFY(first->isVisible());
-    QCOMPARE(w->findChildren<Form2*>().size(), 1);
+    QCOMPARE(w->findChildren<AddFilesDialog*>().size(), 1);
     QCOMPARE(candidates(*w), (std::vector<std::string>{a, b}));
 }
 
@@ -180,11 +205,11 @@ void ConfirmationTest::yes_then_another_drop_then_no_writes_both() {
     const std::string a = machine.file("one/a.mp3");
     const std::string b = machine.file("two/b.mp3");
     auto w = machine.started();
-    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdyes")->click();
+    button(drop_and_ask(*w, {machine.path("one")}), "yesButton")->click();
     QVERIFY(!AppFixture::exists(machine.playlist()));
-    Form2* again = drop_and_confirm(*w, {machine.path("two")});
+    AddFilesDialog* again = drop_and_ask(*w, {machine.path("two")});
     QVERIFY(again != nullptr);
-    button(again, "Cmdno")->click();
+    button(again, "noButton")->click();
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
 }
 
@@ -193,8 +218,8 @@ void ConfirmationTest::cancel_then_drop_starts_afresh() {
     machine.file("one/a.mp3");
     const std::string b = machine.file("two/b.mp3");
     auto w = machine.started();
-    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdccl")->click();
-    button(drop_and_confirm(*w, {machine.path("two")}), "Cmdno")->click();
+    button(drop_and_ask(*w, {machine.path("one")}), "cancelButton")->click();
+    button(drop_and_ask(*w, {machine.path("two")}), "noButton")->click();
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
 }
 
@@ -202,13 +227,13 @@ void ConfirmationTest::closed_otherwise_keeps_the_lists() {
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     auto w = machine.started();
-    Form2* dialog = drop_and_confirm(*w, {machine.path("one")});
+    AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(dialog != nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);  // the platform's own way of closing
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
     QVERIFY(!AppFixture::exists(machine.playlist()));
-    QVERIFY(drop_and_confirm(*w, {machine.path("one")}) != nullptr);  // a later intake opens a new one
+    QVERIFY(drop_and_ask(*w, {machine.path("one")}) != nullptr);  // a later batch opens a new one
 }
 
 void ConfirmationTest::drop_during_the_output_waits_for_it() {
@@ -216,20 +241,20 @@ void ConfirmationTest::drop_during_the_output_waits_for_it() {
     const std::string a = machine.file("one/a.mp3");
     const std::string b = machine.file("two/b.mp3");
     auto w = machine.started();
-    Form2* first = drop_and_confirm(*w, {machine.path("one")});
+    AddFilesDialog* first = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(first != nullptr);
-    // Long enough since the last yield that the output step's yield runs
-    // the events; the drop is delivered then, not before.
-    QTest::qWait(Form1::kYieldIntervalMs + 5);
+    // Long enough since the events last ran that the output step's
+    // let_events_run runs them; the drop is delivered then, not before.
+    QTest::qWait(MainWindow::kEventIntervalMs + 5);
     const auto data = file_urls({machine.path("two")});
     QVERIFY(drop_on(w.get(), data.get()));
-    button(first, "Cmdno")->click();
+    button(first, "noButton")->click();
 
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
     settle();
-    // Taken in afterwards, with a confirmation of its own.
-    QTRY_VERIFY(w->confirmation() != nullptr);
-    QVERIFY(w->confirmation() != first);
+    // Taken in afterwards, with a question of its own.
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
+    QVERIFY(w->add_files_dialog() != first);
     QCOMPARE(candidates(*w), (std::vector<std::string>{b}));
 }
 
@@ -241,7 +266,7 @@ void ConfirmationTest::skipped_when_the_settings_say_so() {
     const auto data = file_urls({machine.path("one")});
     QVERIFY(drop_on(w.get(), data.get()));
     QTRY_COMPARE(machine.modals.messages.size(), std::size_t{1});
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
 }
 
@@ -255,7 +280,7 @@ void ConfirmationTest::playlist_in_use_writes_nothing() {
     QVERIFY(::flock(fd, LOCK_EX) == 0);  // as another program holding it would
     machine.clipboard.content = "kept";
 
-    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdno")->click();
+    button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
     ::close(fd);
 
     QCOMPARE(machine.modals.messages.size(), std::size_t{1});
@@ -265,7 +290,7 @@ void ConfirmationTest::playlist_in_use_writes_nothing() {
     QCOMPARE(q(AppFixture::read(old)), QStringLiteral("old\r\n"));
     QVERIFY(candidates(*w).empty());
     QCOMPARE(q(machine.clipboard.content.value_or("")), QStringLiteral("kept"));
-    QVERIFY(w->findChild<QWidget*>(QStringLiteral("Frame2"))->isHidden());
+    QVERIFY(w->findChild<QWidget*>(QStringLiteral("statusFrame"))->isHidden());
 }
 
 void ConfirmationTest::failed_write_keeps_the_list_for_a_later_try() {
@@ -274,23 +299,24 @@ void ConfirmationTest::failed_write_keeps_the_list_for_a_later_try() {
     const std::string target = machine.path("lists/x.m3u");  // its folder does not exist yet
     machine.settings("1,\"" + target + "\",0,0,1");
     auto w = machine.started();
-    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdno")->click();
+    button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
 
     QCOMPARE(machine.modals.messages.size(), std::size_t{1});
     const MessageRequest failure = machine.modals.messages[0];
     QCOMPARE(q(failure.title), QStringLiteral("m3u 作成失敗"));
     QVERIFY2(q(failure.text).contains(q(target)), failure.text.c_str());  // it names the file
+    QVERIFY(!failure.critical);
     QVERIFY(!AppFixture::exists(target));
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
     QCOMPARE(w->windowTitle(), QStringLiteral("m3u 作るぞ"));
-    QVERIFY(w->findChild<QWidget*>(QStringLiteral("Frame2"))->isHidden());
+    QVERIFY(w->findChild<QWidget*>(QStringLiteral("statusFrame"))->isHidden());
 
-    // With the folder made, the next intake's "いいえ" writes what was kept.
+    // With the folder made, the next batch's "いいえ" writes what was kept.
     QDir().mkpath(q(machine.path("lists")));
     const auto text = plain_text(QStringLiteral("nothing"));
     QVERIFY(drop_on(w.get(), text.get()));
-    QTRY_VERIFY(w->confirmation() != nullptr);
-    button(w->confirmation(), "Cmdno")->click();
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
+    button(w->add_files_dialog(), "noButton")->click();
     QCOMPARE(q(AppFixture::read(target)), q(a + "\r\n\r\n"));
 }
 
@@ -300,12 +326,13 @@ void ConfirmationTest::empty_output_path_keeps_the_list() {
     const std::string a = machine.file("one/a.mp3");
     machine.settings("1,\"" + machine.path("x.m3u") + "\",0,0,1");
     auto w = machine.started();
-    w->findChild<QAction*>(QStringLiteral("popup_mnu_opn"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("optionsAction"))->trigger();
+    QVERIFY(w->options_dialog() != nullptr);
     machine.modals.set_next_save_answer(std::nullopt);
-    button(w->options_window(), "Command3")->click();
-    button(w->options_window(), "Command2")->click();
-    QCOMPARE(w->state().select_flg, static_cast<std::int16_t>(-1));
-    button(drop_and_confirm(*w, {machine.path("one")}), "Cmdno")->click();
+    button(w->options_dialog(), "browseButton")->click();
+    button(w->options_dialog(), "cancelButton")->click();
+    QVERIFY(w->session().state().browsed);
+    button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
     QCOMPARE(machine.modals.messages.size(), std::size_t{1});
     QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("保存場所を指定してください"));
     QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("保存場所を指定してください"));

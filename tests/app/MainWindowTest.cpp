@@ -13,7 +13,7 @@
 #include "app/Fonts.h"
 #include "app/Twips.h"
 #include "core/collection/DateTime.h"
-#include "core/output/OutputTexts.h"
+#include "core/session/UserTexts.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/DropEvents.h"
 
@@ -24,14 +24,16 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-/// Ticks Timer1 once, as the timer itself would.
-void tick(Form1& w) {
-    auto* timer = w.findChild<QTimer*>(QStringLiteral("Timer1"));
+/// Ticks the status timer once, as the timer itself would.
+void tick(MainWindow& w) {
+    auto* timer = w.findChild<QTimer*>(QStringLiteral("statusTimer"));
     QVERIFY(timer != nullptr);
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
 }
 
-QLabel* label(Form1& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name)); }
+QLabel* label(MainWindow& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name)); }
+
+QWidget* status_frame(MainWindow& w) { return w.findChild<QWidget*>(QStringLiteral("statusFrame")); }
 
 }  // namespace
 
@@ -45,13 +47,15 @@ private Q_SLOTS:
     void startup_desktop_ending_in_separator();
     void command_line_writes_and_quits_before_showing();
     void command_line_paths_resolve_in_working_folder();
+    void command_line_of_missing_paths_writes_nothing_data();
+    void command_line_of_missing_paths_writes_nothing();
     void empty_command_line_shows_nothing();
     void drop_targets_data();
     void drop_targets();
     void drop_keeps_the_order_of_the_list();
     void drop_without_files_data();
     void drop_without_files();
-    void drop_during_search_waits_for_the_intake_end();
+    void drop_during_search_waits_for_the_batch_end();
     void forwarded_arguments_are_a_command_line();
     void menu_items();
     void right_click_opens_the_menu();
@@ -67,11 +71,11 @@ void MainWindowTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<bool>("hidden");
-    QTest::newRow("Frame1") << "Frame1" << QRect(0, 0, 1695, 855) << false;
-    QTest::newRow("Label1") << "Label1" << QRect(240, 240, 1335, 255) << false;
-    QTest::newRow("Label2") << "Label2" << QRect(360, 480, 1215, 255) << false;
-    QTest::newRow("Frame2") << "Frame2" << QRect(0, 0, 1695, 855) << true;
-    QTest::newRow("Label3") << "Label3" << QRect(120, 360, 1455, 255) << true;
+    QTest::newRow("drop frame") << "dropFrame" << QRect(0, 0, 1695, 855) << false;
+    QTest::newRow("first hint line") << "dropHintFirstLine" << QRect(240, 240, 1335, 255) << false;
+    QTest::newRow("second hint line") << "dropHintSecondLine" << QRect(360, 480, 1215, 255) << false;
+    QTest::newRow("status frame") << "statusFrame" << QRect(0, 0, 1695, 855) << true;
+    QTest::newRow("status label") << "statusLabel" << QRect(120, 360, 1455, 255) << true;
 }
 
 void MainWindowTest::layout() {
@@ -90,6 +94,7 @@ void MainWindowTest::layout() {
 void MainWindowTest::window_and_fonts() {
     AppFixture machine;
     auto w = machine.started();
+    QCOMPARE(w->objectName(), QStringLiteral("mainWindow"));
     QCOMPARE(w->windowTitle(), QStringLiteral("m3u 作るぞ"));
     QCOMPARE(w->size(), twips_rect(0, 0, 1680, 915, logical_dpi(w.get())).size());
     QCOMPARE(w->minimumSize(), w->maximumSize());  // fixed border
@@ -99,49 +104,54 @@ void MainWindowTest::window_and_fonts() {
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!w->windowIcon().isNull());
-    QCOMPARE(label(*w, "Label1")->text(), QStringLiteral("ここにファイルを"));
-    QCOMPARE(label(*w, "Label2")->text(), QStringLiteral("落とすがいい"));
+    QCOMPARE(label(*w, "dropHintFirstLine")->text(), QStringLiteral("ここにファイルを"));
+    QCOMPARE(label(*w, "dropHintSecondLine")->text(), QStringLiteral("落とすがいい"));
     QVERIFY(w->acceptDrops());
 
     // The status label: the design's Gothic face or a Japanese stand-in, 9 pt bold.
-    const QFont font = label(*w, "Label3")->font();
+    QLabel* status = label(*w, "statusLabel");
+    const QFont font = status->font();
     QVERIFY(font.bold());
     QCOMPARE(font.pointSize(), 9);
     const QString family = QFontInfo(font).family();
     QVERIFY2(gothic_families().contains(family), qPrintable(family));
     // Every text fits in its label.
-    for (const char* name : {"Label1", "Label2"}) {
+    for (const char* name : {"dropHintFirstLine", "dropHintSecondLine"}) {
         QLabel* l = label(*w, name);
         QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), name);
     }
-    label(*w, "Label3")->setText(QStringLiteral("出力完了!!"));
-    QVERIFY(label(*w, "Label3")->fontMetrics().horizontalAdvance(QStringLiteral("出力完了!!")) <=
-            label(*w, "Label3")->width());
+    status->setText(QStringLiteral("出力完了!!"));
+    QVERIFY(status->fontMetrics().horizontalAdvance(QStringLiteral("出力完了!!")) <= status->width());
 }
 
 void MainWindowTest::startup_first_run() {
     AppFixture machine;
-    AppEnvironment env = machine.environment();
+    SessionEnvironment env = machine.environment();
     const platform::CivilTime now{2024, 3, 25, 2, 58, 18};
     env.now = [now] { return now; };
-    Form1 w(machine.modals, machine.clipboard, env);
-    QSignalSpy captions(&w, &QWidget::windowTitleChanged);
+    MainWindow w(machine.modals, env);
     w.startup({}, machine.root());
 
     const std::string default_file = machine.desktop() + "/Favorites.m3u";
     QCOMPARE(q(AppFixture::read(machine.settings_path())), q("0,\"" + default_file + "\",0,0,1\r\n"));
-    QCOMPARE(q(w.state().desktop_path), q(machine.desktop()));
-    QCOMPARE(q(w.state().default_file), q(default_file));
-    QCOMPARE(w.state().save_place_flg, 0);
-    QCOMPARE(w.state().auto_end_flg, 0);
-    QCOMPARE(w.state().no_add_chk_flg, 0);
-    QCOMPARE(w.state().out_type, static_cast<std::int16_t>(1));
-    QCOMPARE(q(w.collection().Text3), q(threshold_text(now)));
-    // The options dialog exists from startup, hidden, showing the stored path.
-    QVERIFY(w.options().exists());
-    QVERIFY(w.options_window() != nullptr);
-    QVERIFY(!w.options_window()->isVisible());
-    QCOMPARE(q(w.options().form().Text1()), q(default_file));
+    const ProgramState& state = w.session().state();
+    QCOMPARE(q(state.desktop_path), q(machine.desktop()));
+    QCOMPARE(q(state.default_file), q(default_file));
+    QVERIFY(!state.use_save_path);
+    QVERIFY(!state.quit_after_output);
+    QVERIFY(!state.skip_add_question);
+    QVERIFY(!state.browsed);
+    QCOMPARE(state.format, OutputFormat::Playlist);
+    // 1000 days before the start, same time of day: 2021-06-29 02:58:18.
+    QCOMPARE(w.session().threshold(), threshold_before(now, 1000));
+    QCOMPARE(w.session().threshold(), file_time_threshold(to_date_time({2021, 6, 29, 2, 58, 18})));
+    // The options dialog exists from startup, hidden, showing the stored
+    // path; a hidden dialog has no window.
+    QVERIFY(w.session().options().exists());
+    QVERIFY(!w.session().options().shown());
+    QCOMPARE(q(w.session().options().path_text()), q(default_file));
+    QVERIFY(w.options_dialog() == nullptr);
+    QVERIFY(w.findChild<OptionsDialog*>() == nullptr);
     QVERIFY(w.topmost());
     QVERIFY(!w.ended());
     QCOMPARE(w.windowTitle(), QStringLiteral("m3u 作るぞ"));
@@ -151,12 +161,12 @@ void MainWindowTest::startup_first_run() {
 
 void MainWindowTest::startup_desktop_ending_in_separator() {
     AppFixture machine;
-    AppEnvironment env = machine.environment();
+    SessionEnvironment env = machine.environment();
     const std::string desk = machine.desktop() + "/";
     env.desktop_folder = [desk] { return desk; };
-    Form1 w(machine.modals, machine.clipboard, env);
+    MainWindow w(machine.modals, env);
     w.startup({}, machine.root());
-    QCOMPARE(q(w.state().default_file), q(machine.desktop() + "/Favorites.m3u"));
+    QCOMPARE(q(w.session().state().default_file), q(machine.desktop() + "/Favorites.m3u"));
 }
 
 void MainWindowTest::command_line_writes_and_quits_before_showing() {
@@ -168,13 +178,13 @@ void MainWindowTest::command_line_writes_and_quits_before_showing() {
     const std::string c = machine.file("single/c.wav");
     machine.settings("0,\"" + machine.playlist() + "\",1,1,1");
     auto w = machine.window();
-    QSignalSpy ended(w.get(), &Form1::program_ended);
+    QSignalSpy ended(w.get(), &MainWindow::program_ended);
     w->startup({machine.path("music"), c}, machine.root());
 
     QVERIFY(w->ended());
     QCOMPARE(ended.count(), 1);
     QVERIFY(!w->isVisible());
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
     QVERIFY(machine.modals.messages.empty());  // the automatic quit shows no message
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n" + c + "\r\n\r\n"));
 }
@@ -188,22 +198,68 @@ void MainWindowTest::command_line_paths_resolve_in_working_folder() {
     w->startup({"music", "missing"}, machine.root());
     QVERIFY(w->ended());
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+    // A path skipped among found ones is said on stderr only.
+    QVERIFY(machine.modals.messages.empty());
+}
+
+void MainWindowTest::command_line_of_missing_paths_writes_nothing_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("handed_over");
+    QTest::newRow("at start, question skipped") << "0,\"%1\",0,1,1" << false;
+    QTest::newRow("at start, question skipped, quit after output") << "0,\"%1\",1,1,1" << false;
+    QTest::newRow("at start, question asked") << "0,\"%1\",0,0,1" << false;
+    QTest::newRow("handed over later, question skipped") << "0,\"%1\",0,1,1" << true;
+}
+
+void MainWindowTest::command_line_of_missing_paths_writes_nothing() {
+    QFETCH(QString, settings);
+    QFETCH(bool, handed_over);
+    AppFixture machine;
+    const std::string old = machine.file("Desktop/Favorites.m3u", "old\r\n");
+    machine.settings(settings.arg(q(machine.playlist())).toStdString());
+    const std::vector<std::string> args = {"missing", "also/missing"};
+    auto w = machine.window();
+    QSignalSpy ended(w.get(), &MainWindow::program_ended);
+    if (handed_over) {
+        w->startup({}, machine.root());
+        w->take_forwarded({QByteArray::fromStdString(args[0]), QByteArray::fromStdString(args[1])},
+                          QByteArray::fromStdString(machine.root()));
+    } else {
+        w->startup(args, machine.root());
+    }
+
+    // An empty list written would have replaced the user's file.
+    QCOMPARE(q(AppFixture::read(old)), QStringLiteral("old\r\n"));
+    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+    const MessageRequest& told = machine.modals.messages[0];
+    QVERIFY2(q(told.text).startsWith(QStringLiteral("指定されたパスが見つかりません。")), told.text.c_str());
+    for (const auto& arg : args) QVERIFY2(q(told.text).contains(q(arg)), told.text.c_str());
+    QCOMPARE(q(told.title), QStringLiteral("Korimba"));
+    QVERIFY(!told.critical);
+    QCOMPARE(machine.modals.message_parents[0].data(), static_cast<QWidget*>(w.get()));
+    QVERIFY(!w->ended());
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(w->add_files_dialog() == nullptr);
+    QVERIFY(taken_paths(*w).empty());
+    QVERIFY(candidates(*w).empty());
+    QCOMPARE(w->windowTitle(), QStringLiteral("m3u 作るぞ"));
 }
 
 void MainWindowTest::empty_command_line_shows_nothing() {
     AppFixture machine;
     auto w = machine.started();
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
     QVERIFY(!AppFixture::exists(machine.playlist()));
-    QVERIFY(w->collection().List1.empty());
+    QVERIFY(taken_paths(*w).empty());
+    QVERIFY(machine.modals.messages.empty());
 }
 
 void MainWindowTest::drop_targets_data() {
     QTest::addColumn<QString>("target");
-    QTest::newRow("window") << "Form1";
-    QTest::newRow("drop frame") << "Frame1";
-    QTest::newRow("first label") << "Label1";
-    QTest::newRow("second label") << "Label2";
+    QTest::newRow("window") << "mainWindow";
+    QTest::newRow("drop frame") << "dropFrame";
+    QTest::newRow("first hint line") << "dropHintFirstLine";
+    QTest::newRow("second hint line") << "dropHintSecondLine";
 }
 
 void MainWindowTest::drop_targets() {
@@ -213,22 +269,22 @@ void MainWindowTest::drop_targets() {
     const std::string b = machine.file("music/B.MP3");
     machine.file("music/cover.jpg");
     auto w = machine.started();
-    QWidget* widget = target == QStringLiteral("Form1") ? w.get() : w->findChild<QWidget*>(target);
+    QWidget* widget = target == w->objectName() ? w.get() : w->findChild<QWidget*>(target);
     QVERIFY(widget != nullptr);
     QSignalSpy captions(w.get(), &QWidget::windowTitleChanged);
 
     const auto data = file_urls({machine.path("music")});
     QVERIFY(drop_on(widget, data.get()));
-    QTRY_VERIFY(w->confirmation() != nullptr);
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
 
     QCOMPARE(candidates(*w), (std::vector<std::string>{a, b}));  // the folder itself is cleaned away
-    QVERIFY(w->confirmation()->isVisible());
+    QVERIFY(w->add_files_dialog()->isVisible());
     QVERIFY(!captions.isEmpty());
     QCOMPARE(captions.first().first().toString(), QStringLiteral("検索中"));
     QCOMPARE(w->windowTitle(), QStringLiteral("m3u 作るぞ"));
-    // The intake end turns the status off before the confirmation.
-    QVERIFY(!w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
-    QVERIFY(w->findChild<QWidget*>(QStringLiteral("Frame2"))->isHidden());
+    // The batch end turns the status off before the question.
+    QVERIFY(!w->findChild<QTimer*>(QStringLiteral("statusTimer"))->isActive());
+    QVERIFY(status_frame(*w)->isHidden());
 }
 
 void MainWindowTest::drop_keeps_the_order_of_the_list() {
@@ -239,10 +295,10 @@ void MainWindowTest::drop_keeps_the_order_of_the_list() {
     auto w = machine.started();
     const auto data = file_urls({machine.path("two"), loose, machine.path("one")});
     QVERIFY(drop_on(w.get(), data.get()));
-    QTRY_VERIFY(w->confirmation() != nullptr);
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
     // Newest first: the paths were taken in in the order of the drop.
-    QCOMPARE(std::vector<std::string>(w->collection().List1.begin(), w->collection().List1.end()),
-             (std::vector<std::string>{machine.path("one"), loose, machine.path("two")}));
+    QCOMPARE(taken_paths(*w), (std::vector<std::string>{machine.path("one"), loose, machine.path("two")}));
+    QCOMPARE(q(w->session().current_folder()), q(machine.path("one")));
     QCOMPARE(candidates(*w), (std::vector<std::string>{loose, a, b}));
 }
 
@@ -268,32 +324,32 @@ void MainWindowTest::drop_without_files() {
     }
     QSignalSpy captions(w.get(), &QWidget::windowTitleChanged);
     QVERIFY(drop_on(w.get(), data.get()));
-    QTRY_VERIFY(w->confirmation() != nullptr);  // the intake end runs all the same
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);  // the batch end runs all the same
     QVERIFY(candidates(*w).empty());
-    QVERIFY(w->collection().List1.empty());
+    QVERIFY(taken_paths(*w).empty());
     for (const auto& args : captions) QVERIFY(args.first().toString() != QStringLiteral("検索中"));
 }
 
-void MainWindowTest::drop_during_search_waits_for_the_intake_end() {
+void MainWindowTest::drop_during_search_waits_for_the_batch_end() {
     AppFixture machine;
-    const std::string a = machine.file("first/a.mp3");
+    machine.file("first/a.mp3");
     machine.file("first/x/y.txt");
     const std::string b = machine.file("second/b.mp3");
-    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");  // no confirmation, no quit
+    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");  // no question, no quit
     auto w = machine.started();
     // The second drop is waiting when the first search starts: it arrives in
-    // that search's first yield.
+    // that search's first let_events_run.
     const auto second = file_urls({machine.path("second")});
     QVERIFY(drop_on(w.get(), second.get()));
-    w->intake().drop(std::vector<std::string>{machine.path("first")});
+    w->session().take_drop(std::vector<std::string>{machine.path("first")});
     settle();
-    // Two batches, each written by its own intake end: the first output holds
+    // Two batches, each written by its own batch end: the first output holds
     // the first drop, and the second replaced it with the second's. Had the
     // second run inside the first search, the first's files would be lost.
     QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ", "作ってやったぞ"}));
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
     QVERIFY(candidates(*w).empty());
-    QCOMPARE(label(*w, "Label3")->text(), QStringLiteral("出力完了!!"));
+    QCOMPARE(label(*w, "statusLabel")->text(), QStringLiteral("出力完了!!"));
 }
 
 void MainWindowTest::forwarded_arguments_are_a_command_line() {
@@ -302,32 +358,32 @@ void MainWindowTest::forwarded_arguments_are_a_command_line() {
     auto w = machine.started();
     w->take_forwarded({QByteArrayLiteral("MUSIC"), QByteArrayLiteral("nowhere")},
                       QByteArray::fromStdString(machine.root()));
-    QVERIFY(w->confirmation() != nullptr);
+    QVERIFY(w->add_files_dialog() != nullptr);
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
-    QCOMPARE(std::vector<std::string>(w->collection().List1.begin(), w->collection().List1.end()),
-             (std::vector<std::string>{machine.path("Music")}));
+    QCOMPARE(taken_paths(*w), (std::vector<std::string>{machine.path("Music")}));
+    QVERIFY(machine.modals.messages.empty());  // the skipped path is said on stderr only
 }
 
 void MainWindowTest::menu_items() {
     AppFixture machine;
     auto w = machine.started();
     QMenu* menu = w->popup_menu();
-    QCOMPARE(menu->objectName(), QStringLiteral("popup_mnu"));
+    QCOMPARE(menu->objectName(), QStringLiteral("popupMenu"));
     QCOMPARE(menu->title(), QStringLiteral("ポップアップ"));
     struct Item {
         QString name, caption;
         bool visible, separator;
     };
     const std::vector<Item> expected = {
-        {"popup_mnu_mae", "常に手前に表示", true, false},
-        {"popup_mnu_bou01", "", true, true},
-        {"popup_mnu_opn", "オプション", true, false},
-        {"popup_mnu_bou04", "", true, true},
-        {"popup_mnu_edit", "プレイリスト エディタ", false, false},
-        {"popup_mnu_bou02", "", false, true},
+        {"alwaysOnTopAction", "常に手前に表示", true, false},
+        {"separatorAfterAlwaysOnTop", "", true, true},
+        {"optionsAction", "オプション", true, false},
+        {"separatorAfterOptions", "", true, true},
+        {"playlistEditorAction", "プレイリスト エディタ", false, false},
+        {"separatorAfterPlaylistEditor", "", false, true},
         {"", "ヘルプ", true, false},
-        {"popup_mnu_bou03", "", true, true},
-        {"popup_mnu_end", "終了", true, false},
+        {"separatorBeforeQuit", "", true, true},
+        {"quitAction", "終了", true, false},
     };
     const QList<QAction*> actions = menu->actions();
     QCOMPARE(actions.size(), static_cast<qsizetype>(expected.size()));
@@ -342,16 +398,16 @@ void MainWindowTest::menu_items() {
     QVERIFY(actions[0]->isChecked());
     QMenu* help = actions[6]->menu();
     QVERIFY(help != nullptr);
-    QCOMPARE(help->objectName(), QStringLiteral("popup_mnu_help"));
+    QCOMPARE(help->objectName(), QStringLiteral("helpMenu"));
     QCOMPARE(help->actions().size(), 1);
-    QCOMPARE(help->actions().first()->objectName(), QStringLiteral("popup_mnu_help_ver"));
+    QCOMPARE(help->actions().first()->objectName(), QStringLiteral("aboutAction"));
     QCOMPARE(help->actions().first()->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
 }
 
 void MainWindowTest::right_click_opens_the_menu() {
     AppFixture machine;
     auto w = machine.started();
-    for (const char* name : {"Label1", "Label2", "Frame1"}) {
+    for (const char* name : {"dropHintFirstLine", "dropHintSecondLine", "dropFrame"}) {
         QWidget* target = w->findChild<QWidget*>(QString::fromLatin1(name));
         QContextMenuEvent event(QContextMenuEvent::Mouse, target->rect().center(),
                                 target->mapToGlobal(target->rect().center()));
@@ -359,60 +415,82 @@ void MainWindowTest::right_click_opens_the_menu() {
         QTRY_VERIFY2(w->popup_menu()->isVisible(), name);
         w->popup_menu()->hide();
     }
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
 }
 
 void MainWindowTest::always_on_top_toggled_twice() {
     AppFixture machine;
     auto w = machine.started();
-    QAction* mae = w->findChild<QAction*>(QStringLiteral("popup_mnu_mae"));
+    QAction* on_top = w->findChild<QAction*>(QStringLiteral("alwaysOnTopAction"));
     const QRect before = w->geometry();
 
-    mae->trigger();  // checked: to the bottom, no longer topmost
-    QVERIFY(!mae->isChecked());
+    on_top->trigger();  // checked: to the bottom, no longer topmost
+    QVERIFY(!on_top->isChecked());
     QVERIFY(!w->topmost());
     QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(w->isVisible());
     QCOMPARE(w->geometry(), before);
 
-    mae->trigger();  // unchecked: topmost again
-    QVERIFY(mae->isChecked());
+    on_top->trigger();  // unchecked: topmost again
+    QVERIFY(on_top->isChecked());
     QVERIFY(w->topmost());
     QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(w->isVisible());
     QCOMPARE(w->geometry(), before);
+
+    // Set other than from the menu, the check mark follows.
+    w->set_always_on_top(false);
+    QVERIFY(!on_top->isChecked());
+    QVERIFY(!w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    w->set_always_on_top(true);
+    QVERIFY(on_top->isChecked());
+    QVERIFY(w->topmost());
 }
 
 void MainWindowTest::status_animation_cycle() {
     AppFixture machine;
     auto w = machine.started();
-    // As the intake leaves it: caption "検索中", Timer1 on, Frame2 hidden, Label3 empty.
-    w->set_caption(kCaptionSearching);
-    w->set_timer_enabled(true);
-    QWidget* frame2 = w->findChild<QWidget*>(QStringLiteral("Frame2"));
-    QLabel* label3 = label(*w, "Label3");
-    QVERIFY(frame2->isHidden());
+    // As a batch leaves it: caption "検索中", the timer on, the frame hidden, the label empty.
+    w->show_caption(kCaptionSearching);
+    w->show_status(StatusDisplay::Searching);
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("statusTimer"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 400);
+    QWidget* frame = status_frame(*w);
+    QLabel* status = label(*w, "statusLabel");
+    QVERIFY(frame->isHidden());
     const QStringList expected = {QString(), QStringLiteral("検\u3000\u3000"), QStringLiteral("検索\u3000"),
                                   QStringLiteral("検索中"), QString()};
     for (const QString& text : expected) {
         tick(*w);
-        QCOMPARE(label3->text(), text);
-        QVERIFY(!frame2->isHidden());
-        QVERIFY(!label3->isHidden());
+        QCOMPARE(status->text(), text);
+        QVERIFY(!frame->isHidden());
+        QVERIFY(!status->isHidden());
     }
-    w->set_timer_enabled(false);
+    w->show_status(StatusDisplay::Resting);
+    QVERIFY(!timer->isActive());
+    QVERIFY(frame->isHidden());
+    QVERIFY(status->isHidden());
 }
 
 void MainWindowTest::status_animation_leaves_other_text() {
     AppFixture machine;
     auto w = machine.started();
-    w->set_timer_enabled(true);
-    w->set_status_text(kDoneStatus);
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("statusTimer"));
+    w->show_status(StatusDisplay::Searching);
+    tick(*w);
+    QVERIFY(!status_frame(*w)->isHidden());
+    // Written: the animation stops, and the label says so while the frame is up.
+    w->show_status(StatusDisplay::Written);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(label(*w, "statusLabel")->text(), QStringLiteral("出力完了!!"));
     tick(*w);
     tick(*w);
-    QCOMPARE(label(*w, "Label3")->text(), QStringLiteral("出力完了!!"));
-    w->set_timer_enabled(false);
+    QCOMPARE(label(*w, "statusLabel")->text(), QStringLiteral("出力完了!!"));
+    QVERIFY(!status_frame(*w)->isHidden());
+    w->show_status(StatusDisplay::Resting);
+    QVERIFY(status_frame(*w)->isHidden());
 }
 
 void MainWindowTest::exit_sequence_data() {
@@ -425,34 +503,35 @@ void MainWindowTest::exit_sequence() {
     QFETCH(bool, close_box);
     AppFixture machine;
     auto w = machine.started();
-    QSignalSpy ended(w.get(), &Form1::program_ended);
+    QSignalSpy ended(w.get(), &MainWindow::program_ended);
     const auto text = plain_text(QStringLiteral("x"));
     QVERIFY(drop_on(w.get(), text.get()));
-    QTRY_VERIFY(w->confirmation() != nullptr);
-    w->findChild<QAction*>(QStringLiteral("popup_mnu_opn"))->trigger();
-    w->findChild<QAction*>(QStringLiteral("popup_mnu_help_ver"))->trigger();
-    QPointer<QWidget> confirmation = w->confirmation();
-    QPointer<QWidget> options = w->options_window();
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
+    w->findChild<QAction*>(QStringLiteral("optionsAction"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("aboutAction"))->trigger();
+    QPointer<QWidget> question = w->add_files_dialog();
+    QPointer<QWidget> options = w->options_dialog();
     QPointer<QWidget> about = w->about_box();
-    QVERIFY(confirmation && options && about);
+    QVERIFY(question && options && about);
     QVERIFY(options->isVisible() && about->isVisible());
 
     if (close_box) {
         w->close();
     } else {
-        w->findChild<QAction*>(QStringLiteral("popup_mnu_end"))->trigger();
+        w->findChild<QAction*>(QStringLiteral("quitAction"))->trigger();
     }
     QVERIFY(w->ended());
     QCOMPARE(ended.count(), 1);
     QVERIFY(!w->isVisible());
-    QVERIFY(!w->options().exists());
-    QVERIFY(confirmation.isNull() || !confirmation->isVisible());
+    QVERIFY(!w->session().options().exists());
+    QVERIFY(w->options_dialog() == nullptr);
+    QVERIFY(question.isNull() || !question->isVisible());
     QVERIFY(options.isNull() || !options->isVisible());
     QVERIFY(about.isNull() || !about->isVisible());
 
     // Both ways in turn still end the program once.
     w->close();
-    w->findChild<QAction*>(QStringLiteral("popup_mnu_end"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("quitAction"))->trigger();
     QCOMPARE(ended.count(), 1);
     settle();
 }
@@ -462,17 +541,18 @@ void MainWindowTest::exit_during_search_stops_it() {
     for (int i = 0; i < 20; ++i) machine.file("tree/d" + std::to_string(i) + "/a.mp3");
     machine.settings("0,\"" + machine.playlist() + "\",0,1,1");
     auto w = machine.started();
-    QSignalSpy ended(w.get(), &Form1::program_ended);
-    // Waiting when the search starts, so it runs in the search's first yield.
+    QSignalSpy ended(w.get(), &MainWindow::program_ended);
+    // Waiting when the search starts, so it runs in the search's first let_events_run.
     QMetaObject::invokeMethod(
-        w.get(), [&w] { w->findChild<QAction*>(QStringLiteral("popup_mnu_end"))->trigger(); },
+        w.get(), [&w] { w->findChild<QAction*>(QStringLiteral("quitAction"))->trigger(); },
         Qt::QueuedConnection);
-    w->intake().drop(std::vector<std::string>{machine.path("tree")});
+    w->session().take_drop(std::vector<std::string>{machine.path("tree")});
     QCOMPARE(ended.count(), 1);
     QVERIFY(w->ended());
+    QVERIFY(w->session().ended());
     QVERIFY(machine.modals.messages.empty());
     QVERIFY(!AppFixture::exists(machine.playlist()));  // the stopped batch wrote nothing
-    QVERIFY(w->confirmation() == nullptr);
+    QVERIFY(w->add_files_dialog() == nullptr);
     settle();
 }
 

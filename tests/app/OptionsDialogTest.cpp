@@ -1,4 +1,4 @@
-// The options dialog's window over the core's options form: its layout, the
+// The options dialog's window over the core's options model: its layout, the
 // reactions of its controls, the browse button, OK and Cancel, and its
 // lifecycle with the main window.
 #include <QAction>
@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "app/Form3.h"
+#include "app/OptionsDialog.h"
 #include "app/Twips.h"
-#include "core/settings/OptionsForm.h"
+#include "core/settings/OptionsModel.h"
 #include "tests/app/AppFixture.h"
 
 using namespace korimba;
@@ -27,9 +27,9 @@ T* control(QWidget* window, const char* name) {
 }
 
 /// Opens the options dialog from the menu and gives its window.
-Form3* open_options(Form1& w) {
-    w.findChild<QAction*>(QStringLiteral("popup_mnu_opn"))->trigger();
-    return w.options_window();
+OptionsDialog* open_options(MainWindow& w) {
+    w.findChild<QAction*>(QStringLiteral("optionsAction"))->trigger();
+    return w.options_dialog();
 }
 
 /// Clicks a button, a tick box or an option as the user would.
@@ -39,8 +39,8 @@ void click(QWidget* widget) {
     button->click();
 }
 
-QColor field_background(Form3* dialog) {
-    return control<QLineEdit>(dialog, "Text1")->palette().color(QPalette::Disabled, QPalette::Base);
+QColor field_background(OptionsDialog* dialog) {
+    return control<QLineEdit>(dialog, "pathField")->palette().color(QPalette::Disabled, QPalette::Base);
 }
 
 }  // namespace
@@ -53,44 +53,48 @@ private Q_SLOTS:
     void window_and_focus();
     void stored_settings_are_shown();
     void save_place_reaction();
-    void auto_end_reaction_leaves_the_skip_tick();
+    void quit_after_output_reaction_leaves_the_skip_tick();
     void format_options();
     void ok_writes_the_settings_and_closes();
-    void ok_with_empty_path_field_stays_open();
+    void ok_refused_stays_open_data();
+    void ok_refused_stays_open();
+    void cancel_keeps_the_changes_but_not_the_file_data();
     void cancel_keeps_the_changes_but_not_the_file();
     void browse_data();
     void browse();
     void browse_cancelled_keeps_the_field();
     void reopening_reads_the_file_again();
-    void output_after_closing_recreates_it_hidden();
+    void output_with_the_dialog_closed_builds_no_window_data();
+    void output_with_the_dialog_closed_builds_no_window();
+    void output_with_the_dialog_open_shows_the_settled_field();
 };
 
 void OptionsDialogTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Command1") << "Command1"
-                              << "OK" << QRect(1800, 2640, 1335, 375);
-    QTest::newRow("Command2") << "Command2"
-                              << "Cancel" << QRect(3240, 2640, 1335, 375);
-    QTest::newRow("Frame1") << "Frame1"
-                            << "設定" << QRect(120, 120, 4455, 2415);
-    QTest::newRow("Check1") << "Check1"
-                            << "保存場所指定" << QRect(240, 240, 2055, 375);
-    QTest::newRow("Text1") << "Text1"
-                           << "" << QRect(120, 600, 3735, 270);
-    QTest::newRow("Command3") << "Command3"
-                              << "…" << QRect(3960, 600, 375, 255);
-    QTest::newRow("Check2") << "Check2"
-                            << "自動終了" << QRect(240, 960, 2175, 255);
-    QTest::newRow("Check3") << "Check3"
-                            << "ファイルの追加確認をしない" << QRect(240, 1320, 2775, 255);
-    QTest::newRow("Frame2") << "Frame2"
-                            << "出力ファイル形式" << QRect(120, 1680, 4215, 615);
-    QTest::newRow("Option1") << "Option1"
-                             << "ﾌﾟﾚｲﾘｽﾄ形式(*.m3u)" << QRect(120, 240, 1935, 255);
-    QTest::newRow("Option2") << "Option2"
-                             << "html形式(*.htm)" << QRect(2160, 240, 1815, 255);
+    QTest::newRow("OK") << "okButton"
+                        << "OK" << QRect(1800, 2640, 1335, 375);
+    QTest::newRow("Cancel") << "cancelButton"
+                            << "Cancel" << QRect(3240, 2640, 1335, 375);
+    QTest::newRow("settings frame") << "settingsFrame"
+                                    << "設定" << QRect(120, 120, 4455, 2415);
+    QTest::newRow("save place") << "savePlaceCheckBox"
+                                << "保存場所指定" << QRect(240, 240, 2055, 375);
+    QTest::newRow("path field") << "pathField"
+                                << "" << QRect(120, 600, 3735, 270);
+    QTest::newRow("browse") << "browseButton"
+                            << "…" << QRect(3960, 600, 375, 255);
+    QTest::newRow("quit after output") << "quitAfterOutputCheckBox"
+                                       << "自動終了" << QRect(240, 960, 2175, 255);
+    QTest::newRow("skip question") << "skipQuestionCheckBox"
+                                   << "ファイルの追加確認をしない" << QRect(240, 1320, 2775, 255);
+    QTest::newRow("format frame") << "formatFrame"
+                                  << "出力ファイル形式" << QRect(120, 1680, 4215, 615);
+    QTest::newRow("playlist") << "playlistRadioButton"
+                              << "ﾌﾟﾚｲﾘｽﾄ形式(*.m3u)" << QRect(120, 240, 1935, 255);
+    QTest::newRow("html") << "htmlRadioButton"
+                          << "html形式(*.htm)" << QRect(2160, 240, 1815, 255);
 }
 
 void OptionsDialogTest::layout() {
@@ -99,7 +103,7 @@ void OptionsDialogTest::layout() {
     QFETCH(QRect, twips);
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
+    OptionsDialog* dialog = open_options(*w);
     QVERIFY(dialog != nullptr);
     QWidget* widget = dialog->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
@@ -126,8 +130,10 @@ void OptionsDialogTest::layout() {
 void OptionsDialogTest::window_and_focus() {
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
+    OptionsDialog* dialog = open_options(*w);
+    QVERIFY(dialog != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(dialog->objectName(), QStringLiteral("optionsDialog"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Korimba - オプション"));
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->size(), twips_rect(0, 0, 4680, 3120, logical_dpi(dialog)).size());
@@ -136,140 +142,189 @@ void OptionsDialogTest::window_and_focus() {
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(dialog->focusWidget(), control(dialog, "Command1"));
+    QCOMPARE(dialog->focusWidget(), control(dialog, "okButton"));
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(dialog->focusWidget(), control(dialog, "Command2"));
+    QCOMPARE(dialog->focusWidget(), control(dialog, "cancelButton"));
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(dialog->focusWidget(), control(dialog, "Check1"));
+    QCOMPARE(dialog->focusWidget(), control(dialog, "savePlaceCheckBox"));
     // The main window goes on working: the dialog blocks nothing.
     QVERIFY(!QApplication::activeModalWidget());
 
     // Opening it again brings no second window.
     QCOMPARE(open_options(*w), dialog);
-    QCOMPARE(w->findChildren<Form3*>().size(), 1);
+    QCOMPARE(w->findChildren<OptionsDialog*>().size(), 1);
 }
 
 void OptionsDialogTest::stored_settings_are_shown() {
     AppFixture machine;
     machine.settings("1,\"/srv/lists/my list.m3u\",1,1,0");
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("/srv/lists/my list.m3u"));
-    QVERIFY(!control(dialog, "Text1")->isEnabled());
-    QVERIFY(control<QCheckBox>(dialog, "Check1")->isChecked());
-    QVERIFY(control<QCheckBox>(dialog, "Check2")->isChecked());
-    QVERIFY(control<QCheckBox>(dialog, "Check3")->isChecked());
-    QVERIFY(control(dialog, "Check3")->isEnabled());
-    QVERIFY(control(dialog, "Command3")->isEnabled());
-    QVERIFY(!control<QRadioButton>(dialog, "Option1")->isChecked());
-    QVERIFY(control<QRadioButton>(dialog, "Option2")->isChecked());
+    OptionsDialog* dialog = open_options(*w);
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), QStringLiteral("/srv/lists/my list.m3u"));
+    QVERIFY(!control(dialog, "pathField")->isEnabled());
+    QVERIFY(control<QCheckBox>(dialog, "savePlaceCheckBox")->isChecked());
+    QVERIFY(control<QCheckBox>(dialog, "quitAfterOutputCheckBox")->isChecked());
+    QVERIFY(control<QCheckBox>(dialog, "skipQuestionCheckBox")->isChecked());
+    QVERIFY(control(dialog, "skipQuestionCheckBox")->isEnabled());
+    QVERIFY(control(dialog, "browseButton")->isEnabled());
+    QVERIFY(!control<QRadioButton>(dialog, "playlistRadioButton")->isChecked());
+    QVERIFY(control<QRadioButton>(dialog, "htmlRadioButton")->isChecked());
     QCOMPARE(field_background(dialog), QGuiApplication::palette().color(QPalette::Active, QPalette::Base));
+    QCOMPARE(w->session().state().format, OutputFormat::HtmlList);
 }
 
 void OptionsDialogTest::save_place_reaction() {
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
+    OptionsDialog* dialog = open_options(*w);
     const QPalette& system = QGuiApplication::palette();
-    QVERIFY(!control(dialog, "Command3")->isEnabled());
+    QVERIFY(!control(dialog, "browseButton")->isEnabled());
     QCOMPARE(field_background(dialog), system.color(QPalette::Active, QPalette::Button));
 
-    click(control(dialog, "Check1"));
-    QCOMPARE(w->state().save_place_flg, 1);
-    QVERIFY(control(dialog, "Command3")->isEnabled());
+    click(control(dialog, "savePlaceCheckBox"));
+    QVERIFY(w->session().state().use_save_path);
+    QVERIFY(w->session().options().save_to_chosen_place());
+    QVERIFY(control(dialog, "browseButton")->isEnabled());
     QCOMPARE(field_background(dialog), system.color(QPalette::Active, QPalette::Base));
-    QVERIFY(!control(dialog, "Text1")->isEnabled());  // never typed into, ticked or not
+    QVERIFY(!control(dialog, "pathField")->isEnabled());  // never typed into, ticked or not
 
-    click(control(dialog, "Check1"));
-    QCOMPARE(w->state().save_place_flg, 0);
-    QVERIFY(!control(dialog, "Command3")->isEnabled());
+    click(control(dialog, "savePlaceCheckBox"));
+    QVERIFY(!w->session().state().use_save_path);
+    QVERIFY(!control(dialog, "browseButton")->isEnabled());
     QCOMPARE(field_background(dialog), system.color(QPalette::Active, QPalette::Button));
 }
 
-void OptionsDialogTest::auto_end_reaction_leaves_the_skip_tick() {
+void OptionsDialogTest::quit_after_output_reaction_leaves_the_skip_tick() {
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    QVERIFY(!control(dialog, "Check3")->isEnabled());
-    click(control(dialog, "Check2"));
-    QCOMPARE(w->state().auto_end_flg, 1);
-    QVERIFY(control(dialog, "Check3")->isEnabled());
-    click(control(dialog, "Check3"));
-    QCOMPARE(w->state().no_add_chk_flg, 1);
-    click(control(dialog, "Check2"));
-    QCOMPARE(w->state().auto_end_flg, 0);
-    QVERIFY(!control(dialog, "Check3")->isEnabled());
-    QVERIFY(control<QCheckBox>(dialog, "Check3")->isChecked());
-    QCOMPARE(w->state().no_add_chk_flg, 1);
+    const ProgramState& state = w->session().state();
+    OptionsDialog* dialog = open_options(*w);
+    QVERIFY(!control(dialog, "skipQuestionCheckBox")->isEnabled());
+    click(control(dialog, "quitAfterOutputCheckBox"));
+    QVERIFY(state.quit_after_output);
+    QVERIFY(control(dialog, "skipQuestionCheckBox")->isEnabled());
+    click(control(dialog, "skipQuestionCheckBox"));
+    QVERIFY(state.skip_add_question);
+    click(control(dialog, "quitAfterOutputCheckBox"));
+    QVERIFY(!state.quit_after_output);
+    QVERIFY(!control(dialog, "skipQuestionCheckBox")->isEnabled());
+    QVERIFY(control<QCheckBox>(dialog, "skipQuestionCheckBox")->isChecked());
+    QVERIFY(state.skip_add_question);
 }
 
 void OptionsDialogTest::format_options() {
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    QVERIFY(control<QRadioButton>(dialog, "Option1")->isChecked());
-    click(control(dialog, "Option2"));
-    QCOMPARE(w->state().out_type, static_cast<std::int16_t>(0));
-    QVERIFY(!control<QRadioButton>(dialog, "Option1")->isChecked());
-    click(control(dialog, "Option1"));
-    QCOMPARE(w->state().out_type, static_cast<std::int16_t>(1));
-    QVERIFY(!control<QRadioButton>(dialog, "Option2")->isChecked());
+    OptionsDialog* dialog = open_options(*w);
+    QVERIFY(control<QRadioButton>(dialog, "playlistRadioButton")->isChecked());
+    click(control(dialog, "htmlRadioButton"));
+    QCOMPARE(w->session().state().format, OutputFormat::HtmlList);
+    QCOMPARE(w->session().options().format(), std::optional<OutputFormat>(OutputFormat::HtmlList));
+    QVERIFY(!control<QRadioButton>(dialog, "playlistRadioButton")->isChecked());
+    click(control(dialog, "playlistRadioButton"));
+    QCOMPARE(w->session().state().format, OutputFormat::Playlist);
+    QVERIFY(!control<QRadioButton>(dialog, "htmlRadioButton")->isChecked());
 }
 
 void OptionsDialogTest::ok_writes_the_settings_and_closes() {
     AppFixture machine;
     auto w = machine.started();
-    QPointer<Form3> dialog = open_options(*w);
-    click(control(dialog, "Check2"));
-    click(control(dialog, "Option2"));
-    click(control(dialog, "Command1"));
+    QPointer<OptionsDialog> dialog = open_options(*w);
+    click(control(dialog, "quitAfterOutputCheckBox"));
+    click(control(dialog, "htmlRadioButton"));
+    click(control(dialog, "okButton"));
     QCOMPARE(q(AppFixture::read(machine.settings_path())), q("0,\"" + machine.playlist() + "\",1,0,0\r\n"));
-    QVERIFY(!w->options().exists());
-    QVERIFY(w->options_window() == nullptr);
+    QVERIFY(!w->session().options().exists());
+    QVERIFY(w->options_dialog() == nullptr);
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(machine.modals.messages.empty());
 }
 
-void OptionsDialogTest::ok_with_empty_path_field_stays_open() {
+void OptionsDialogTest::ok_refused_stays_open_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("browsed");
+    QTest::addColumn<QString>("text_start");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("empty path field") << "0,\"\",0,0,1" << ""
+                                      << "保存場所を指定してください"
+                                      << "保存場所を指定してください";
+    // The settings line cannot hold a double quote.
+    QTest::newRow("path the settings cannot hold") << "0,\"%1\",0,0,1" << "/x/a\"b"
+                                                   << "保存場所のパスに二重引用符"
+                                                   << "Korimba - オプション";
+}
+
+void OptionsDialogTest::ok_refused_stays_open() {
+    QFETCH(QString, settings);
+    QFETCH(QString, browsed);
+    QFETCH(QString, text_start);
+    QFETCH(QString, title);
     AppFixture machine;
-    machine.settings("0,\"\",0,0,1");
+    machine.settings(settings.arg(q(machine.playlist())).toStdString());
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QString());
+    OptionsDialog* dialog = open_options(*w);
+    if (!browsed.isEmpty()) {
+        click(control(dialog, "savePlaceCheckBox"));
+        machine.modals.set_next_save_answer(browsed.toStdString());
+        click(control(dialog, "browseButton"));
+    } else {
+        QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), QString());
+    }
+    const QString field = control<QLineEdit>(dialog, "pathField")->text();
     const std::string before = AppFixture::read(machine.settings_path());
-    click(control(dialog, "Command1"));
+    click(control(dialog, "okButton"));
     QCOMPARE(machine.modals.messages.size(), std::size_t{1});
-    QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("保存場所を指定してください"));
-    QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("保存場所を指定してください"));
+    QVERIFY2(q(machine.modals.messages[0].text).startsWith(text_start), machine.modals.messages[0].text.c_str());
+    QCOMPARE(q(machine.modals.messages[0].title), title);
     QVERIFY(!machine.modals.messages[0].critical);
-    QCOMPARE(w->options_window(), dialog);
+    // Over the dialog, so that the dialog on top does not hide it.
+    QCOMPARE(machine.modals.message_parents[0].data(), static_cast<QWidget*>(dialog));
+    // Nothing stored; the dialog stays with what the user chose.
+    QCOMPARE(w->options_dialog(), dialog);
     QVERIFY(dialog->isVisible());
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), field);
+    QCOMPARE(control<QCheckBox>(dialog, "savePlaceCheckBox")->isChecked(), !browsed.isEmpty());
     QCOMPARE(q(AppFixture::read(machine.settings_path())), q(before));
 }
 
+void OptionsDialogTest::cancel_keeps_the_changes_but_not_the_file_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void OptionsDialogTest::cancel_keeps_the_changes_but_not_the_file() {
+    QFETCH(bool, escape);
     AppFixture machine;
     auto w = machine.started();
+    const ProgramState& state = w->session().state();
     const std::string before = AppFixture::read(machine.settings_path());
-    Form3* dialog = open_options(*w);
-    click(control(dialog, "Check2"));
-    click(control(dialog, "Check3"));
-    click(control(dialog, "Command2"));
-    QVERIFY(!w->options().exists());
+    QPointer<OptionsDialog> dialog = open_options(*w);
+    click(control(dialog, "quitAfterOutputCheckBox"));
+    click(control(dialog, "skipQuestionCheckBox"));
+    if (escape) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+        click(control(dialog, "cancelButton"));
+    }
+    QVERIFY(!w->session().options().exists());
+    QVERIFY(w->options_dialog() == nullptr);
+    QTRY_VERIFY(dialog.isNull());
     QCOMPARE(q(AppFixture::read(machine.settings_path())), q(before));
+    QVERIFY(machine.modals.messages.empty());
     // In force until the settings are read again ...
-    QCOMPARE(w->state().auto_end_flg, 1);
-    QCOMPARE(w->state().no_add_chk_flg, 1);
+    QVERIFY(state.quit_after_output);
+    QVERIFY(state.skip_add_question);
     // ... which the next opening does.
     dialog = open_options(*w);
-    QVERIFY(!control<QCheckBox>(dialog, "Check2")->isChecked());
-    QVERIFY(!control<QCheckBox>(dialog, "Check3")->isChecked());
-    QCOMPARE(w->state().auto_end_flg, 0);
+    QVERIFY(!control<QCheckBox>(dialog, "quitAfterOutputCheckBox")->isChecked());
+    QVERIFY(!control<QCheckBox>(dialog, "skipQuestionCheckBox")->isChecked());
+    QVERIFY(!state.quit_after_output);
 }
 
 void OptionsDialogTest::browse_data() {
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("select_file");
+    QTest::addColumn<QString>("chosen_file");
     QTest::newRow("no ending") << "/x/list"
                                << "/x/list.m3u";
     QTest::newRow("capital ending kept") << "/x/a.M3U"
@@ -280,13 +335,14 @@ void OptionsDialogTest::browse_data() {
 
 void OptionsDialogTest::browse() {
     QFETCH(QString, chosen);
-    QFETCH(QString, select_file);
+    QFETCH(QString, chosen_file);
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    click(control(dialog, "Check1"));
+    const ProgramState& state = w->session().state();
+    OptionsDialog* dialog = open_options(*w);
+    click(control(dialog, "savePlaceCheckBox"));
     machine.modals.set_next_save_answer(chosen.toStdString());
-    click(control(dialog, "Command3"));
+    click(control(dialog, "browseButton"));
 
     QCOMPARE(machine.modals.save_requests.size(), std::size_t{1});
     const SaveFileRequest& request = machine.modals.save_requests[0];
@@ -298,18 +354,20 @@ void OptionsDialogTest::browse() {
     QCOMPARE(q(request.initial_folder), q(machine.desktop() + "/"));
     QVERIFY(request.initial_name.empty());
     QVERIFY(request.overwrite_prompt);
+    // Over the dialog, so that the dialog on top does not hide it.
+    QCOMPARE(machine.modals.save_parents[0].data(), static_cast<QWidget*>(dialog));
 
-    QCOMPARE(w->state().select_flg, static_cast<std::int16_t>(-1));
-    QCOMPARE(q(w->state().select_file), select_file);
-    QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), select_file);
-    QCOMPARE(q(w->options().browse_name()), chosen);
+    QVERIFY(state.browsed);
+    QCOMPARE(q(state.chosen_file), chosen_file);
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), chosen_file);
+    QCOMPARE(q(w->session().options().browse_name()), chosen);
 
     // The next browse opens at the file chosen, also after closing and reopening.
-    click(control(dialog, "Command2"));
+    click(control(dialog, "cancelButton"));
     dialog = open_options(*w);
-    click(control(dialog, "Check1"));
+    click(control(dialog, "savePlaceCheckBox"));
     machine.modals.set_next_save_answer(chosen.toStdString());
-    click(control(dialog, "Command3"));
+    click(control(dialog, "browseButton"));
     QCOMPARE(machine.modals.save_requests.size(), std::size_t{2});
     QCOMPARE(q(machine.modals.save_requests[1].initial_name), chosen);
     QVERIFY(!machine.modals.unexpected_save_dialog);
@@ -318,48 +376,91 @@ void OptionsDialogTest::browse() {
 void OptionsDialogTest::browse_cancelled_keeps_the_field() {
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    click(control(dialog, "Check1"));
-    const QString before = control<QLineEdit>(dialog, "Text1")->text();
+    const ProgramState& state = w->session().state();
+    OptionsDialog* dialog = open_options(*w);
+    click(control(dialog, "savePlaceCheckBox"));
+    const QString before = control<QLineEdit>(dialog, "pathField")->text();
     machine.modals.set_next_save_answer(std::nullopt);
-    click(control(dialog, "Command3"));
-    QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), before);
-    QCOMPARE(w->state().select_flg, static_cast<std::int16_t>(-1));
-    QVERIFY(w->options().browse_name().empty());
-    QVERIFY(w->state().select_file.empty());
+    click(control(dialog, "browseButton"));
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), before);
+    QVERIFY(state.browsed);
+    QVERIFY(w->session().options().browse_name().empty());
+    QVERIFY(state.chosen_file.empty());
 }
 
 void OptionsDialogTest::reopening_reads_the_file_again() {
     AppFixture machine;
     auto w = machine.started();
-    Form3* dialog = open_options(*w);
-    click(control(dialog, "Check2"));
+    OptionsDialog* dialog = open_options(*w);
+    click(control(dialog, "quitAfterOutputCheckBox"));
     machine.settings("1,\"/elsewhere/x.m3u\",0,0,1");  // changed behind the dialog's back
     QCOMPARE(open_options(*w), dialog);
-    QVERIFY(!control<QCheckBox>(dialog, "Check2")->isChecked());  // the unsaved click is undone
-    QVERIFY(control<QCheckBox>(dialog, "Check1")->isChecked());
-    QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("/elsewhere/x.m3u"));
+    QVERIFY(!control<QCheckBox>(dialog, "quitAfterOutputCheckBox")->isChecked());  // the unsaved click is undone
+    QVERIFY(control<QCheckBox>(dialog, "savePlaceCheckBox")->isChecked());
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), QStringLiteral("/elsewhere/x.m3u"));
 }
 
-void OptionsDialogTest::output_after_closing_recreates_it_hidden() {
+void OptionsDialogTest::output_with_the_dialog_closed_builds_no_window_data() {
+    QTest::addColumn<QString>("closed_by");
+    QTest::newRow("never opened") << "";
+    QTest::newRow("Cancel") << "cancelButton";
+    QTest::newRow("OK") << "okButton";
+}
+
+void OptionsDialogTest::output_with_the_dialog_closed_builds_no_window() {
+    QFETCH(QString, closed_by);
     AppFixture machine;
     machine.file("one/a.mp3");
     machine.settings("1,\"" + machine.path("lists/x.m3u") + "\",0,1,1");
     QDir().mkpath(q(machine.path("lists")));
     auto w = machine.started();
-    click(control(open_options(*w), "Command2"));
-    QVERIFY(!w->options().exists());
+    if (!closed_by.isEmpty()) {
+        QPointer<OptionsDialog> dialog = open_options(*w);
+        QVERIFY(dialog != nullptr);
+        click(control(dialog, closed_by.toLatin1().constData()));
+        QVERIFY(!w->session().options().exists());
+        QTRY_VERIFY(dialog.isNull());  // a closed window is deleted later
+    }
 
-    w->intake().drop(std::vector<std::string>{machine.path("one")});
+    w->session().take_drop(std::vector<std::string>{machine.path("one")});
+    settle();
 
-    // The output went to the stored place; its path field step created the
-    // dialog again, hidden and unticked, with the desktop's Favorites.m3u.
+    // The output went to the stored place; its path field step touched the
+    // dialog (a closed one is created again, hidden and unticked, and shows
+    // the desktop's Favorites.m3u; the one of the startup stays ticked and
+    // shows the chosen file, none yet), but a hidden dialog has no window.
     QVERIFY(AppFixture::exists(machine.path("lists/x.m3u")));
-    QVERIFY(w->options().exists());
-    QVERIFY(w->options_window() != nullptr);
-    QVERIFY(!w->options_window()->isVisible());
-    QVERIFY(!control<QCheckBox>(w->options_window(), "Check1")->isChecked());
-    QCOMPARE(control<QLineEdit>(w->options_window(), "Text1")->text(), q(machine.playlist()));
+    const OptionsModel& options = w->session().options();
+    QVERIFY(options.exists());
+    QVERIFY(!options.shown());
+    const bool recreated = !closed_by.isEmpty();
+    QCOMPARE(options.save_to_chosen_place(), !recreated);
+    QCOMPARE(q(options.path_text()), recreated ? q(machine.playlist()) : QString());
+    QVERIFY(w->options_dialog() == nullptr);
+    QVERIFY(w->findChild<OptionsDialog*>() == nullptr);
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ"}));
+
+    // Opened afterwards, it shows the stored settings again.
+    OptionsDialog* dialog = open_options(*w);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(control<QCheckBox>(dialog, "savePlaceCheckBox")->isChecked());
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), q(machine.path("lists/x.m3u")));
+}
+
+void OptionsDialogTest::output_with_the_dialog_open_shows_the_settled_field() {
+    // The path field follows the output step while the window is up.
+    AppFixture machine;
+    machine.file("one/a.mp3");
+    machine.settings("0,\"/elsewhere/x.m3u\",0,1,1");
+    auto w = machine.started();
+    OptionsDialog* dialog = open_options(*w);
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), QStringLiteral("/elsewhere/x.m3u"));
+    w->session().take_drop(std::vector<std::string>{machine.path("one")});
+    QVERIFY(AppFixture::exists(machine.playlist()));
+    QCOMPARE(w->options_dialog(), dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), q(machine.playlist()));
 }
 
 QTEST_MAIN(OptionsDialogTest)

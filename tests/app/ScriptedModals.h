@@ -2,6 +2,8 @@
 // The modal windows answered by the test: every message is recorded and
 // closed at once; the save-file dialog gives the next queued answer.
 
+#include <QPointer>
+#include <QWidget>
 #include <deque>
 #include <optional>
 #include <string>
@@ -14,13 +16,13 @@ namespace korimba::testing {
 class ScriptedModals final : public Modals {
 public:
     void message(QWidget* parent, const MessageRequest& request) override {
-        (void)parent;
         messages.push_back(request);
+        message_parents.emplace_back(parent);
     }
 
     std::optional<std::string> save_file_name(QWidget* parent, const SaveFileRequest& request) override {
-        (void)parent;
         save_requests.push_back(request);
+        save_parents.emplace_back(parent);
         if (save_answers.empty()) {
             unexpected_save_dialog = true;
             return std::nullopt;
@@ -40,11 +42,14 @@ public:
         std::vector<std::string> texts;
         for (const auto& m : messages) texts.push_back(m.text);
         messages.clear();
+        message_parents.clear();
         return texts;
     }
 
     std::vector<MessageRequest> messages;        ///< every message shown, in order
+    std::vector<QPointer<QWidget>> message_parents;  ///< the window each message was shown over
     std::vector<SaveFileRequest> save_requests;  ///< every save-file dialog asked for
+    std::vector<QPointer<QWidget>> save_parents;     ///< the window each dialog was shown over
     std::deque<std::optional<std::string>> save_answers;
     bool unexpected_save_dialog = false;  ///< a dialog opened with no answer queued
 };
