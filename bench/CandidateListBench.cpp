@@ -11,7 +11,7 @@ namespace {
 // The finder builds each path just before it inserts it, so the text that an
 // insertion copies is fresh in memory. Copied in insertion order, the paths lie
 // in memory in that order too; a shuffled vector of strings would make every
-// copy read from a random place, which no intake does.
+// copy read from a random place, which no batch does.
 std::vector<std::string> laid_out(const std::vector<std::string>& paths) {
     return std::vector<std::string>(paths.begin(), paths.end());
 }

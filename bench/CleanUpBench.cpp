@@ -8,7 +8,7 @@
 
 namespace {
 
-// A sorted candidate list of `n` entries as an intake leaves it: media files
+// A sorted candidate list of `n` entries as a batch leaves it: media files
 // and files that fail the keep test, every tenth entry twice or three times
 // (a folder dropped twice), some in a second case, and the dropped folders.
 std::vector<std::string> candidates(std::size_t n) {
@@ -29,7 +29,7 @@ std::vector<std::string> candidates(std::size_t n) {
     return entries;
 }
 
-void BM_ChkFile(benchmark::State& state) {
+void BM_CleanUp(benchmark::State& state) {
     const auto input = candidates(static_cast<std::size_t>(state.range(0)));
     korimba::CandidateList list;
     for (auto _ : state) {
@@ -43,7 +43,7 @@ void BM_ChkFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
     state.counters["kept"] = static_cast<double>(list.size());
 }
-BENCHMARK(BM_ChkFile)
+BENCHMARK(BM_CleanUp)
     ->Arg(100000)
     ->Arg(200000)
     ->Arg(400000)

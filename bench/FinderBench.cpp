@@ -1,5 +1,5 @@
 // The finder's walk over a library on disk, with the 33 patterns, and the
-// whole intake of one folder (walk, candidate list, clean-up).
+// session's whole batch of one dropped folder (walk, candidate list, clean-up).
 //
 // The tree is KORIMBA_BENCH_LIBRARY when set (a folder made by make_library),
 // otherwise a library of 20,000 files made in a temporary folder and removed
@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/SyntheticLibrary.h"
-#include "core/collection/ClsFindFile.h"
-#include "core/collection/Intake.h"
+#include "core/collection/FileFinder.h"
 #include "core/collection/MediaTypes.h"
+#include "core/session/Session.h"
+#include "platform/DiscardingClipboard.h"
 #include "platform/Directory.h"
 #include "platform/LocalTime.h"
 
@@ -70,51 +72,59 @@ void BM_FinderWalk(benchmark::State& state) {
     const std::string& root = library_root();
     const auto patterns = korimba::search_patterns();
     const std::int64_t threshold = threshold_ticks_1000_days_ago();
-    std::int64_t reported = 0, yields = 0;
+    std::int64_t reported = 0, entries = 0;
     for (auto _ : state) {
-        korimba::ClsFindFile finder;
-        finder.Patterns(patterns);
-        finder.ThresholdTicks(threshold);
-        reported = yields = 0;
-        finder.Find = [&](const std::string& path) {
+        korimba::FileFinder finder;
+        finder.set_patterns(patterns);
+        finder.set_threshold(threshold);
+        reported = entries = 0;
+        finder.on_found = [&](const std::string& path) {
             benchmark::DoNotOptimize(path.data());
             ++reported;
         };
-        finder.Yield = [&] { ++yields; };
-        finder.SearchFiles(root);
+        finder.on_entry = [&] { ++entries; };
+        finder.search(root);
     }
     state.counters["reported"] = static_cast<double>(reported);
-    state.counters["entries"] = static_cast<double>(yields);
-    state.SetItemsProcessed(state.iterations() * yields);
+    state.counters["entries"] = static_cast<double>(entries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
 BENCHMARK(BM_FinderWalk)->Unit(benchmark::kMillisecond);
 
-class SilentHost final : public korimba::IntakeHost {
+// A view that shows nothing and leaves the question unanswered, so nothing is written.
+class SilentView final : public korimba::SessionView {
 public:
-    void set_caption(const std::string&) override {}
-    void set_timer_enabled(bool) override {}
-    void hide_status_frame() override {}
-    void set_status_text(const std::string&) override {}
-    void kakunin() override {}
-    void save_pass() override {}
-    void yield() override {}
+    void show_caption(const std::string&) override {}
+    void show_status(korimba::StatusDisplay) override {}
+    void ask_add_files() override {}
+    void close_add_files() override {}
+    void tell(const korimba::Notice&) override {}
+    std::optional<std::string> choose_file(const korimba::SaveFileRequest&) override { return std::nullopt; }
+    void quit() override {}
+    void let_events_run(const korimba::SearchProgress&) override {}
 };
 
-void BM_IntakeOfOneFolder(benchmark::State& state) {
+void BM_SessionOfOneFolder(benchmark::State& state) {
     const std::string& root = library_root();
+    const std::string nowhere = (std::filesystem::temp_directory_path() / "korimba-bench-none").string();
+    korimba::platform::DiscardingClipboard clipboard;
     std::size_t kept = 0;
     for (auto _ : state) {
-        korimba::Collection collection;
-        korimba::ProgramState program;
-        SilentHost host;
-        korimba::Intake intake(collection, program, host);
-        collection.Text3 = korimba::threshold_text(korimba::platform::now_local());
-        intake.drop(std::vector<std::string>{root});
-        kept = collection.List2.size();
-        benchmark::DoNotOptimize(collection.List2.entries().data());
+        korimba::SessionEnvironment environment;
+        // No settings of the user's take part: a file that is not there, read only if present.
+        environment.settings_path = nowhere + "/TOVEN.ini";
+        environment.desktop_folder = [&] { return nowhere; };
+        environment.now = [] { return korimba::platform::now_local(); };
+        environment.clipboard = &clipboard;
+        SilentView view;
+        korimba::Session session(view, std::move(environment));
+        session.start(korimba::SettingsUse::ReadIfPresent);
+        session.take_drop(std::vector<std::string>{root});
+        kept = session.candidates().size();
+        benchmark::DoNotOptimize(session.candidates().entries().data());
     }
     state.counters["kept"] = static_cast<double>(kept);
 }
-BENCHMARK(BM_IntakeOfOneFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionOfOneFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,8 +31,8 @@ std::int64_t round_to_ten_thousandths(double date_time);
 /// 100 ns ticks since 1601-01-01 UTC.
 std::int64_t file_time_threshold(double date_time);
 
-/// The threshold of a run that started at `start`: `days` days before it,
-/// same time of day, to the second.
+/// The threshold of a run that started at `start` (a reading to the second):
+/// the same time of day `days` days before it, through file_time_threshold.
 std::int64_t threshold_before(const CivilTime& start, int days);
 
 }  // namespace korimba

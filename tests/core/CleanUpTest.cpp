@@ -45,7 +45,7 @@ std::vector<std::string> distinct_folders(int k) {
     return out;
 }
 
-TEST(ChkFile, EdgeCases) {
+TEST(CleanUp, EdgeCases) {
     struct Case {
         const char* what;
         std::vector<std::string> in, out;
@@ -72,7 +72,7 @@ TEST(ChkFile, EdgeCases) {
     }
 }
 
-TEST(ChkFile, OnePassHalvesARunOfEqualEntries) {
+TEST(CleanUp, OnePassHalvesARunOfEqualEntries) {
     std::vector<std::string> entries = repeat("/m/a.mp3", 3);
     clean_up_pass(entries);
     EXPECT_EQ(entries.size(), 2u);
@@ -83,7 +83,7 @@ TEST(ChkFile, OnePassHalvesARunOfEqualEntries) {
 // Random sorted lists built to hit every branch: runs of equal entries, case
 // variants that stand side by side, entries that fail the keep test (alone and
 // in runs), and the empty text.
-TEST(ChkFile, MatchesTheLiteralLoopOnRandomLists) {
+TEST(CleanUp, MatchesTheLiteralLoopOnRandomLists) {
     const std::vector<std::string> pool = {
         "",         "/m/",        "/m/A",       "/m/a",       "/m/a.mp3",  "/m/A.MP3",  "/m/a.txt",
         "/m/b",     "/m/b.htm",   "/m/b.ogg",   "/m/c.mp3 ",  "/m/c.m3u",  "/m/d",      "/m/e.wav",

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/collection/ClsFindFile.h"
+#include "core/collection/FileFinder.h"
 #include "core/text/Text.h"
 #include "TempTree.h"
 
@@ -26,11 +26,11 @@ TEST(FinderPatterns, ReportExactlyWhatTheWildcardMatchAccepts) {
     for (const auto& n : names) tree.file(n);
 
     for (const auto& pattern : patterns) {
-        ClsFindFile finder;
+        FileFinder finder;
         std::vector<std::string> found;
-        finder.Find = [&](const std::string& p) { found.push_back(p); };
-        finder.Pattern(pattern);
-        finder.SearchFiles(tree.root());
+        finder.on_found = [&](const std::string& p) { found.push_back(p); };
+        finder.set_patterns({pattern});
+        finder.search(tree.root());
         std::sort(found.begin(), found.end());
 
         std::vector<std::string> expected;
@@ -40,13 +40,13 @@ TEST(FinderPatterns, ReportExactlyWhatTheWildcardMatchAccepts) {
         EXPECT_EQ(found, expected) << "pattern " << pattern;
     }
 
-    ClsFindFile finder;
+    FileFinder finder;
     std::vector<std::string> found;
-    finder.Find = [&](const std::string& p) { found.push_back(p); };
-    finder.Patterns(patterns);
+    finder.on_found = [&](const std::string& p) { found.push_back(p); };
+    finder.set_patterns(patterns);
     tree.folder("only");
     tree.file("only/Song.mp3");
-    finder.SearchFiles(tree.path("only"));
+    finder.search(tree.path("only"));
     std::vector<std::string> expected;
     for (const auto& pattern : patterns)
         if (wildcard_match(pattern, "Song.mp3")) expected.push_back(tree.path("only/Song.mp3"));

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildLock.h"
 #include "FileBytes.h"
 #include "TempTree.h"
-#include "core/output/KillFile.h"
 #include "core/output/OutputPath.h"
+#include "core/output/OutputWriter.h"
 #include "core/output/PlaylistText.h"
 
 namespace korimba {
@@ -13,29 +14,36 @@ namespace {
 
 using testing::TempTree;
 
-TEST(OutputPath, FollowsTheFlagsOfTheMoment) {
+TEST(OutputPath, FollowsTheStateOfTheMoment) {
     struct Case {
-        std::int32_t save_place_flg;
-        std::int16_t select_flg;
+        bool use_save_path;
+        bool browsed;
         const char* expected;
     };
     const Case cases[] = {
-        {0, 0, "default"}, {0, -1, "default"}, {1, 0, "saved"}, {5, 0, "saved"}, {1, -1, "selected"},
-        {-3, -1, "selected"}, {1, 1, "saved"},
+        {false, false, "default"}, {false, true, "default"}, {true, false, "saved"}, {true, true, "chosen"},
     };
     for (const auto& c : cases) {
         ProgramState s;
         s.default_file = "default";
         s.save_path = "saved";
-        s.select_file = "selected";
-        s.save_place_flg = c.save_place_flg;
-        s.select_flg = c.select_flg;
-        EXPECT_EQ(output_path(s), c.expected) << c.save_place_flg << "/" << c.select_flg;
+        s.chosen_file = "chosen";
+        s.use_save_path = c.use_save_path;
+        s.browsed = c.browsed;
+        EXPECT_EQ(output_path(s), c.expected) << c.use_save_path << "/" << c.browsed;
     }
     ProgramState cancelled;  // a browse cancelled before any choice
-    cancelled.save_place_flg = 1;
-    cancelled.select_flg = -1;
+    cancelled.use_save_path = true;
+    cancelled.browsed = true;
     EXPECT_EQ(output_path(cancelled), "");
+}
+
+TEST(OutputPath, APlaylistEndsInM3uInAnyCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/x/list.m3u", true}, {"/x/list.M3U", true}, {"/x/list.m3U", true}, {".m3u", true},
+        {"m3u", false},        {"/x/list.m3u8", false}, {"/x/list.m3u ", false}, {"", false},
+    };
+    for (const auto& [path, ending] : cases) EXPECT_EQ(has_playlist_ending(path), ending) << path;
 }
 
 TEST(OutputPath, HtmlPathReplacesAFinalM3uInAnyCaseElseAppends) {
@@ -48,21 +56,33 @@ TEST(OutputPath, HtmlPathReplacesAFinalM3uInAnyCaseElseAppends) {
     for (const auto& [in, out] : cases) EXPECT_EQ(html_path(in), out) << in;
 }
 
-TEST(KillFile, DeletesOnlyTheOneOrdinaryFileNamed) {
+TEST(FileExists, NamesOnlyTheOneOrdinaryFileTakenLiterally) {
     TempTree tree;
     const auto file = tree.file("list.m3u");
-    const auto other = tree.file("list1.m3u");
     tree.folder("folder.m3u");
-    EXPECT_TRUE(kill_file(tree.path("list?.m3u")).ok());  // wildcards are ordinary characters
-    EXPECT_TRUE(kill_file(tree.path("*")).ok());
-    EXPECT_TRUE(kill_file(tree.path("folder.m3u")).ok());
-    EXPECT_TRUE(kill_file(tree.path("missing.m3u")).ok());
-    EXPECT_TRUE(file_exists(file));
-    EXPECT_TRUE(file_exists(other));
+    tree.link(file, "link.m3u");
+    tree.link(tree.path("nowhere.m3u"), "broken.m3u");
+    const std::pair<std::string, bool> cases[] = {
+        {file, true},
+        {tree.path("link.m3u"), true},  // links are followed
+        {tree.path("list?.m3u"), false}, {tree.path("*"), false},  // wildcards are ordinary characters
+        {tree.path("folder.m3u"), false}, {tree.path("missing.m3u"), false},
+        {tree.path("broken.m3u"), false}, {"", false},
+    };
+    for (const auto& [path, exists] : cases) EXPECT_EQ(file_exists(path), exists) << path;
     EXPECT_TRUE(std::filesystem::is_directory(tree.path("folder.m3u")));
-    EXPECT_TRUE(kill_file(file).ok());
-    EXPECT_FALSE(file_exists(file));
-    EXPECT_TRUE(file_exists(other));
+}
+
+TEST(IsInUse, OnlyWhileAnotherProcessHoldsALockOnAnExistingFile) {
+    TempTree tree;
+    const auto path = tree.file("list.m3u");
+    EXPECT_FALSE(is_in_use(path));
+    EXPECT_FALSE(is_in_use(tree.path("missing.m3u")));
+    EXPECT_FALSE(is_in_use(tree.folder("folder.m3u")));
+    testing::ChildLock lock(path, testing::ChildLock::Kind::FcntlRead);
+    EXPECT_TRUE(is_in_use(path));
+    lock.release();
+    EXPECT_FALSE(is_in_use(path));
 }
 
 TEST(PlaylistText, EachEntryEndsInCrLfAndTheFileInOneMore) {

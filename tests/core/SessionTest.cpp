@@ -1,214 +1,339 @@
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "core/collection/Intake.h"
-#include "TempTree.h"
+#include "SessionFixture.h"
+#include "core/collection/DateTime.h"
+#include "core/collection/GivenPath.h"
+#include "core/session/UserTexts.h"
 
 namespace korimba {
 namespace {
 
+using testing::read_bytes;
 using testing::TempTree;
+using testing::write_bytes;
+using Steps = std::vector<std::string>;
+using Paths = std::vector<std::string>;
 
-// Stands in for the main window: records every step the intake asks for.
-class RecordingHost : public IntakeHost {
-public:
-    std::vector<std::string> calls;
-    std::function<void()> on_yield;      // runs inside the search, as window events would
-    std::function<void()> on_save_pass;  // the output step
-    int yields = 0;
+// A batch that ends with the question.
+const Steps kAskedSteps = {"caption 検索中", "status Searching", "status Resting", "ask", "caption m3u 作るぞ"};
 
-    void set_caption(const std::string& caption) override { calls.push_back("caption " + caption); }
-    void set_timer_enabled(bool enabled) override { calls.push_back(enabled ? "timer on" : "timer off"); }
-    void hide_status_frame() override { calls.push_back("hide frame"); }
-    void set_status_text(const std::string& text) override { calls.push_back("status '" + text + "'"); }
-    void kakunin() override { calls.push_back("kakunin"); }
-    void save_pass() override {
-        calls.push_back("save_pass");
-        if (on_save_pass) on_save_pass();
+struct BatchFixture : testing::SessionFixture {
+    BatchFixture() { start(); }
+    std::deque<std::string> taken() const { return session.taken_paths(); }
+    bool among_candidates(const std::string& path) const {
+        const auto list = candidates();
+        return std::find(list.begin(), list.end(), path) != list.end();
     }
-    void yield() override {
-        ++yields;
-        if (on_yield) {
-            auto once = std::move(on_yield);
-            on_yield = nullptr;
-            once();
-        }
+
+    // Every file the session writes is still written, and what was written is kept here.
+    std::vector<std::string> writes;
+    void record_writes() {
+        session.set_file_writer([this](const std::string& path, std::string_view bytes) {
+            writes.emplace_back(bytes);
+            return platform::write_file_atomically(path, bytes);
+        });
     }
 };
 
-struct IntakeFixture : ::testing::Test {
-    TempTree tree;
-    Collection collection;
-    ProgramState state;
-    RecordingHost host;
-    Intake intake{collection, state, host};
+TEST_F(BatchFixture, AStartWithGoodSettingsShowsAndTellsNothing) {
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_FALSE(session.busy());
+    EXPECT_FALSE(session.ended());
+}
 
-    IntakeFixture() { collection.Text3 = "1990/01/01 00:00:00"; }
-    std::vector<std::string> candidates() const { return collection.List2.entries(); }
-};
-
-TEST_F(IntakeFixture, DroppingAFolderGathersItsMediaAndAsksToAddMore) {
+TEST_F(BatchFixture, DroppingAFolderGathersItsMediaAndAsksToAddMore) {
     const auto a = tree.file("Album/01 intro.mp3");
     const auto b = tree.file("Album/CD2/10 end.OGG");
     tree.file("Album/cover.jpg");
-    intake.drop(std::vector<std::string>{tree.path("Album")});
+    session.take_drop(Paths{tree.path("Album")});
 
-    EXPECT_EQ(candidates(), (std::vector<std::string>{a, b}));  // the folder itself was cleaned away
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"caption 検索中", "timer on", "timer off", "hide frame",
-                                                    "status ''", "kakunin", "caption m3u 作るぞ"}));
-    EXPECT_EQ(collection.List1, std::deque<std::string>{tree.path("Album")});
-    EXPECT_EQ(collection.Text2, tree.path("Album"));
+    EXPECT_EQ(candidates(), (Paths{a, b}));  // the folder itself was cleaned away
+    EXPECT_EQ(view.steps(), kAskedSteps);
+    EXPECT_TRUE(view.question_open);
+    EXPECT_EQ(taken(), std::deque<std::string>{tree.path("Album")});
+    EXPECT_EQ(session.current_folder(), tree.path("Album"));
+    EXPECT_FALSE(session.busy());
 }
 
-TEST_F(IntakeFixture, TheThresholdFromText3KeepsOldFilesOut) {
+TEST_F(BatchFixture, TheSearchLetsEventsRunAndCountsTheFoldersOfTheWholeBatch) {
+    tree.file("one/a/1.mp3");
+    tree.file("two/b/c/2.mp3");
+    tree.file("two/b/c/3.mp3");
+    session.take_drop(Paths{tree.path("one"), tree.path("two")});
+
+    // Every let_events_run of the search comes between its status and the question.
+    const auto first = std::find(view.calls.begin(), view.calls.end(), "events");
+    const auto searching = std::find(view.calls.begin(), view.calls.end(), "status Searching");
+    const auto resting = std::find(view.calls.begin(), view.calls.end(), "status Resting");
+    ASSERT_NE(first, view.calls.end());
+    EXPECT_LT(searching, first);
+    EXPECT_EQ(std::find(resting, view.calls.end(), "events"), view.calls.end());
+
+    // The folders of both paths add up; found follows the candidate list.
+    const auto most = [&](auto field) {
+        std::size_t m = 0;
+        for (const auto& p : view.progress) m = std::max(m, p.*field);
+        return m;
+    };
+    EXPECT_EQ(most(&SearchProgress::folders), 3u);  // a; b and c
+    EXPECT_EQ(most(&SearchProgress::found), 4u);    // three files and the first path
+    for (std::size_t i = 1; i < view.progress.size(); ++i)
+        EXPECT_GE(view.progress[i].folders, view.progress[i - 1].folders);
+}
+
+TEST_F(BatchFixture, TheThresholdIsTakenOnceAtTheStart) {
+    EXPECT_EQ(session.threshold(), threshold_before(now, 1000));
+    EXPECT_EQ(clock_reads, 1);
+    now = platform::CivilTime{2030, 1, 1, 0, 0, 0};
+    tree.file("a.mp3");
+    session.take_drop(Paths{tree.root()});
+    EXPECT_EQ(session.threshold(), threshold_before(platform::CivilTime{1992, 9, 27, 0, 0, 0}, 1000));
+    EXPECT_EQ(clock_reads, 1);
+}
+
+TEST_F(BatchFixture, TheThresholdKeepsOldFilesOut) {
     const auto recent = tree.file("recent.mp3");
     TempTree::set_write_time(tree.file("old.mp3"), 946684800);  // 2000-01-01
-    collection.Text3 = "2005/06/01 12:00:00";
-    intake.drop(std::vector<std::string>{tree.root()});
-    EXPECT_EQ(candidates(), std::vector<std::string>{recent});
+    // A run that started on 2005-06-01 12:00 and takes no day back.
+    now = platform::CivilTime{2005, 6, 1, 12, 0, 0};
+    testing::RecordingView other_view;
+    Session later(other_view, environment());
+    later.start(SettingsUse::CreateIfMissing, 0);
+    later.take_drop(Paths{tree.root()});
+    EXPECT_EQ(later.candidates().entries(), Paths{recent});
+
+    // This fixture's session reaches back to 1990-01-01 00:00 local time.
+    session.take_drop(Paths{tree.root()});
+    EXPECT_TRUE(among_candidates(tree.path("old.mp3")));
 }
 
-TEST_F(IntakeFixture, EachPathGetsItsOwnFinderInDropOrder) {
+TEST_F(BatchFixture, EachPathGetsItsOwnSearchInDropOrder) {
     tree.file("one/a.mp3");
     tree.file("two/b.mp3");
-    intake.drop(std::vector<std::string>{tree.path("two"), tree.path("one")});
-    EXPECT_EQ(collection.List1, (std::deque<std::string>{tree.path("one"), tree.path("two")}));  // newest first
-    EXPECT_EQ(collection.Text2, tree.path("one"));
-    EXPECT_EQ(candidates(), (std::vector<std::string>{tree.path("one/a.mp3"), tree.path("two/b.mp3")}));
+    session.take_drop(Paths{tree.path("two"), tree.path("one")});
+    EXPECT_EQ(taken(), (std::deque<std::string>{tree.path("one"), tree.path("two")}));  // newest first
+    EXPECT_EQ(session.current_folder(), tree.path("one"));
+    EXPECT_EQ(candidates(), (Paths{tree.path("one/a.mp3"), tree.path("two/b.mp3")}));
+    EXPECT_EQ(view.count("ask"), 1);
 }
 
-TEST_F(IntakeFixture, DroppedFilesAddThemselvesAndDuplicatesAreCleaned) {
+TEST_F(BatchFixture, DroppedFilesAddThemselvesAndDuplicatesAreCleaned) {
     const auto a = tree.file("x/a.mp3"), b = tree.file("x/b.wav"), c = tree.file("x/c.txt");
-    intake.drop(std::vector<std::string>{c, a, b});
-    EXPECT_EQ(candidates(), (std::vector<std::string>{a, b, c}));
+    session.take_drop(Paths{c, a, b});
+    EXPECT_EQ(candidates(), (Paths{a, b, c}));
 
     // A media file dropped together with its folder: twice, then once.
-    intake.drop(std::vector<std::string>{a, tree.path("x")});
-    EXPECT_EQ(candidates(), (std::vector<std::string>{a, b, c}));
+    session.answer(AddFilesAnswer::Yes);
+    session.take_drop(Paths{a, tree.path("x")});
+    EXPECT_EQ(candidates(), (Paths{a, b, c}));
 }
 
-TEST_F(IntakeFixture, PlainTextTakesNothingInButStillEndsTheIntake) {
-    collection.List2.insert(tree.file("kept.mp3"));
-    intake.drop(std::nullopt);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"timer off", "hide frame", "status ''", "kakunin",
-                                                    "caption m3u 作るぞ"}));
-    EXPECT_EQ(candidates().size(), 1u);
-    EXPECT_TRUE(collection.List1.empty());
+TEST_F(BatchFixture, TheAnswersActOnTheLists) {
+    const auto a = tree.file("a.mp3");
+    session.take_drop(Paths{a});
+    session.answer(AddFilesAnswer::Yes);  // keep the candidates, forget the paths
+    EXPECT_EQ(candidates(), Paths{a});
+    EXPECT_TRUE(taken().empty());
+    EXPECT_FALSE(view.question_open);
+    EXPECT_FALSE(file_exists(favorites()));
+
+    session.take_drop(Paths{a});
+    session.answer(AddFilesAnswer::Cancel);  // throw the collection away
+    EXPECT_TRUE(candidates().empty());
+    EXPECT_TRUE(taken().empty());
+    EXPECT_FALSE(view.question_open);
+    EXPECT_FALSE(file_exists(favorites()));
+
+    session.take_drop(Paths{a});
+    view.clear();
+    session.answer(AddFilesAnswer::No);  // write now
+    EXPECT_EQ(read_bytes(favorites()), a + "\r\n\r\n");
+    EXPECT_TRUE(candidates().empty());
+    EXPECT_TRUE(taken().empty());
+    EXPECT_EQ(view.calls.back(), "close ask");
+    EXPECT_EQ(view.count("tell Written"), 1);
 }
 
-TEST_F(IntakeFixture, SkippingTheConfirmationWritesAtOnce) {
-    state.no_add_chk_flg = 5;  // any non-zero value
+TEST_F(BatchFixture, PlainTextTakesNothingInButStillEndsTheBatch) {
+    session.take_drop(Paths{tree.file("kept.mp3")});
+    session.answer(AddFilesAnswer::Yes);
+    view.clear();
+    session.take_drop(std::nullopt);
+    EXPECT_EQ(view.calls, (Steps{"status Resting", "ask", "caption m3u 作るぞ"}));
+    EXPECT_EQ(candidates(), Paths{tree.path("kept.mp3")});
+    EXPECT_TRUE(taken().empty());
+}
+
+TEST_F(BatchFixture, SkippingTheQuestionWritesAtOnce) {
+    state().skip_add_question = true;
     tree.file("a.mp3");
-    std::vector<std::string> at_output;
-    host.on_save_pass = [&] { at_output = candidates(); };
-    intake.drop(std::vector<std::string>{tree.root()});
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"caption 検索中", "timer on", "save_pass", "caption m3u 作るぞ"}));
-    EXPECT_EQ(at_output, std::vector<std::string>{tree.path("a.mp3")});
+    session.take_drop(Paths{tree.root()});
+    EXPECT_EQ(view.steps(), (Steps{"caption 検索中", "status Searching", "status Writing", "caption m3u 作るぞ",
+                                   "status Written", "tell Written", "status Resting", "caption m3u 作るぞ"}));
+    EXPECT_EQ(read_bytes(favorites()), tree.path("a.mp3") + "\r\n\r\n");
+    EXPECT_TRUE(candidates().empty());
 }
 
-TEST_F(IntakeFixture, ADropDuringASearchWaitsAndEndsWithItsOwnIntakeEnd) {
+TEST_F(BatchFixture, ADropDuringASearchWaitsAndEndsWithItsOwnQuestion) {
     for (int i = 0; i < 5; ++i) tree.file("first/" + std::to_string(i) + ".mp3");
     const auto second = tree.file("second/s.mp3");
-    std::vector<std::string> at_first_end;
-    host.on_yield = [&] { intake.drop(std::vector<std::string>{tree.path("second")}); };
-    intake.drop(std::vector<std::string>{tree.path("first")});
+    view.at_next_events([&] {
+        session.take_drop(Paths{tree.path("second")});
+        EXPECT_TRUE(session.busy());
+    });
+    session.take_drop(Paths{tree.path("first")});
 
     // Both batches fully taken in: five files, then the second's one.
     EXPECT_EQ(candidates().size(), 6u);
-    EXPECT_NE(std::find(candidates().begin(), candidates().end(), second), candidates().end());
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "kakunin"), 2);
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "caption 検索中"), 2);
-    // The second batch starts only after the first one's intake end.
-    const auto first_end = std::find(host.calls.begin(), host.calls.end(), "caption m3u 作るぞ");
-    const auto second_start = std::find(first_end, host.calls.end(), "caption 検索中");
-    EXPECT_NE(second_start, host.calls.end());
+    EXPECT_TRUE(among_candidates(second));
+    EXPECT_EQ(view.count("ask"), 2);
+    EXPECT_EQ(view.count("caption 検索中"), 2);
+    // The second batch starts only after the first one has ended.
+    const auto first_end = std::find(view.calls.begin(), view.calls.end(), "caption m3u 作るぞ");
+    EXPECT_NE(std::find(first_end, view.calls.end(), "caption 検索中"), view.calls.end());
+    EXPECT_FALSE(session.busy());
 }
 
-TEST_F(IntakeFixture, ADropDuringTheOutputStepWaitsUntilItEnds) {
-    state.no_add_chk_flg = 1;
+TEST_F(BatchFixture, ACommandLineDuringASearchWaitsToo) {
     tree.file("first/a.mp3");
-    const auto late = tree.file("second/b.mp3");
-    std::vector<std::vector<std::string>> written;
-    host.on_save_pass = [&] {
-        if (written.empty()) intake.drop(std::vector<std::string>{tree.path("second")});  // as if during its yield
-        written.push_back(candidates());
-        collection.List2.clear();
-    };
-    intake.drop(std::vector<std::string>{tree.path("first")});
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0], std::vector<std::string>{tree.path("first/a.mp3")});
-    EXPECT_EQ(written[1], std::vector<std::string>{late});
-}
-
-TEST_F(IntakeFixture, RunExclusiveHoldsBatchesUntilItEnds) {
-    tree.file("a.mp3");
-    intake.run_exclusive([&] {
-        intake.drop(std::vector<std::string>{tree.root()});
-        EXPECT_TRUE(candidates().empty());
-        EXPECT_TRUE(intake.busy());
+    const auto given = tree.file("Given/b.mp3");
+    bool given_during = true;
+    view.at_next_events([&] {
+        session.take_command_line({"given"}, tree.root());
+        given_during = among_candidates(given);
     });
-    EXPECT_EQ(candidates(), std::vector<std::string>{tree.path("a.mp3")});
-    EXPECT_FALSE(intake.busy());
+    session.take_drop(Paths{tree.path("first")});
+    EXPECT_FALSE(given_during);
+    EXPECT_TRUE(among_candidates(given));
+    EXPECT_EQ(view.count("ask"), 2);
 }
 
-TEST_F(IntakeFixture, AbortStopsTheSearchAndEverythingAfterIt) {
+TEST_F(BatchFixture, ADropDuringTheOutputStepWaitsUntilItEnds) {
+    state().skip_add_question = true;
+    const auto first = tree.file("first/a.mp3");
+    const auto late = tree.file("second/b.mp3");
+    record_writes();
+    view.at_next_events([&] { session.take_drop(Paths{tree.path("second")}); }, StatusDisplay::Writing);
+    session.take_drop(Paths{tree.path("first")});
+    EXPECT_EQ(writes, (Paths{first + "\r\n\r\n", late + "\r\n\r\n"}));
+    EXPECT_EQ(view.count("tell Written"), 2);
+    EXPECT_TRUE(candidates().empty());
+}
+
+TEST_F(BatchFixture, ADropWhileTheAnswerIsActedOnWaitsForANewQuestion) {
+    const auto first = tree.file("First/a.mp3");
+    const auto second = tree.file("Second/b.mp3");
+    record_writes();
+    session.take_drop(Paths{tree.path("Second")});
+    view.clear();
+    bool busy_during = false;
+    std::size_t during = 0;
+    view.at_next_events(
+        [&] {
+            session.take_drop(Paths{tree.path("First")});
+            busy_during = session.busy();
+            during = candidates().size();
+        },
+        StatusDisplay::Writing);
+    session.answer(AddFilesAnswer::No);
+
+    EXPECT_TRUE(busy_during);
+    EXPECT_EQ(during, 1u);  // only what was there before the events ran
+    EXPECT_EQ(writes, Paths{second + "\r\n\r\n"});
+    // The question closes first; the waiting drop then asks a new one.
+    const auto closed = std::find(view.calls.begin(), view.calls.end(), "close ask");
+    ASSERT_NE(closed, view.calls.end());
+    EXPECT_NE(std::find(closed, view.calls.end(), "caption 検索中"), view.calls.end());
+    EXPECT_EQ(view.count("ask"), 1);
+    EXPECT_TRUE(view.question_open);
+    EXPECT_EQ(candidates(), Paths{first});
+    EXPECT_FALSE(session.busy());
+}
+
+TEST_F(BatchFixture, EndStopsTheSearchAndEverythingAfterIt) {
     for (int i = 0; i < 50; ++i) tree.file("f" + std::to_string(i) + ".mp3");
-    host.on_yield = [&] {
-        intake.drop(std::vector<std::string>{tree.root()});  // would wait...
-        intake.abort();                                      // ...but the program ends
-    };
-    intake.drop(std::vector<std::string>{tree.root(), tree.root()});
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "kakunin"), 0);
-    EXPECT_EQ(collection.List1.size(), 1u) << "the second path is not taken in";
-    EXPECT_EQ(host.yields, 1);
+    write_bytes(favorites(), "old\r\n");
+    state().skip_add_question = true;
+    view.at_next_events([&] {
+        session.take_drop(Paths{tree.root()});  // would wait...
+        session.end();                          // ...but the program ends
+    });
+    session.take_drop(Paths{tree.root(), tree.root()});
+    EXPECT_TRUE(session.ended());
+    EXPECT_EQ(view.count("ask"), 0);
+    EXPECT_EQ(taken().size(), 1u) << "the second path is not taken in";
+    EXPECT_EQ(view.count("events"), 1);
+    EXPECT_EQ(read_bytes(favorites()), "old\r\n");
+
+    // Nothing runs any more.
+    view.clear();
+    session.take_drop(Paths{tree.root()});
+    session.take_command_line({tree.root()}, "/");
+    session.answer(AddFilesAnswer::No);
+    session.write_output();
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_EQ(read_bytes(favorites()), "old\r\n");
 }
 
-TEST_F(IntakeFixture, OnlyTheFinderInFindFileDeliversReports) {
-    // In a sub-folder, so that the first yield (after the root's first entry)
-    // comes before any report.
-    for (int i = 0; i < 5; ++i) tree.file("sub/" + std::to_string(i) + ".mp3");
-    host.on_yield = [&] { collection.FindFile = std::make_shared<ClsFindFile>(); };  // replaced mid-search
-    intake.take_in(tree.root());
-    EXPECT_EQ(candidates(), std::vector<std::string>{tree.root()});
-}
-
-TEST_F(IntakeFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
+TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     const auto a = tree.file("Music/Album/Song.mp3");
     const auto v = tree.file("Video/Clip.AVI");
-    const auto missing = intake.command_line(
-        {tree.root() + "/music", tree.root() + "/nowhere", "", tree.root() + "/VIDEO/clip.avi"}, "/");
-    EXPECT_EQ(missing, (std::vector<std::string>{tree.root() + "/nowhere", ""}));
-    EXPECT_EQ(candidates(), (std::vector<std::string>{a, v}));
+    const std::string nowhere = tree.root() + "/nowhere";
+    session.take_command_line({tree.root() + "/music", nowhere, "", tree.root() + "/VIDEO/clip.avi"}, "/");
+
+    EXPECT_EQ(candidates(), (Paths{a, v}));
     // The pieces as the lookup gave them, in their on-disk case.
-    EXPECT_EQ(collection.List1, (std::deque<std::string>{v, tree.path("Music")}));
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "caption 検索中"), 4);
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "kakunin"), 1);
+    EXPECT_EQ(taken(), (std::deque<std::string>{v, tree.path("Music")}));
+    EXPECT_EQ(view.count("caption 検索中"), 4);
+    EXPECT_EQ(view.count("ask"), 1);
+    // The missing ones are told after the batch, as given.
+    ASSERT_EQ(view.notices.size(), 1u);
+    const Notice& missing = view.notices[0];
+    EXPECT_EQ(missing.kind, Notice::Kind::PathsMissing);
+    EXPECT_EQ(missing.paths, (Paths{nowhere, ""}));
+    EXPECT_EQ(missing.text(), "見つからないパスを飛ばしました。\n" + nowhere + "\n");
+    EXPECT_EQ(missing.title(), "Korimba");
+    EXPECT_EQ(view.calls.back(), "tell PathsMissing");
 }
 
-TEST_F(IntakeFixture, CommandLineResolvesRelativePiecesAgainstTheWorkingFolder) {
+TEST_F(BatchFixture, CommandLineResolvesRelativePiecesAgainstTheWorkingFolder) {
     const auto a = tree.file("Lib/a.mp3");
-    intake.command_line({"lib"}, tree.root());
-    EXPECT_EQ(candidates(), std::vector<std::string>{a});
-    EXPECT_EQ(collection.List1.front(), tree.path("Lib"));
+    session.take_command_line({"lib"}, tree.root());
+    EXPECT_EQ(candidates(), Paths{a});
+    EXPECT_EQ(taken().front(), tree.path("Lib"));
+    EXPECT_TRUE(view.notices.empty());
 }
 
-TEST_F(IntakeFixture, ACommandLineOfMissingPathsStillEndsTheIntake) {
-    collection.List2.insert(tree.file("kept.mp3"));
-    const auto missing = intake.command_line({tree.root() + "/nowhere"}, "/");
-    EXPECT_EQ(missing, std::vector<std::string>{tree.root() + "/nowhere"});
-    EXPECT_TRUE(collection.List1.empty());
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"caption 検索中", "timer on", "timer off", "hide frame",
-                                                    "status ''", "kakunin", "caption m3u 作るぞ"}));
-    EXPECT_EQ(candidates(), std::vector<std::string>{tree.path("kept.mp3")});
+TEST_F(BatchFixture, ACommandLineOfMissingPathsSearchesAndWritesNothing) {
+    session.take_drop(Paths{tree.file("kept.mp3")});
+    session.answer(AddFilesAnswer::Yes);
+    state().skip_add_question = true;
+    write_bytes(favorites(), "the user's list\r\n");
+    view.clear();
+    const std::string nowhere = tree.root() + "/nowhere";
+    session.take_command_line({nowhere, ""}, "/");
+
+    EXPECT_EQ(view.calls, Steps{"tell NothingToSearch"});
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_EQ(view.notices[0].paths, (Paths{nowhere, ""}));
+    EXPECT_EQ(view.notices[0].text(), "指定されたパスが見つかりません。\n" + nowhere + "\n\n何も書き出していません。");
+    EXPECT_EQ(view.notices[0].title(), "Korimba");
+    EXPECT_EQ(read_bytes(favorites()), "the user's list\r\n");
+    EXPECT_EQ(candidates(), Paths{tree.path("kept.mp3")});
+    EXPECT_TRUE(taken().empty());
 }
 
-TEST_F(IntakeFixture, AnEmptyCommandLineDoesNothing) {
-    EXPECT_TRUE(intake.command_line({}, "/").empty());
-    EXPECT_TRUE(host.calls.empty());
+TEST_F(BatchFixture, AnEmptyCommandLineDoesNothing) {
+    session.take_command_line({}, "/");
+    EXPECT_TRUE(view.calls.empty());
 }
 
-TEST(GetLongName, FindsTheOnDiskFormIgnoringCase) {
+TEST(ResolveGivenPath, FindsTheOnDiskFormIgnoringCase) {
     TempTree tree;
     tree.file("Mixed/Case/File.mp3");
     tree.folder("twins/Ab");
@@ -224,12 +349,115 @@ TEST(GetLongName, FindsTheOnDiskFormIgnoringCase) {
         {tree.root() + "/mixed/none", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(get_long_name(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(resolve_given_path(c.in), c.out) << c.in;
+    // A relative path is looked up in the base and stays relative.
+    EXPECT_EQ(resolve_given_path("mixed/case", tree.root()), "Mixed/Case");
 }
 
-TEST(ThresholdText, IsThousandDaysBackAtTheSameTimeOfDay) {
-    EXPECT_EQ(threshold_text(CivilTime{2026, 12, 20, 2, 58, 18}), "2024/03/25 02:58:18");
-    EXPECT_EQ(threshold_text(CivilTime{2024, 3, 1, 23, 59, 59}, 1), "2024/02/29 23:59:59");
+// How the startup treats the settings file: the window creates a missing one,
+// korimba-cli never writes it and, given one with --settings, needs it.
+struct StartupFixture : testing::SessionFixture {};
+
+TEST_F(StartupFixture, EachSettingsUse) {
+    struct Case {
+        SettingsUse use;
+        bool file_there;
+        bool created;
+        std::vector<SettingsProblem::Kind> told;
+    };
+    const Case cases[] = {
+        {SettingsUse::CreateIfMissing, false, true, {}},
+        {SettingsUse::ReadIfPresent, false, false, {}},
+        {SettingsUse::Read, false, false, {SettingsProblem::Kind::CannotRead}},
+        {SettingsUse::CreateIfMissing, true, false, {}},
+        {SettingsUse::ReadIfPresent, true, false, {}},
+        {SettingsUse::Read, true, false, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = "1,\"/lists/a.m3u\",0,1,0\r\n";
+        std::remove(settings_path().c_str());
+        if (c.file_there) write_bytes(settings_path(), stored);
+        testing::RecordingView v;
+        Session s(v, environment());
+        s.start(c.use);
+        const std::string what = std::to_string(static_cast<int>(c.use)) + (c.file_there ? " with a file" : "");
+        EXPECT_EQ(read_bytes(settings_path()),
+                  c.file_there ? stored : c.created ? "0,\"" + favorites() + "\",0,0,1\r\n" : "")
+            << what;
+        std::vector<SettingsProblem::Kind> told;
+        for (const auto& n : v.told(Notice::Kind::SettingsProblems))
+            for (const auto& p : n.problems) told.push_back(p.kind);
+        EXPECT_EQ(told, c.told) << what;
+        EXPECT_EQ(s.state().default_file, favorites()) << what;
+        if (c.file_there) {
+            EXPECT_TRUE(s.state().use_save_path) << what;
+            EXPECT_TRUE(s.state().skip_add_question) << what;
+            EXPECT_EQ(s.state().format, OutputFormat::HtmlList) << what;
+            EXPECT_EQ(s.options().path_text(), "/lists/a.m3u") << what;
+        } else {
+            EXPECT_FALSE(s.state().use_save_path) << what;
+            EXPECT_EQ(s.state().format, OutputFormat::Playlist) << what;
+        }
+    }
+}
+
+TEST_F(StartupFixture, TheDesktopAndItsPlaylistComeFromTheLookup) {
+    desktop = std::string("/home/u/Desk\0top", 16);  // a NUL ends the lookup's answer
+    start(SettingsUse::ReadIfPresent);
+    EXPECT_EQ(state().desktop_path, "/home/u/Desk");
+    EXPECT_EQ(state().default_file, "/home/u/Desk/Favorites.m3u");
+    EXPECT_EQ(options().path_text(), "/home/u/Desk/Favorites.m3u");
+    EXPECT_FALSE(file_exists(settings_path()));  // read only if present: never written
+
+    testing::RecordingView v;
+    desktop = "/home/u/Desktop/";
+    Session s(v, environment());
+    s.start(SettingsUse::ReadIfPresent);
+    EXPECT_EQ(s.state().default_file, "/home/u/Desktop/Favorites.m3u");
+}
+
+TEST(NoticeTexts, EachKindHasItsMessageBox) {
+    struct Case {
+        Notice notice;
+        std::string text, title;
+    };
+    Notice written(Notice::Kind::Written);
+    Notice left_out = written;
+    left_out.left_out = 3;
+    Notice failed(Notice::Kind::WriteFailed);
+    failed.path = "/x/list.m3u";
+    failed.reason = "No space left on device";
+    Notice missing(Notice::Kind::PathsMissing);
+    missing.paths = {"/a", "b"};
+    Notice nothing(Notice::Kind::NothingToSearch);
+    nothing.paths = {"/a"};
+    Notice problems(Notice::Kind::SettingsProblems);
+    problems.problems = {{SettingsProblem::Kind::CannotRead, "/c/TOVEN.ini", {}, {}, 2, "No such file"}};
+    Notice not_stored = problems;
+    not_stored.kind = Notice::Kind::SettingsNotStored;
+    const Case cases[] = {
+        {written, "作ってやったぞ", "m3u 作成完了"},
+        {left_out, "作ってやったぞ\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
+        {Notice(Notice::Kind::InUse), "そのファイルは使用中です。", "警告"},
+        {Notice(Notice::Kind::NoOutputPath), "保存場所を指定してください", "保存場所を指定してください"},
+        {Notice(Notice::Kind::OptionsNeedPath), "保存場所を指定してください", "保存場所を指定してください"},
+        {failed,
+         "ファイルを書き込めませんでした。\n/x/list.m3u\n理由: No space left on device\n"
+         "元のファイルはそのままです。リストは消していません。",
+         "m3u 作成失敗"},
+        {missing, "見つからないパスを飛ばしました。\n/a\nb", "Korimba"},
+        {nothing, "指定されたパスが見つかりません。\n/a\n何も書き出していません。", "Korimba"},
+        {problems, settings_problems_message(problems.problems), "Korimba - 設定ファイル"},
+        {not_stored, settings_problems_message(problems.problems), "Korimba - オプション"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.notice.text(), c.text) << testing::kind_name(c.notice.kind);
+        EXPECT_EQ(c.notice.title(), c.title) << testing::kind_name(c.notice.kind);
+        EXPECT_EQ(c.notice.critical(), c.notice.kind == Notice::Kind::InUse);
+        EXPECT_EQ(c.notice.about_options(), c.notice.kind == Notice::Kind::OptionsNeedPath ||
+                                                c.notice.kind == Notice::Kind::SettingsNotStored);
+    }
+    EXPECT_NE(problems.text().find("/c/TOVEN.ini"), std::string::npos);
 }
 
 }  // namespace

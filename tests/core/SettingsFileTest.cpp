@@ -58,19 +58,19 @@ TEST(SettingsFormat, BrokenFilesKeepTheDefaultsForWhatIsMissingOrBroken) {
         std::vector<std::pair<Kind, std::string>> problems;  // kind and field
     };
     const Case cases[] = {
-        {"", {0, kDefault, 0, 0, 1}, {{Kind::Missing, "save_place_flg"}}},
-        {"  \r\n", {0, kDefault, 0, 0, 1}, {{Kind::Missing, "save_place_flg"}}},
+        {"", {0, kDefault, 0, 0, 1}, {{Kind::Missing, "use_save_path"}}},
+        {"  \r\n", {0, kDefault, 0, 0, 1}, {{Kind::Missing, "use_save_path"}}},
         {"1", {1, kDefault, 0, 0, 1}, {{Kind::Missing, "save_path"}}},
-        {"1,\"/p.m3u\",1,1", {1, "/p.m3u", 1, 1, 1}, {{Kind::Missing, "out_type"}}},
-        {"x,\"/p.m3u\",0,0,0", {0, "/p.m3u", 0, 0, 0}, {{Kind::NotInteger, "save_place_flg"}}},
-        {"1,\"/p.m3u\",,1,0", {1, "/p.m3u", 0, 1, 0}, {{Kind::NotInteger, "auto_end_flg"}}},
-        {"1,\"/p.m3u\",1,1.5,0", {1, "/p.m3u", 1, 0, 0}, {{Kind::NotInteger, "no_add_chk_flg"}}},
-        {"1,\"/p.m3u\",99999999999,1,0", {1, "/p.m3u", 0, 1, 0}, {{Kind::NotInteger, "auto_end_flg"}}},
-        {"1,\"/p.m3u\",1,1,70000", {1, "/p.m3u", 1, 1, 1}, {{Kind::NotInteger, "out_type"}}},  // past 16 bits
-        {"0,\"/unclosed,0,0,1", {0, "/unclosed,0,0,1", 0, 0, 1}, {{Kind::Missing, "auto_end_flg"}}},
+        {"1,\"/p.m3u\",1,1", {1, "/p.m3u", 1, 1, 1}, {{Kind::Missing, "format"}}},
+        {"x,\"/p.m3u\",0,0,0", {0, "/p.m3u", 0, 0, 0}, {{Kind::NotInteger, "use_save_path"}}},
+        {"1,\"/p.m3u\",,1,0", {1, "/p.m3u", 0, 1, 0}, {{Kind::NotInteger, "quit_after_output"}}},
+        {"1,\"/p.m3u\",1,1.5,0", {1, "/p.m3u", 1, 0, 0}, {{Kind::NotInteger, "skip_add_question"}}},
+        {"1,\"/p.m3u\",99999999999,1,0", {1, "/p.m3u", 0, 1, 0}, {{Kind::NotInteger, "quit_after_output"}}},
+        {"1,\"/p.m3u\",1,1,70000", {1, "/p.m3u", 1, 1, 1}, {{Kind::NotInteger, "format"}}},  // past 16 bits
+        {"0,\"/unclosed,0,0,1", {0, "/unclosed,0,0,1", 0, 0, 1}, {{Kind::Missing, "quit_after_output"}}},
         {"a,b,c,d,e", {0, "b", 0, 0, 1},
-         {{Kind::NotInteger, "save_place_flg"}, {Kind::NotInteger, "auto_end_flg"},
-          {Kind::NotInteger, "no_add_chk_flg"}, {Kind::NotInteger, "out_type"}}},
+         {{Kind::NotInteger, "use_save_path"}, {Kind::NotInteger, "quit_after_output"},
+          {Kind::NotInteger, "skip_add_question"}, {Kind::NotInteger, "format"}}},
     };
     for (const auto& c : cases) {
         const ParsedSettings p = parse_settings(c.text, kDefault);
@@ -79,6 +79,14 @@ TEST(SettingsFormat, BrokenFilesKeepTheDefaultsForWhatIsMissingOrBroken) {
         for (const auto& problem : p.problems) found.emplace_back(problem.kind, problem.field);
         EXPECT_EQ(found, c.problems) << c.text;
     }
+}
+
+TEST(SettingsFormat, OnlyAStoredOneSelectsThePlaylist) {
+    const std::pair<std::int16_t, OutputFormat> cases[] = {
+        {1, OutputFormat::Playlist}, {0, OutputFormat::HtmlList}, {2, OutputFormat::HtmlList},
+        {-1, OutputFormat::HtmlList}, {kStoredHtmlList, OutputFormat::HtmlList}, {kStoredPlaylist, OutputFormat::Playlist},
+    };
+    for (const auto& [stored, format] : cases) EXPECT_EQ(stored_format(stored), format) << stored;
 }
 
 TEST(SettingsPlace, TheProgramFolderWhenItHasTheFileOrIsWritable) {
@@ -109,11 +117,11 @@ struct SettingsFileFixture : ::testing::Test {
 TEST_F(SettingsFileFixture, CreateWritesTheDefaultRecordInMissingFolders) {
     const SettingsFile settings(tree.path("config/korimba/TOVEN.ini"));
     state.save_path = "something else";
-    state.out_type = 0;
+    state.format = OutputFormat::HtmlList;
     EXPECT_TRUE(settings.create_settings(state).empty());
     EXPECT_EQ(read_bytes(settings.path()), "0,\"" + state.default_file + "\",0,0,1\r\n");
     EXPECT_EQ(state.save_path, state.default_file);
-    EXPECT_EQ(state.out_type, 1);
+    EXPECT_EQ(state.format, OutputFormat::Playlist);
     EXPECT_EQ(testing::mode_of(tree.path("config/korimba")), 0700u);
 }
 
@@ -124,8 +132,8 @@ TEST_F(SettingsFileFixture, ReadSetsThePathAndFormatAtOnce) {
     EXPECT_TRUE(read.problems.empty());
     EXPECT_EQ(read.record, (SettingsRecord{1, "/a, b.m3u", 1, 0, 2}));
     EXPECT_EQ(state.save_path, "/a, b.m3u");
-    EXPECT_EQ(state.out_type, 2);
-    EXPECT_EQ(state.save_place_flg, 0);  // apply_settings hands over the flags
+    EXPECT_EQ(state.format, OutputFormat::HtmlList);  // only exactly 1 is the playlist
+    EXPECT_FALSE(state.use_save_path);  // the options model's apply hands over the rest
 }
 
 TEST_F(SettingsFileFixture, AFileThatCannotBeReadGivesTheDefaults) {

@@ -16,7 +16,7 @@ struct PathCase {
 
 class PathHelpers : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(PathHelpers, FileNameDirPathAndParts) {
+TEST_P(PathHelpers, FileNamePartFolderPartAndParts) {
     const auto& c = GetParam();
     EXPECT_EQ(file_name_part(c.path, c.style), c.file_name) << c.path;
     EXPECT_EQ(folder_part(c.path, c.style), c.dir_path) << c.path;
@@ -52,20 +52,20 @@ INSTANTIATE_TEST_SUITE_P(Posix, PathHelpers, ::testing::Values(
     PathCase{P, R"(/Music/back\slash.mp3)", R"(back\slash.mp3)", "/Music", {"Music", R"(back\slash.mp3)"}},
     PathCase{P, "/音楽/曲.mp3", "曲.mp3", "/音楽", {"音楽", "曲.mp3"}}));
 
-TEST(SplitStr, DelimitersOnlySeparate) {
+TEST(SplitIntoParts, DelimitersOnlySeparate) {
     std::vector<std::string> parts;
     EXPECT_EQ(split_into_parts("\\a\\\\b\\", "\\", 10, parts), 2);
     EXPECT_EQ(parts[1], "a");
     EXPECT_EQ(parts[2], "b");
 }
 
-TEST(SplitStr, UsesOnlyTheFirstCharacterOfTheDelimiter) {
+TEST(SplitIntoParts, UsesOnlyTheFirstCharacterOfTheDelimiter) {
     std::vector<std::string> parts;
     EXPECT_EQ(split_into_parts("a\\xb\\c", "\\x", 10, parts), 3);
     EXPECT_EQ(parts[2], "xb");
 }
 
-TEST(SplitStr, StopsAtMaxCountAndNeverTouchesElementZero) {
+TEST(SplitIntoParts, StopsAtMaxCountAndNeverTouchesElementZero) {
     std::vector<std::string> parts = {"zero", "old1", "old2", "old3"};
     EXPECT_EQ(split_into_parts("x\\y\\z", "\\", 2, parts), 2);
     EXPECT_EQ(parts[0], "zero");
@@ -81,14 +81,14 @@ TEST(SplitStr, StopsAtMaxCountAndNeverTouchesElementZero) {
     EXPECT_EQ(parts[0], "zero");
 }
 
-TEST(SplitStr, EmptyTextOrDelimiterLeavesThePartsAlone) {
+TEST(SplitIntoParts, EmptyTextOrDelimiterLeavesThePartsAlone) {
     std::vector<std::string> parts = {"zero", "one"};
     EXPECT_EQ(split_into_parts("", "\\", 5, parts), 0);
     EXPECT_EQ(split_into_parts("a\\b", "", 5, parts), 0);
     EXPECT_EQ(parts, (std::vector<std::string>{"zero", "one"}));
 }
 
-TEST(SplitStr, ComparesExactly) {
+TEST(SplitIntoParts, ComparesExactly) {
     std::vector<std::string> parts;
     EXPECT_EQ(split_into_parts("aXbxc", "x", 5, parts), 2);
     EXPECT_EQ(parts[1], "aXb");
@@ -100,7 +100,7 @@ struct CutCase {
     const char* expected;
 };
 
-TEST(CutStr, RemovesCountCharactersFromStart) {
+TEST(WithoutCharacters, RemovesCountCharactersFromStart) {
     const CutCase cases[] = {
         {"abcdef", 2, 3, "aef"},
         {"abc", 1, 5, ""},
@@ -132,6 +132,27 @@ TEST(Wildcard, StarAndQuestionMarkIgnoringAsciiCase) {
         {"**.ogg", "x.ogg", true},    {"*.tar.gz", "a.tar.gz", true},
     };
     for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(AsciiCase, OnlyAToZHaveACase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Song.MP3", "song.mp3", true}, {"", "", true},          {"a", "", false},
+        {"@", "`", false},              {"[", "{", false},        {"\xC3\x89", "\xC3\xA9", false},  // É and é
+        {"abc", "abd", false},          {"ab", "abc", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(equal_ignoring_ascii_case(c.a, c.b), c.equal) << c.a << " " << c.b;
+    EXPECT_EQ(fold_ascii('Z'), 'z');
+    EXPECT_EQ(fold_ascii('@'), '@');
+    EXPECT_EQ(raise_ascii('a'), 'A');
+    EXPECT_EQ(raise_ascii('{'), '{');
+    EXPECT_TRUE(ends_with_ignoring_ascii_case("/x/A.M3U", ".m3u"));
+    EXPECT_FALSE(ends_with_ignoring_ascii_case("m3u", ".m3u"));
+    EXPECT_EQ(to_ascii_upper("ab\xC3\xA9z"), "AB\xC3\xA9Z");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/MemoryClipboard.h"
+#include "MemoryClipboard.h"
 
 namespace korimba::platform {
 

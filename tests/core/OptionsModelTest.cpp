@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include "SessionFixture.h"
+#include "core/session/UserTexts.h"
+#include "core/settings/OptionsModel.h"
+
+namespace korimba {
+namespace {
+
+using testing::read_bytes;
+using testing::write_bytes;
+
+// The options dialog's model as the session owns it; start() is the window's startup.
+struct OptionsFixture : testing::SessionFixture {
+    int created = 0;    // the dialog came into existence
+    int destroyed = 0;  // it was closed
+    int changes = 0;    // on_change calls
+    bool existed = false;
+
+    OptionsFixture() {
+        options().on_change = [this] {
+            ++changes;
+            if (options().exists() != existed) ++(existed ? destroyed : created);
+            existed = options().exists();
+        };
+    }
+    std::string stored() { return read_bytes(settings_path()); }
+    std::vector<SettingsProblem> told_problems() const {
+        std::vector<SettingsProblem> out;
+        for (const auto& n : view.told(Notice::Kind::SettingsProblems))
+            out.insert(out.end(), n.problems.begin(), n.problems.end());
+        return out;
+    }
+};
+
+TEST_F(OptionsFixture, FirstStartWithoutAFileCreatesTheDefaults) {
+    start();
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_EQ(stored(), "0,\"" + favorites() + "\",0,0,1\r\n");
+    EXPECT_EQ(options().path_text(), favorites());
+    EXPECT_FALSE(options().save_to_chosen_place());
+    EXPECT_FALSE(options().quit_after_output());
+    EXPECT_FALSE(options().skip_add_question());
+    EXPECT_FALSE(options().skip_add_question_enabled());
+    EXPECT_EQ(options().format(), OutputFormat::Playlist);
+    EXPECT_EQ(options().path_field_colour(), PathFieldColour::ButtonFace);
+    EXPECT_FALSE(options().browse_enabled());
+    EXPECT_TRUE(options().exists());
+    EXPECT_FALSE(options().shown());
+    EXPECT_EQ(state().desktop_path, desktop);
+    EXPECT_EQ(state().default_file, favorites());
+    EXPECT_EQ(state().save_path, favorites());
+    EXPECT_FALSE(state().use_save_path);
+    EXPECT_FALSE(state().quit_after_output);
+    EXPECT_FALSE(state().skip_add_question);
+    EXPECT_EQ(state().format, OutputFormat::Playlist);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(OptionsFixture, AStoredRecordIsShownAndGovernsTheState) {
+    start_with("1,\"/lists/my list.m3u\",1,1,0\r\n");
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_TRUE(state().use_save_path);
+    EXPECT_EQ(state().save_path, "/lists/my list.m3u");
+    EXPECT_EQ(options().path_text(), "/lists/my list.m3u");
+    EXPECT_EQ(options().path_field_colour(), PathFieldColour::WindowBackground);
+    EXPECT_TRUE(options().browse_enabled());
+    EXPECT_TRUE(options().save_to_chosen_place());
+    EXPECT_TRUE(options().quit_after_output());
+    EXPECT_TRUE(options().skip_add_question_enabled());
+    EXPECT_TRUE(options().skip_add_question());
+    EXPECT_EQ(options().format(), OutputFormat::HtmlList);
+    EXPECT_TRUE(state().quit_after_output);
+    EXPECT_TRUE(state().skip_add_question);
+    EXPECT_EQ(state().format, OutputFormat::HtmlList);
+}
+
+TEST_F(OptionsFixture, StoredValuesCountAsOnOrOffAndOkWritesZeroOrOne) {
+    start_with("5,\"/p.m3u\",0,-7,2\r\n");
+    EXPECT_TRUE(state().use_save_path);
+    EXPECT_TRUE(state().skip_add_question);
+    EXPECT_EQ(state().format, OutputFormat::HtmlList);
+    EXPECT_EQ(options().format(), OutputFormat::HtmlList);
+    options().accept();
+    EXPECT_EQ(stored(), "1,\"/p.m3u\",0,1,0\r\n");
+    EXPECT_FALSE(options().exists());
+
+    start_with("0,\"/p.m3u\",0,0,0\r\n");
+    options().select_format(OutputFormat::Playlist);
+    options().accept();
+    EXPECT_EQ(stored(), "0,\"/p.m3u\",0,0,1\r\n");  // 1, never -1
+}
+
+TEST_F(OptionsFixture, SkipOnWithQuitOffIsTickedButDisabled) {
+    start_with("0,\"/p.m3u\",0,1,1\r\n");
+    EXPECT_TRUE(options().skip_add_question());
+    EXPECT_FALSE(options().skip_add_question_enabled());
+    EXPECT_TRUE(state().skip_add_question);
+}
+
+TEST_F(OptionsFixture, ABrokenFileNeverStopsTheProgramAndIsTold) {
+    start_with("1,\"/p.m3u\",yes\r\n");
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_EQ(view.notices[0].kind, Notice::Kind::SettingsProblems);
+    EXPECT_EQ(view.notices[0].title(), kSettingsProblemTitle);
+    EXPECT_NE(view.notices[0].text().find(settings_path()), std::string::npos);
+    const auto problems = told_problems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].kind, SettingsProblem::Kind::NotInteger);
+    EXPECT_EQ(problems[0].field, "quit_after_output");
+    EXPECT_EQ(problems[0].text, "yes");
+    EXPECT_EQ(problems[1].kind, SettingsProblem::Kind::Missing);
+    EXPECT_EQ(problems[1].field, "skip_add_question");
+    EXPECT_TRUE(state().use_save_path);
+    EXPECT_EQ(state().save_path, "/p.m3u");
+    EXPECT_FALSE(state().quit_after_output);
+    EXPECT_EQ(state().format, OutputFormat::Playlist);
+    // The next OK rewrites it whole.
+    options().accept();
+    EXPECT_EQ(stored(), "1,\"/p.m3u\",0,0,1\r\n");
+}
+
+TEST_F(OptionsFixture, ASettingsFileThatCannotBeCreatedIsToldOnce) {
+    tree.file("plain");
+    SessionEnvironment nowhere = environment();
+    nowhere.settings_path = tree.path("plain/TOVEN.ini");
+    testing::RecordingView other_view;
+    Session other(other_view, nowhere);
+    other.start(SettingsUse::CreateIfMissing);
+    ASSERT_EQ(other_view.notices.size(), 1u);
+    ASSERT_EQ(other_view.notices[0].problems.size(), 1u);
+    EXPECT_EQ(other_view.notices[0].problems[0].kind, SettingsProblem::Kind::CannotCreate);
+    EXPECT_EQ(other.state().save_path, favorites());
+    EXPECT_EQ(other.options().path_text(), favorites());
+}
+
+TEST_F(OptionsFixture, ThePathFieldIsStoredUnchanged) {
+    start();
+    for (const char* path : {"/home/u/list.m3u", R"(\\server\share\list.m3u)", "C:\\Music\\list.m3u", "ab"}) {
+        options().open();
+        options().set_path_text(path);
+        options().accept();
+        EXPECT_EQ(stored(), std::string("0,\"") + path + "\",0,0,1\r\n");
+        EXPECT_EQ(state().save_path, path);
+        EXPECT_FALSE(options().exists());
+    }
+}
+
+TEST_F(OptionsFixture, TickBoxReactions) {
+    start();
+    options().set_save_to_chosen_place(true);
+    EXPECT_TRUE(state().use_save_path);
+    EXPECT_TRUE(options().browse_enabled());
+    EXPECT_EQ(options().path_field_colour(), PathFieldColour::WindowBackground);
+    options().set_save_to_chosen_place(false);
+    EXPECT_FALSE(state().use_save_path);
+    EXPECT_FALSE(options().browse_enabled());
+    EXPECT_EQ(options().path_field_colour(), PathFieldColour::ButtonFace);
+
+    options().set_quit_after_output(true);
+    EXPECT_TRUE(state().quit_after_output);
+    EXPECT_TRUE(options().skip_add_question_enabled());
+    options().set_skip_add_question(true);
+    EXPECT_TRUE(state().skip_add_question);
+    options().set_quit_after_output(false);  // leaves the skip's tick and its value
+    EXPECT_FALSE(state().quit_after_output);
+    EXPECT_FALSE(options().skip_add_question_enabled());
+    EXPECT_TRUE(options().skip_add_question());
+    EXPECT_TRUE(state().skip_add_question);
+
+    // A box whose state stays the same runs no reaction.
+    options().set_save_to_chosen_place(true);
+    state().use_save_path = false;
+    const int before = changes;
+    options().set_save_to_chosen_place(true);
+    EXPECT_FALSE(state().use_save_path);
+    EXPECT_EQ(changes, before);
+
+    options().select_format(OutputFormat::HtmlList);
+    EXPECT_EQ(state().format, OutputFormat::HtmlList);
+    EXPECT_EQ(options().format(), OutputFormat::HtmlList);
+    options().select_format(OutputFormat::Playlist);
+    EXPECT_EQ(state().format, OutputFormat::Playlist);
+    EXPECT_EQ(options().format(), OutputFormat::Playlist);
+}
+
+TEST_F(OptionsFixture, CancelKeepsTheFileAndTheNewValuesUntilTheNextRead) {
+    start();
+    const std::string before = stored();
+    options().open();
+    options().set_quit_after_output(true);
+    options().select_format(OutputFormat::HtmlList);
+    options().cancel();
+    EXPECT_FALSE(options().exists());
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(state().quit_after_output);
+    EXPECT_EQ(state().format, OutputFormat::HtmlList);
+
+    view.clear();
+    options().open();
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_TRUE(options().shown());
+    EXPECT_FALSE(options().quit_after_output());
+    EXPECT_EQ(options().format(), OutputFormat::Playlist);
+    EXPECT_FALSE(state().quit_after_output);
+    EXPECT_EQ(state().format, OutputFormat::Playlist);
+}
+
+TEST_F(OptionsFixture, OpeningTellsWhatIsWrongWithTheFile) {
+    start();
+    write_bytes(settings_path(), "1,\"/p.m3u\",0,0,x\r\n");
+    view.clear();
+    options().open();
+    EXPECT_TRUE(options().shown());
+    const auto problems = told_problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field, "format");
+    EXPECT_EQ(options().path_text(), "/p.m3u");
+    EXPECT_TRUE(options().save_to_chosen_place());
+}
+
+TEST_F(OptionsFixture, OkWithAnEmptyPathAsksForASaveLocation) {
+    start();
+    const std::string before = stored();
+    for (bool ticked : {false, true}) {
+        options().set_save_to_chosen_place(ticked);
+        options().set_path_text("");
+        options().accept();
+        ASSERT_EQ(view.notices.size(), ticked ? 2u : 1u);
+        const Notice& n = view.notices.back();
+        EXPECT_EQ(n.kind, Notice::Kind::OptionsNeedPath);
+        EXPECT_EQ(n.text(), "保存場所を指定してください");
+        EXPECT_EQ(n.title(), "保存場所を指定してください");
+        EXPECT_TRUE(n.about_options());
+        EXPECT_TRUE(options().exists());
+        EXPECT_EQ(stored(), before);
+    }
+}
+
+TEST_F(OptionsFixture, OkThatCannotStoreTellsWhyAndStaysOpen) {
+    start();
+    options().set_path_text("/a \"quoted\" name.m3u");
+    options().accept();
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_EQ(view.notices[0].kind, Notice::Kind::SettingsNotStored);
+    EXPECT_EQ(view.notices[0].title(), kOptionsCaption);
+    EXPECT_NE(view.notices[0].text().find("/a \"quoted\" name.m3u"), std::string::npos);
+    EXPECT_TRUE(options().exists());
+    EXPECT_EQ(options().path_text(), "/a \"quoted\" name.m3u");
+
+    // A settings file whose folder is gone: a model of its own, as no startup would create that.
+    const SettingsFile nowhere(tree.path("gone/TOVEN.ini"));
+    ProgramState other_state;
+    OptionsModel other(other_state, nowhere, view, [this] { return desktop; });
+    other.set_path_text("/x.m3u");
+    other.accept();
+    ASSERT_EQ(view.notices.size(), 2u);
+    EXPECT_EQ(view.notices[1].kind, Notice::Kind::SettingsNotStored);
+    EXPECT_NE(view.notices[1].text().find(nowhere.path()), std::string::npos);
+    EXPECT_TRUE(other.exists());
+}
+
+TEST_F(OptionsFixture, BrowseResults) {
+    struct Case {
+        std::string chosen, browse_name, chosen_file;
+    };
+    const Case cases[] = {
+        {"/x/list", "/x/list", "/x/list.m3u"},
+        {"/x/a.M3U", "/x/a.M3U", "/x/a.M3U"},
+        {"/x/a.m3u", "/x/a.m3u", "/x/a.m3u"},
+        {"/x/a.htm", "/x/a.htm", "/x/a.htm.m3u"},
+        {"/x/m3u", "/x/m3u", "/x/m3u.m3u"},
+        {std::string("/x/cut\0after", 12), "/x/cut", "/x/cut.m3u"},  // a NUL ends the answer
+    };
+    start();
+    for (const auto& c : cases) {
+        view.answers.push_back(c.chosen);
+        options().browse();
+        EXPECT_TRUE(state().browsed);
+        EXPECT_EQ(state().chosen_file, c.chosen_file) << c.chosen;
+        EXPECT_EQ(options().browse_name(), c.browse_name);
+        EXPECT_EQ(options().path_text(), c.chosen_file);
+    }
+}
+
+TEST_F(OptionsFixture, ABrowseOpensWhereTheLastChoiceWasAndACancelForgetsIt) {
+    start();
+    options().browse();  // cancelled
+    ASSERT_EQ(view.requests.size(), 1u);
+    const SaveFileRequest& first = view.requests[0];
+    EXPECT_EQ(first.title, "名前を付けて保存");
+    ASSERT_EQ(first.filters.size(), 2u);
+    EXPECT_EQ(first.filters[0], std::make_pair(std::string("m3uファイル(*.m3u)"), std::string("*.m3u")));
+    EXPECT_EQ(first.filters[1], std::make_pair(std::string("すべてのファイル(*.*)"), std::string("*.*")));
+    EXPECT_EQ(first.initial_folder, desktop + "/");
+    EXPECT_EQ(first.initial_name, "");
+    EXPECT_TRUE(first.overwrite_prompt);
+    EXPECT_TRUE(first.path_must_exist);
+    EXPECT_TRUE(first.hide_read_only);
+    EXPECT_TRUE(state().browsed);
+    EXPECT_EQ(state().chosen_file, "");
+
+    view.answers.push_back(std::string("/x/one.m3u"));
+    options().browse();
+    options().cancel();  // closed; browse_name survives
+    options().open();
+    options().browse();  // cancelled
+    EXPECT_EQ(view.requests[2].initial_name, "/x/one.m3u");
+    EXPECT_EQ(options().browse_name(), "");
+    EXPECT_EQ(state().chosen_file, "/x/one.m3u");  // kept
+    options().browse();
+    EXPECT_EQ(view.requests[3].initial_name, "");
+
+    // An empty answer counts as a cancel.
+    view.answers.push_back(std::string());
+    options().browse();
+    EXPECT_EQ(options().browse_name(), "");
+    EXPECT_EQ(state().chosen_file, "/x/one.m3u");
+}
+
+TEST_F(OptionsFixture, LifecycleCreatedHiddenClosedAndCreatedAgainUnticked) {
+    EXPECT_FALSE(options().exists());
+    state().use_save_path = true;
+    // Reading shows the state of creation and creates nothing.
+    EXPECT_FALSE(options().save_to_chosen_place());
+    EXPECT_EQ(options().path_text(), "");
+    EXPECT_FALSE(options().format().has_value());
+    EXPECT_FALSE(options().exists());
+
+    // The output step's touch creates it hidden and unticked.
+    options().settle_path_field();
+    EXPECT_TRUE(options().exists());
+    EXPECT_FALSE(options().shown());
+    EXPECT_FALSE(options().save_to_chosen_place());
+    EXPECT_TRUE(options().browse_enabled());  // the load reaction saw use_save_path
+    EXPECT_EQ(options().path_text(), desktop + "/Favorites.m3u");
+    EXPECT_EQ(created, 1);
+
+    options().set_save_to_chosen_place(true);
+    options().set_path_text("/x.m3u");
+    options().close();
+    EXPECT_FALSE(options().exists());
+    EXPECT_EQ(destroyed, 1);
+    options().close();  // closing a closed dialog changes nothing
+    EXPECT_EQ(destroyed, 1);
+
+    options().set_quit_after_output(false);  // any touch creates it
+    EXPECT_FALSE(options().save_to_chosen_place());
+    EXPECT_EQ(options().path_text(), "");
+    EXPECT_FALSE(options().format().has_value());
+    EXPECT_EQ(created, 2);
+    options().open();
+    options().open();
+    EXPECT_TRUE(options().shown());
+    EXPECT_EQ(created, 2);
+}
+
+TEST_F(OptionsFixture, TheLoadReactionLooksUpTheDesktopAgain) {
+    desktop = tree.folder("Elsewhere");
+    options().set_path_text("");
+    EXPECT_EQ(state().desktop_path, desktop);
+
+    // A desktop lookup that holds a NUL is cut there.
+    options().close();
+    desktop = std::string("/home/u/Desk\0top", 16);
+    options().set_path_text("");
+    EXPECT_EQ(state().desktop_path, "/home/u/Desk");
+}
+
+}  // namespace
+}  // namespace korimba
