@@ -182,7 +182,7 @@ void MainWindow::set_always_on_top(bool on) {
 
 void MainWindow::open_options() {
     if (ending_) return;
-    session_.options().open();
+    session_.open_options();
     if (options_) {
         options_->raise();
         options_->activateWindow();
@@ -195,7 +195,7 @@ void MainWindow::follow_options_model() {
     if (!options_) {
         // A dialog the output step or the settings created hidden needs no window.
         if (model.shown()) {
-            options_ = new OptionsDialog(model, this);
+            options_ = new OptionsDialog(session_, this);
             options_->setWindowIcon(windowIcon());
         }
         return;

@@ -12,13 +12,15 @@
 #include "app/Placement.h"
 #include "app/Twips.h"
 #include "core/session/UserTexts.h"
+#include "core/session/Session.h"
 #include "core/settings/OptionsModel.h"
 
 namespace korimba {
 
-OptionsDialog::OptionsDialog(OptionsModel& model, QWidget* parent)
+OptionsDialog::OptionsDialog(Session& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      model_(&model) {
+      session_(&session),
+      model_(&session.options()) {
     setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(QString::fromUtf8(kOptionsCaption));
     setModal(false);
@@ -74,15 +76,20 @@ OptionsDialog::OptionsDialog(OptionsModel& model, QWidget* parent)
             if (model_ != nullptr) act(*model_, args...);
         });
     };
+    const auto to_session = [this](QPushButton* button, void (Session::*act)()) {
+        connect(button, &QPushButton::clicked, this, [this, act] {
+            if (model_ != nullptr) (session_->*act)();
+        });
+    };
     forward(save_place_box_, &QCheckBox::clicked, [](OptionsModel& m, bool on) { m.set_save_to_chosen_place(on); });
     forward(quit_box_, &QCheckBox::clicked, [](OptionsModel& m, bool on) { m.set_quit_after_output(on); });
     forward(skip_box_, &QCheckBox::clicked, [](OptionsModel& m, bool on) { m.set_skip_add_question(on); });
     forward(playlist_option_, &QRadioButton::clicked,
             [](OptionsModel& m, bool) { m.select_format(OutputFormat::Playlist); });
     forward(html_option_, &QRadioButton::clicked, [](OptionsModel& m, bool) { m.select_format(OutputFormat::HtmlList); });
-    forward(ok_button_, &QPushButton::clicked, [](OptionsModel& m, bool) { m.accept(); });
     forward(cancel_button_, &QPushButton::clicked, [](OptionsModel& m, bool) { m.cancel(); });
-    forward(browse_button_, &QPushButton::clicked, [](OptionsModel& m, bool) { m.browse(); });
+    to_session(ok_button_, &Session::accept_options);
+    to_session(browse_button_, &Session::browse_for_output);
 
     render();
 }

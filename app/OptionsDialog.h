@@ -1,7 +1,7 @@
 #pragma once
 // The options dialog's window. It shows the core's OptionsModel and renders it
-// again after every change; clicks go to the model, which runs the reactions
-// and the buttons. It never decides anything itself. The main window makes
+// again after every change; clicks go to the model, which runs the reactions,
+// and the buttons to the session. It never decides anything itself. The main window makes
 // one only while the model is shown.
 
 #include <QDialog>
@@ -15,12 +15,14 @@ class QRadioButton;
 namespace korimba {
 
 class OptionsModel;
+class Session;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    /// The window of `model`, which must outlive it (or be let go with detach()).
-    OptionsDialog(OptionsModel& model, QWidget* parent = nullptr);
+    /// The window of the session's options model; the session must outlive it
+    /// (or be let go with detach()).
+    explicit OptionsDialog(Session& session, QWidget* parent = nullptr);
 
     /// Brings the controls and the visibility in line with the model.
     void render();
@@ -33,6 +35,7 @@ protected:
     void reject() override;
 
 private:
+    Session* session_;
     OptionsModel* model_;
     bool placed_ = false;
     QPushButton* ok_button_;

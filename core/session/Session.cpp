@@ -55,7 +55,7 @@ Session::Session(SessionView& view, SessionEnvironment environment)
     : view_(view),
       environment_(std::move(environment)),
       settings_(environment_.settings_path),
-      options_(state_, settings_, view_, environment_.desktop_folder),
+      options_(state_, settings_, environment_.desktop_folder),
       patterns_(search_patterns()),
       encoding_(&platform::Encoding::system()),
       writer_(atomic_file_writer()) {}
@@ -304,6 +304,27 @@ void Session::write_output() {
     view_.tell(written);
     view_.show_status(StatusDisplay::Resting);
 }
+
+void Session::open_options() {
+    if (ended_) return;
+    std::vector<SettingsProblem> problems = options_.open();
+    if (problems.empty()) return;
+    Notice notice(Notice::Kind::SettingsProblems);
+    notice.problems = std::move(problems);
+    view_.tell(notice);
+}
+
+void Session::accept_options() {
+    OptionsModel::Acceptance acceptance = options_.accept();
+    using Outcome = OptionsModel::Acceptance::Outcome;
+    if (acceptance.outcome == Outcome::Stored) return;
+    Notice notice(acceptance.outcome == Outcome::NeedsPath ? Notice::Kind::OptionsNeedPath
+                                                           : Notice::Kind::SettingsNotStored);
+    notice.problems = std::move(acceptance.problems);
+    view_.tell(notice);
+}
+
+void Session::browse_for_output() { options_.finish_browse(view_.choose_file(options_.begin_browse())); }
 
 void Session::keep_after_failure(Notice notice) {
     view_.show_status(StatusDisplay::Resting);

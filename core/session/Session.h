@@ -94,6 +94,14 @@ public:
     /// The output step. Ignored while one runs or after end().
     void write_output();
 
+    /// The options dialog's menu item, OK and browse button: the model acts,
+    /// and what the user must know is told (a broken settings file, an empty
+    /// path field, a record that could not be stored). Cancel and the tick
+    /// boxes go to options() directly.
+    void open_options();
+    void accept_options();
+    void browse_for_output();
+
     /// The program is ending: the running search stops at its next entry, an
     /// output step writes nothing more, waiting batches are dropped, and no
     /// further step runs.

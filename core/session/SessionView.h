@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/session/Notice.h"
+#include "core/settings/SaveFileRequest.h"
 
 namespace korimba {
 
@@ -24,19 +23,6 @@ enum class StatusDisplay {
 struct SearchProgress {
     std::size_t folders = 0;  ///< folders walked in this batch
     std::size_t found = 0;    ///< entries in the candidate list
-};
-
-/// The browse button's request to the save-file dialog.
-struct SaveFileRequest {
-    std::string title = "名前を付けて保存";  ///< the dialog's title
-    /// Filters as (description, pattern), the first one selected.
-    std::vector<std::pair<std::string, std::string>> filters = {{"m3uファイル(*.m3u)", "*.m3u"},
-                                                                {"すべてのファイル(*.*)", "*.*"}};
-    std::string initial_folder;    ///< desktop_path with "/" added unless there
-    std::string initial_name;      ///< the full path chosen last, or empty
-    bool overwrite_prompt = true;  ///< ask before choosing an existing file
-    bool path_must_exist = true;   ///< the chosen file's folder must exist
-    bool hide_read_only = true;    ///< no read-only tick box
 };
 
 class SessionView {

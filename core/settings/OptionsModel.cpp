@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/output/OutputPath.h"
-#include "core/session/SessionView.h"
 
 namespace korimba {
 namespace {
@@ -15,9 +14,9 @@ std::string cut_at_nul(std::string text) {
 
 }  // namespace
 
-OptionsModel::OptionsModel(ProgramState& state, const SettingsFile& settings, SessionView& view,
+OptionsModel::OptionsModel(ProgramState& state, const SettingsFile& settings,
                            std::function<std::string()> desktop_folder)
-    : state_(state), settings_(settings), view_(view), desktop_folder_(std::move(desktop_folder)) {}
+    : state_(state), settings_(settings), desktop_folder_(std::move(desktop_folder)) {}
 
 const OptionsModel::Form& OptionsModel::current() const {
     static const Form kCreated;
@@ -103,7 +102,7 @@ void OptionsModel::apply(const SettingsRecord& record) {
     set_skip_add_question(state_.skip_add_question);
 }
 
-void OptionsModel::open() {
+std::vector<SettingsProblem> OptionsModel::open() {
     SettingsRead read = settings_.read_settings(state_);
     apply(read.record);
     Form& f = form();
@@ -111,11 +110,7 @@ void OptionsModel::open() {
         f.shown = true;
         changed();
     }
-    if (!read.problems.empty()) {
-        Notice notice(Notice::Kind::SettingsProblems);
-        notice.problems = std::move(read.problems);
-        view_.tell(notice);
-    }
+    return std::move(read.problems);
 }
 
 std::vector<SettingsProblem> OptionsModel::store_settings() {
@@ -131,30 +126,32 @@ std::vector<SettingsProblem> OptionsModel::store_settings() {
     return settings_.write(record);
 }
 
-void OptionsModel::accept() {
-    Notice notice;
+OptionsModel::Acceptance OptionsModel::accept() {
+    Acceptance acceptance;
     if (form().path_text.empty()) {
-        notice.kind = Notice::Kind::OptionsNeedPath;
-        view_.tell(notice);
-        return;
+        acceptance.outcome = Acceptance::Outcome::NeedsPath;
+        return acceptance;
     }
-    notice.problems = store_settings();
-    if (!notice.problems.empty()) {
+    acceptance.problems = store_settings();
+    if (!acceptance.problems.empty()) {
         // Nothing was stored: the dialog stays, with what the user chose.
-        notice.kind = Notice::Kind::SettingsNotStored;
-        view_.tell(notice);
-        return;
+        acceptance.outcome = Acceptance::Outcome::NotStored;
+        return acceptance;
     }
     close();
+    return acceptance;
 }
 
-void OptionsModel::browse() {
+SaveFileRequest OptionsModel::begin_browse() {
     state_.browsed = true;  // first, and whatever the outcome
     SaveFileRequest request;
     request.initial_folder = state_.desktop_path;
     if (request.initial_folder.empty() || request.initial_folder.back() != '/') request.initial_folder += '/';
     request.initial_name = browse_name_;
-    std::optional<std::string> answer = view_.choose_file(request);
+    return request;
+}
+
+void OptionsModel::finish_browse(std::optional<std::string> answer) {
     if (answer) *answer = cut_at_nul(std::move(*answer));
     if (!answer || answer->empty()) {
         browse_name_.clear();

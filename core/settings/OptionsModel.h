@@ -9,7 +9,8 @@
 // selected, "skip the question" disabled, an empty path field) and runs its
 // load reaction; only opening it from the menu shows it. The Qt window is
 // made only for a shown dialog. OK, Cancel and the exit sequence close it;
-// browse_name survives the closing.
+// browse_name survives the closing. The model tells nobody anything: its
+// buttons say what happened, and the session tells the user.
 
 #include <functional>
 #include <optional>
@@ -17,13 +18,12 @@
 #include <vector>
 
 #include "core/ProgramState.h"
+#include "core/settings/SaveFileRequest.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsProblem.h"
 #include "core/settings/SettingsRecord.h"
 
 namespace korimba {
-
-class SessionView;
 
 /// The path field's background: lit while the designated location is on.
 enum class PathFieldColour {
@@ -33,9 +33,19 @@ enum class PathFieldColour {
 
 class OptionsModel {
 public:
+    /// What OK did.
+    struct Acceptance {
+        enum class Outcome {
+            Stored,     ///< the record was stored and the dialog closed
+            NeedsPath,  ///< the path field is empty: nothing stored, the dialog stays
+            NotStored,  ///< the record could not be stored (problems): the dialog stays
+        };
+        Outcome outcome = Outcome::Stored;
+        std::vector<SettingsProblem> problems;  ///< why it was not stored
+    };
+
     /// All references must outlive the model; `desktop_folder` is the desktop lookup.
-    OptionsModel(ProgramState& state, const SettingsFile& settings, SessionView& view,
-                 std::function<std::string()> desktop_folder);
+    OptionsModel(ProgramState& state, const SettingsFile& settings, std::function<std::string()> desktop_folder);
     OptionsModel(const OptionsModel&) = delete;
     OptionsModel& operator=(const OptionsModel&) = delete;
 
@@ -80,19 +90,23 @@ public:
     void apply(const SettingsRecord& record);
 
     /// The menu item "オプション": reads the file, applies it, shows the dialog.
-    /// What was wrong with the file is told.
-    void open();
-    /// OK: with an empty path field the user is told and the dialog stays;
-    /// otherwise the record is stored and the dialog closes. A record that
-    /// cannot be stored is told, and the dialog stays with the user's choices.
-    void accept();
+    /// Gives what was wrong with the file.
+    std::vector<SettingsProblem> open();
+    /// OK: with an empty path field nothing happens; otherwise the record is
+    /// stored and the dialog closes. A record that cannot be stored leaves the
+    /// dialog open with the user's choices.
+    Acceptance accept();
     /// Cancel: closes the dialog; nothing is written or restored.
     void cancel() { close(); }
-    /// The browse button "…": marks the run as browsed, then asks for a file,
-    /// starting at browse_name (or the desktop folder). A choice becomes
-    /// browse_name, and chosen_file and the path field get it with ".m3u"
-    /// added unless it ends so (letter case ignored); a cancel empties browse_name.
-    void browse();
+    /// The browse button "…", first half: marks the run as browsed (whatever
+    /// comes of it) and gives the request for the save-file dialog, which
+    /// starts at browse_name (or the desktop folder).
+    SaveFileRequest begin_browse();
+    /// Second half, with the dialog's answer: a choice becomes browse_name, and
+    /// chosen_file and the path field get it with ".m3u" added unless it ends
+    /// so (letter case ignored); a cancel (nothing, or the empty text) empties
+    /// browse_name.
+    void finish_browse(std::optional<std::string> answer);
     /// Closes the dialog; nothing else changes.
     void close();
 
@@ -123,7 +137,6 @@ private:
 
     ProgramState& state_;
     const SettingsFile& settings_;
-    SessionView& view_;
     std::function<std::string()> desktop_folder_;
     std::optional<Form> form_;
     std::string browse_name_;

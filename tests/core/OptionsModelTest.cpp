@@ -81,13 +81,13 @@ TEST_F(OptionsFixture, StoredValuesCountAsOnOrOffAndOkWritesZeroOrOne) {
     EXPECT_TRUE(state().skip_add_question);
     EXPECT_EQ(state().format, OutputFormat::HtmlList);
     EXPECT_EQ(options().format(), OutputFormat::HtmlList);
-    options().accept();
+    session.accept_options();
     EXPECT_EQ(stored(), "1,\"/p.m3u\",0,1,0\r\n");
     EXPECT_FALSE(options().exists());
 
     start_with("0,\"/p.m3u\",0,0,0\r\n");
     options().select_format(OutputFormat::Playlist);
-    options().accept();
+    session.accept_options();
     EXPECT_EQ(stored(), "0,\"/p.m3u\",0,0,1\r\n");  // 1, never -1
 }
 
@@ -116,7 +116,7 @@ TEST_F(OptionsFixture, ABrokenFileNeverStopsTheProgramAndIsTold) {
     EXPECT_FALSE(state().quit_after_output);
     EXPECT_EQ(state().format, OutputFormat::Playlist);
     // The next OK rewrites it whole.
-    options().accept();
+    session.accept_options();
     EXPECT_EQ(stored(), "1,\"/p.m3u\",0,0,1\r\n");
 }
 
@@ -137,9 +137,9 @@ TEST_F(OptionsFixture, ASettingsFileThatCannotBeCreatedIsToldOnce) {
 TEST_F(OptionsFixture, ThePathFieldIsStoredUnchanged) {
     start();
     for (const char* path : {"/home/u/list.m3u", R"(\\server\share\list.m3u)", "C:\\Music\\list.m3u", "ab"}) {
-        options().open();
+        session.open_options();
         options().set_path_text(path);
-        options().accept();
+        session.accept_options();
         EXPECT_EQ(stored(), std::string("0,\"") + path + "\",0,0,1\r\n");
         EXPECT_EQ(state().save_path, path);
         EXPECT_FALSE(options().exists());
@@ -187,7 +187,7 @@ TEST_F(OptionsFixture, TickBoxReactions) {
 TEST_F(OptionsFixture, CancelKeepsTheFileAndTheNewValuesUntilTheNextRead) {
     start();
     const std::string before = stored();
-    options().open();
+    session.open_options();
     options().set_quit_after_output(true);
     options().select_format(OutputFormat::HtmlList);
     options().cancel();
@@ -197,7 +197,7 @@ TEST_F(OptionsFixture, CancelKeepsTheFileAndTheNewValuesUntilTheNextRead) {
     EXPECT_EQ(state().format, OutputFormat::HtmlList);
 
     view.clear();
-    options().open();
+    session.open_options();
     EXPECT_TRUE(view.notices.empty());
     EXPECT_TRUE(options().shown());
     EXPECT_FALSE(options().quit_after_output());
@@ -210,7 +210,7 @@ TEST_F(OptionsFixture, OpeningTellsWhatIsWrongWithTheFile) {
     start();
     write_bytes(settings_path(), "1,\"/p.m3u\",0,0,x\r\n");
     view.clear();
-    options().open();
+    session.open_options();
     EXPECT_TRUE(options().shown());
     const auto problems = told_problems();
     ASSERT_EQ(problems.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(OptionsFixture, OkWithAnEmptyPathAsksForASaveLocation) {
     for (bool ticked : {false, true}) {
         options().set_save_to_chosen_place(ticked);
         options().set_path_text("");
-        options().accept();
+        session.accept_options();
         ASSERT_EQ(view.notices.size(), ticked ? 2u : 1u);
         const Notice& n = view.notices.back();
         EXPECT_EQ(n.kind, Notice::Kind::OptionsNeedPath);
@@ -240,7 +240,7 @@ TEST_F(OptionsFixture, OkWithAnEmptyPathAsksForASaveLocation) {
 TEST_F(OptionsFixture, OkThatCannotStoreTellsWhyAndStaysOpen) {
     start();
     options().set_path_text("/a \"quoted\" name.m3u");
-    options().accept();
+    session.accept_options();
     ASSERT_EQ(view.notices.size(), 1u);
     EXPECT_EQ(view.notices[0].kind, Notice::Kind::SettingsNotStored);
     EXPECT_EQ(view.notices[0].title(), kOptionsCaption);
@@ -251,12 +251,13 @@ TEST_F(OptionsFixture, OkThatCannotStoreTellsWhyAndStaysOpen) {
     // A settings file whose folder is gone: a model of its own, as no startup would create that.
     const SettingsFile nowhere(tree.path("gone/TOVEN.ini"));
     ProgramState other_state;
-    OptionsModel other(other_state, nowhere, view, [this] { return desktop; });
+    OptionsModel other(other_state, nowhere, [this] { return desktop; });
     other.set_path_text("/x.m3u");
-    other.accept();
-    ASSERT_EQ(view.notices.size(), 2u);
-    EXPECT_EQ(view.notices[1].kind, Notice::Kind::SettingsNotStored);
-    EXPECT_NE(view.notices[1].text().find(nowhere.path()), std::string::npos);
+    const OptionsModel::Acceptance acceptance = other.accept();
+    EXPECT_EQ(acceptance.outcome, OptionsModel::Acceptance::Outcome::NotStored);
+    ASSERT_EQ(acceptance.problems.size(), 1u);
+    EXPECT_EQ(acceptance.problems[0].kind, SettingsProblem::Kind::CannotWrite);
+    EXPECT_EQ(acceptance.problems[0].path, nowhere.path());
     EXPECT_TRUE(other.exists());
 }
 
@@ -275,7 +276,7 @@ TEST_F(OptionsFixture, BrowseResults) {
     start();
     for (const auto& c : cases) {
         view.answers.push_back(c.chosen);
-        options().browse();
+        session.browse_for_output();
         EXPECT_TRUE(state().browsed);
         EXPECT_EQ(state().chosen_file, c.chosen_file) << c.chosen;
         EXPECT_EQ(options().browse_name(), c.browse_name);
@@ -285,7 +286,7 @@ TEST_F(OptionsFixture, BrowseResults) {
 
 TEST_F(OptionsFixture, ABrowseOpensWhereTheLastChoiceWasAndACancelForgetsIt) {
     start();
-    options().browse();  // cancelled
+    session.browse_for_output();  // cancelled
     ASSERT_EQ(view.requests.size(), 1u);
     const SaveFileRequest& first = view.requests[0];
     EXPECT_EQ(first.title, "名前を付けて保存");
@@ -301,19 +302,19 @@ TEST_F(OptionsFixture, ABrowseOpensWhereTheLastChoiceWasAndACancelForgetsIt) {
     EXPECT_EQ(state().chosen_file, "");
 
     view.answers.push_back(std::string("/x/one.m3u"));
-    options().browse();
+    session.browse_for_output();
     options().cancel();  // closed; browse_name survives
-    options().open();
-    options().browse();  // cancelled
+    session.open_options();
+    session.browse_for_output();  // cancelled
     EXPECT_EQ(view.requests[2].initial_name, "/x/one.m3u");
     EXPECT_EQ(options().browse_name(), "");
     EXPECT_EQ(state().chosen_file, "/x/one.m3u");  // kept
-    options().browse();
+    session.browse_for_output();
     EXPECT_EQ(view.requests[3].initial_name, "");
 
     // An empty answer counts as a cancel.
     view.answers.push_back(std::string());
-    options().browse();
+    session.browse_for_output();
     EXPECT_EQ(options().browse_name(), "");
     EXPECT_EQ(state().chosen_file, "/x/one.m3u");
 }
@@ -349,8 +350,8 @@ TEST_F(OptionsFixture, LifecycleCreatedHiddenClosedAndCreatedAgainUnticked) {
     EXPECT_EQ(options().path_text(), "");
     EXPECT_FALSE(options().format().has_value());
     EXPECT_EQ(created, 2);
-    options().open();
-    options().open();
+    session.open_options();
+    session.open_options();
     EXPECT_TRUE(options().shown());
     EXPECT_EQ(created, 2);
 }
