@@ -8,6 +8,10 @@
 #   command-line-quits   paths on the command line, settings that skip the
 #                        confirmation and quit: the playlist is written and the
 #                        program ends without mapping a window
+#   command-line-nothing-exists
+#                        a command line whose only path does not exist: a
+#                        message says so (photographed into SCREENSHOT_DIR-messages),
+#                        the old playlist stays, and the window opens as usual
 #   second-instance      a later start hands its paths to the running one
 #   stale-instance       a killed instance leaves its lock and socket; the
 #                        next start runs all the same
@@ -106,6 +110,29 @@ case "$scenario" in
     sleep 0.2
     [ "$(mapped_windows)" -eq 0 ] || fail "a window was shown: $(grep -A2 MapNotify "$machine/maps.log")"
     expect_playlist "$library$machine/single/c.mid$crlf$crlf"
+    ;;
+
+  command-line-nothing-exists)
+    # Settings that would write at once and quit: nothing may be written.
+    settings "0,\"$playlist\",1,1,1"
+    printf 'keep me\r\n' >"$playlist"
+    "$machine/bin/korimba" "$machine/no such folder" 2>"$machine/stderr.log" &
+    app=$!
+    pids+=("$app")
+    box=$(wait_for_window '^Korimba$')
+    sleep 0.3  # mapped is not yet painted
+    if [ -n "$shots" ]; then
+      mkdir -p "$shots-messages"
+      import -window "$box" "$shots-messages/nothing-to-search.png"
+    fi
+    # The OK button has the focus once the box has it; no window manager gives it here.
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wait_for_window 'm3u 作るぞ' >/dev/null
+    kill -0 "$app" 2>/dev/null || fail "korimba ended instead of opening its window"
+    grep -q "'$machine/no such folder' does not exist" "$machine/stderr.log" ||
+      fail "stderr does not name the path: $(cat "$machine/stderr.log")"
+    [ "$(cat "$playlist")" = $'keep me\r' ] || fail "the playlist was changed: $(od -c "$playlist")"
     ;;
 
   second-instance)
