@@ -4,16 +4,12 @@
 
 #include "cli/Progress.h"
 #include "core/session/Session.h"
+#include "core/text/TextHelpers.h"
 #include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
 
 namespace korimba::cli {
 namespace {
-
-std::string absolute(const std::string& path, const std::string& folder) {
-    if (path.empty() || path.front() == '/' || folder.empty()) return path;
-    return (folder.back() == '/' ? folder : folder + "/") + path;
-}
 
 std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
 
@@ -121,7 +117,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
 
     SessionEnvironment session_environment;
     session_environment.settings_path =
-        options.settings ? absolute(*options.settings, environment.working_folder) : environment.settings_path;
+        options.settings ? joined_to_folder(environment.working_folder, *options.settings) : environment.settings_path;
     session_environment.desktop_folder = [desktop = environment.desktop_folder] { return desktop; };
     session_environment.now = [] { return platform::now_local(); };
     session_environment.clipboard = &clipboard;
@@ -133,7 +129,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     if (options.output) {
         state.use_save_path = true;
         state.browsed = false;
-        state.save_path = absolute(*options.output, environment.working_folder);
+        state.save_path = joined_to_folder(environment.working_folder, *options.output);
     }
     if (options.html) state.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
     state.skip_add_question = true;  // never ask

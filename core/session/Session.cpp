@@ -8,21 +8,13 @@
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
 #include "core/session/UserTexts.h"
+#include "core/text/Text.h"
+#include "core/text/TextHelpers.h"
 #include "core/settings/SettingsPlace.h"
 #include "platform/DesktopFolder.h"
 
 namespace korimba {
 namespace {
-
-std::string cut_at_nul(std::string text) {
-    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    return text;
-}
-
-std::string joined_to(const std::string& folder, const std::string& path) {
-    if (path.front() == '/' || folder.empty()) return path;
-    return (folder.back() == '/' ? folder : folder + '/') + path;
-}
 
 }  // namespace
 
@@ -55,16 +47,21 @@ Session::Session(SessionView& view, SessionEnvironment environment)
     : view_(view),
       environment_(std::move(environment)),
       settings_(environment_.settings_path),
-      options_(state_, settings_, environment_.desktop_folder),
+      options_(state_, settings_, [this] { return desktop_folder(); }),
       patterns_(search_patterns()),
       encoding_(&platform::Encoding::system()),
       writer_(atomic_file_writer()) {}
 
 Session::~Session() = default;
 
+std::string Session::desktop_folder() const {
+    // The lookup's answer is read as from a fixed-size buffer.
+    return until_nul(environment_.desktop_folder ? environment_.desktop_folder() : std::string());
+}
+
 void Session::start(SettingsUse use, int days) {
     threshold_ = threshold_before(environment_.now ? environment_.now() : platform::now_local(), days);
-    state_.desktop_path = cut_at_nul(environment_.desktop_folder ? environment_.desktop_folder() : std::string());
+    state_.desktop_path = desktop_folder();
     state_.default_file = default_file_in(state_.desktop_path);
     // The options dialog's first touch: created hidden, with its load reaction.
     options_.set_path_text(state_.default_file);
@@ -162,7 +159,7 @@ void Session::run_command_line(const Batch& batch) {
         view_.show_caption(kCaptionSearching);
         view_.show_status(StatusDisplay::Searching);
         // Searching the empty path would walk the whole file system.
-        if (!path.empty()) take_in(joined_to(batch.cwd, path));
+        if (!path.empty()) take_in(joined_to_folder(batch.cwd, path));
     }
     if (!ended_) end_batch();
     if (!missing.paths.empty()) view_.tell(missing);

@@ -138,6 +138,7 @@ private:
     void end_batch();
     void drain_waiting();
     void keep_after_failure(Notice notice);
+    std::string desktop_folder() const;
 
     SessionView& view_;
     SessionEnvironment environment_;

@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "core/output/OutputPath.h"
+#include "core/text/Text.h"
 
 namespace korimba {
-namespace {
-
-std::string cut_at_nul(std::string text) {
-    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    return text;
-}
-
-}  // namespace
-
 OptionsModel::OptionsModel(ProgramState& state, const SettingsFile& settings,
                            std::function<std::string()> desktop_folder)
     : state_(state), settings_(settings), desktop_folder_(std::move(desktop_folder)) {}
@@ -28,7 +20,7 @@ OptionsModel::Form& OptionsModel::form() {
         form_.emplace();
         // The load reaction: the desktop is looked up again, and the browse
         // button and the path field follow the state's use_save_path.
-        state_.desktop_path = cut_at_nul(desktop_folder_ ? desktop_folder_() : std::string());
+        state_.desktop_path = desktop_folder_ ? desktop_folder_() : std::string();
         follow_save_place(*form_, state_.use_save_path);
         changed();
     }
@@ -152,7 +144,7 @@ SaveFileRequest OptionsModel::begin_browse() {
 }
 
 void OptionsModel::finish_browse(std::optional<std::string> answer) {
-    if (answer) *answer = cut_at_nul(std::move(*answer));
+    if (answer) *answer = until_nul(std::move(*answer));
     if (!answer || answer->empty()) {
         browse_name_.clear();
         return;

@@ -43,8 +43,7 @@ ParsedSettings parse_settings(std::string_view text, const std::string& default_
 
     std::size_t pos = 0;
     bool more = line.find_first_not_of(" \t") != std::string_view::npos;
-    for (std::size_t i = 0; i < kSettingsTable.size(); ++i) {
-        const SettingField& field = kSettingsTable[i];
+    for (const SettingField& field : kSettingsTable) {
         if (!more) {
             out.problems.push_back({SettingsProblem::Kind::Missing, {}, field.name, {}, 0, {}});
             break;

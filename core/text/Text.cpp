@@ -34,6 +34,11 @@ std::string to_ascii_upper(std::string_view text) {
     return out;
 }
 
+std::string until_nul(std::string text) {
+    if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
 std::vector<std::size_t> character_starts(std::string_view text) {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < text.size(); i += sequence_length(text, i)) starts.push_back(i);

@@ -17,6 +17,9 @@ bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
 /// ASCII a-z raised to A-Z; every other byte unchanged.
 std::string to_ascii_upper(std::string_view text);
 
+/// `text` up to its first NUL: what a reader of a fixed-size buffer would see.
+std::string until_nul(std::string text);
+
 /// Byte offsets where the characters of `text` start.
 std::vector<std::size_t> character_starts(std::string_view text);
 

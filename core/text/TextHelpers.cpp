@@ -9,6 +9,11 @@ bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathSt
 
 }  // namespace
 
+std::string joined_to_folder(const std::string& folder, const std::string& path) {
+    if (path.empty() || path.front() == '/' || folder.empty()) return path;
+    return (folder.back() == '/' ? folder : folder + '/') + path;
+}
+
 std::string_view path_separator(PathStyle style) { return style == PathStyle::Windows ? "\\" : "/"; }
 
 int split_into_parts(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts) {

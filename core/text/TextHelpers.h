@@ -38,4 +38,8 @@ std::string file_name_part(std::string_view path, PathStyle style = kNativePathS
 /// its separator. The empty text when nothing can be removed ("C:\", "/", "\").
 std::string folder_part(std::string_view path, PathStyle style = kNativePathStyle);
 
+/// `path` taken from `folder`: a relative path joined to it with one "/", an
+/// absolute or empty one (or an empty folder) unchanged.
+std::string joined_to_folder(const std::string& folder, const std::string& path);
+
 }  // namespace korimba
