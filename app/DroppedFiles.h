@@ -1,9 +1,7 @@
 #pragma once
-// What a drop hands over: a list of files when the data holds local file
-// URLs, in their order; anything else (text, remote URLs, nothing) is no list
-// of files.
+// What a drop hands over: the local files of its uri-list, in their order;
+// anything else (text, remote URLs, nothing) gives no file.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +9,8 @@ class QMimeData;
 
 namespace korimba {
 
-/// The local paths of the dropped URLs, as file-system bytes; nothing when
-/// the data holds no local file URL.
-std::optional<std::vector<std::string>> dropped_files(const QMimeData* data);
+/// The local paths of the dropped file URIs, as file-system bytes; empty when
+/// the data holds none.
+std::vector<std::string> dropped_files(const QMimeData* data);
 
 }  // namespace korimba

@@ -227,12 +227,24 @@ void MainWindow::open_about_box() {
     about_->activateWindow();
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+// Only data with a local file is taken: text or a remote address would give
+// an empty list, and with the question skipped that would replace the playlist.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropped_files(event->mimeData()).empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     auto files = dropped_files(event->mimeData());
+    if (files.empty()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
     // Taken in from the event loop: the drag source is answered first, and a
     // long search does not run inside the platform's drop handling.
@@ -310,11 +322,18 @@ void MainWindow::close_add_files() {
 }
 
 void MainWindow::tell(const Notice& notice) {
-    if (notice.kind == Notice::Kind::PathsMissing || notice.kind == Notice::Kind::NothingToSearch) {
-        // Also on stderr: a command line may come from a script.
-        for (const auto& path : notice.paths)
-            std::fprintf(stderr, "korimba: '%s' does not exist; skipped.\n", path.c_str());
-        if (notice.kind == Notice::Kind::PathsMissing) return;
+    if (notice.kind == Notice::Kind::SomeUnsearched || notice.kind == Notice::Kind::NothingToSearch) {
+        // Also on stderr: a command line may come from a script. The
+        // completion message counts what was skipped.
+        for (const auto& u : notice.unsearched) {
+            if (u.why == Unsearched::Why::Missing)
+                std::fprintf(stderr, "korimba: '%s' does not exist; skipped.\n", u.path.c_str());
+            else if (u.why == Unsearched::Why::NoFolder)
+                std::fprintf(stderr, "korimba: '%s' is neither a file nor a folder; skipped.\n", u.path.c_str());
+            else
+                std::fprintf(stderr, "korimba: cannot read '%s': %s; skipped.\n", u.path.c_str(), u.reason.c_str());
+        }
+        if (notice.kind == Notice::Kind::SomeUnsearched) return;
     }
     if (ending_) return;
     QWidget* parent = notice.about_options() ? options_parent() : this;

@@ -9,7 +9,9 @@ namespace korimba::cli {
 
 struct CliOptions {
     std::vector<std::string> paths;          ///< the PATHs, in order
-    std::optional<std::string> output;       ///< -o, --output FILE
+    std::optional<std::string> files_from;   ///< --files-from FILE: more PATHs, one per line ("-": stdin)
+    bool null_separated = false;             ///< -0, --null: the PATHs of --files-from end in NUL, not a newline
+    std::optional<std::string> output;       ///< -o, --output FILE ("-": stdout)
     std::optional<bool> html;                ///< --html (true) or --m3u (false); the settings otherwise
     int days = 1000;                         ///< --days N
     std::optional<std::string> settings;     ///< --settings FILE

@@ -1,5 +1,9 @@
 #include "cli/CliRun.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <istream>
 #include <ostream>
 
 #include "cli/Progress.h"
@@ -28,13 +32,42 @@ std::string describe(const SettingsProblem& p) {
     return "a problem with the settings " + quoted(p.path) + ".";
 }
 
+std::string describe(const Unsearched& u) {
+    if (!u.given) return "cannot read the folder " + quoted(u.path) + ": " + u.reason;
+    switch (u.why) {
+        case Unsearched::Why::Missing: return quoted(u.path) + " does not exist";
+        case Unsearched::Why::NoFolder: return quoted(u.path) + " is neither a file nor a folder";
+        case Unsearched::Why::Unreadable: break;
+    }
+    return "cannot search " + quoted(u.path) + ": " + u.reason;
+}
+
+// The PATHs of --files-from: one per line, or each ending in NUL; empty ones
+// are no PATH. A last one without its separator counts too.
+void read_paths(std::istream& in, char separator, std::vector<std::string>& paths) {
+    std::string path;
+    while (std::getline(in, path, separator))
+        if (!path.empty()) paths.push_back(path);
+}
+
+// Standard output as the output file: written as it comes, no temporary file.
+FileWriter stream_writer(std::ostream& out) {
+    return [&out](const std::string&, std::string_view bytes) {
+        errno = 0;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (out) return platform::WriteResult{};
+        return platform::WriteResult::failure(errno != 0 ? errno : EIO);
+    };
+}
+
 // The session's view without windows: no caption and no status display, the
 // progress of a search on stderr, each notice as a line on stdout or stderr,
 // and the outcome kept for the exit status.
 class CliView final : public SessionView {
 public:
-    CliView(Progress& progress, std::ostream& out, std::ostream& err)
-        : progress_(progress), out_(out), err_(err) {}
+    CliView(Progress& progress, std::ostream& out, std::ostream& err, bool print_path)
+        : progress_(progress), out_(out), err_(err), print_path_(print_path) {}
 
     void show_caption(const std::string&) override {}
     void show_status(StatusDisplay status) override {
@@ -52,7 +85,7 @@ public:
         switch (notice.kind) {
             case Kind::Written:
                 written_ = true;
-                out_ << notice.path << '\n';
+                if (print_path_) out_ << notice.path << '\n';
                 if (notice.left_out > 0)
                     err_ << "korimba-cli: warning: " << notice.left_out
                          << (notice.left_out == 1 ? " entry was" : " entries were")
@@ -68,18 +101,20 @@ public:
                 err_ << "korimba-cli: error: no output file is set. Give one with '-o FILE'.\n";
                 break;
             case Kind::WriteFailed:
-                err_ << "korimba-cli: error: cannot write " << quoted(notice.path) << ": " << notice.reason
-                     << ". The old file, if any, is unchanged.\n";
+                if (notice.path == "-")  // the output sent to stdout; a file's path is always full
+                    err_ << "korimba-cli: error: cannot write to standard output: " << notice.reason << ".\n";
+                else
+                    err_ << "korimba-cli: error: cannot write " << quoted(notice.path) << ": " << notice.reason
+                         << ". The old file, if any, is unchanged.\n";
                 break;
-            case Kind::PathsMissing:
-                some_missing_ = true;
-                for (const auto& path : notice.paths)
-                    err_ << "korimba-cli: warning: " << quoted(path) << " does not exist; skipped.\n";
+            case Kind::SomeUnsearched:
+                some_unsearched_ = true;
+                for (const auto& u : notice.unsearched)
+                    err_ << "korimba-cli: warning: " << describe(u) << (u.given ? "; skipped.\n" : ".\n");
                 break;
             case Kind::NothingToSearch:
-                for (const auto& path : notice.paths)
-                    err_ << "korimba-cli: error: " << quoted(path) << " does not exist.\n";
-                err_ << "korimba-cli: error: none of the PATHs exists; nothing was written.\n";
+                for (const auto& u : notice.unsearched) err_ << "korimba-cli: error: " << describe(u) << ".\n";
+                err_ << "korimba-cli: error: none of the PATHs could be searched; nothing was written.\n";
                 break;
             case Kind::SettingsProblems:
             case Kind::SettingsNotStored:
@@ -90,14 +125,15 @@ public:
     }
 
     bool written() const { return written_; }
-    bool some_missing() const { return some_missing_; }
+    bool some_unsearched() const { return some_unsearched_; }
 
 private:
     Progress& progress_;
     std::ostream& out_;
     std::ostream& err_;
+    bool print_path_;
     bool written_ = false;
-    bool some_missing_ = false;
+    bool some_unsearched_ = false;
 };
 
 }  // namespace
@@ -111,8 +147,36 @@ std::string printable(const std::string& text) {
 
 ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
                  std::ostream& err) {
+    std::vector<std::string> paths = options.paths;
+    if (options.files_from) {
+        const char separator = options.null_separated ? '\0' : '\n';
+        const std::string& name = *options.files_from;
+        if (name == "-") {
+            if (environment.input != nullptr) read_paths(*environment.input, separator, paths);
+        } else {
+            const std::string file = joined_to_folder(environment.working_folder, name);
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << ": "
+                    << std::strerror(errno) << ". Nothing was written.\n";
+                return ExitCode::NotWritten;
+            }
+            read_paths(in, separator, paths);
+            if (in.bad()) {
+                err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << " to its end. Nothing was written.\n";
+                return ExitCode::NotWritten;
+            }
+        }
+        if (paths.empty()) {
+            err << "korimba-cli: error: no PATH given, and " << (name == "-" ? std::string("standard input") : quoted(name))
+                << " holds none. Nothing was written.\n";
+            return ExitCode::NotWritten;
+        }
+    }
+    const bool to_stdout = options.output && *options.output == "-";
+
     Progress progress(environment.progress);
-    CliView view(progress, out, err);
+    CliView view(progress, out, err, !options.quiet && !to_stdout);
     platform::DiscardingClipboard clipboard;  // nobody reads it back: no second copy of the list
 
     SessionEnvironment session_environment;
@@ -126,7 +190,9 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     // The settings are read, never written: a missing file means the defaults.
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days);
     ProgramState& state = session.state();
-    if (options.output) {
+    if (to_stdout) {
+        session.send_output_to("-", stream_writer(out));
+    } else if (options.output) {
         state.use_save_path = true;
         state.browsed = false;
         state.save_path = joined_to_folder(environment.working_folder, *options.output);
@@ -135,11 +201,17 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     state.skip_add_question = true;  // never ask
     state.quit_after_output = false;
 
-    session.take_command_line(options.paths, environment.working_folder);
+    session.take_command_line(paths, environment.working_folder);
     progress.finish();
 
     if (!view.written()) return ExitCode::NotWritten;
-    return view.some_missing() ? ExitCode::WrittenSomeMissing : ExitCode::Written;
+    out.flush();
+    if (!out) {
+        // The path line (or the list itself) did not reach its reader.
+        err << "korimba-cli: error: cannot write to standard output.\n";
+        return ExitCode::NotWritten;
+    }
+    return view.some_unsearched() ? ExitCode::WrittenSomeUnsearched : ExitCode::Written;
 }
 
 }  // namespace korimba::cli

@@ -16,9 +16,11 @@ struct CliEnvironment {
     std::string desktop_folder;  ///< where Favorites.m3u goes by default
     std::string settings_path;   ///< used unless --settings is given
     bool progress = false;       ///< show progress on stderr (a terminal, not --quiet)
+    std::istream* input = nullptr;  ///< "--files-from -" reads here; nothing to read when null
 };
 
-/// Runs korimba-cli with parsed options; messages go to `out` and `err`.
+/// Runs korimba-cli with parsed options; messages go to `out` and `err`, and
+/// so does the output of "-o -" (to `out`).
 ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
                  std::ostream& err);
 

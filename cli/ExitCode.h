@@ -7,7 +7,7 @@ enum class ExitCode : int {
     Written = 0,         ///< the output was written
     NotWritten = 1,      ///< nothing was written; the reason is on stderr
     BadUsage = 2,        ///< the command line was wrong
-    WrittenSomeMissing = 3,  ///< written, but some PATH did not exist and was skipped
+    WrittenSomeUnsearched = 3,  ///< written, but some PATH or folder could not be searched and was skipped
 };
 
 }  // namespace korimba::cli

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -49,5 +50,8 @@ int main(int argc, char** argv) {
     environment.desktop_folder = korimba::platform::desktop_folder();
     environment.settings_path = korimba::settings_path();
     environment.progress = !options.quiet && ::isatty(STDERR_FILENO);
+    environment.input = &std::cin;
+    // A reader that went away is told as a failed write (exit 1), not by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     return static_cast<int>(run_cli(options, environment, std::cout, std::cerr));
 }

@@ -1,6 +1,7 @@
 #include "core/collection/FileFinder.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/text/Text.h"
 #include "platform/Directory.h"
@@ -35,7 +36,6 @@ inline bool match_pattern(const std::string& pattern, std::string_view name) {
 
 std::string as_folder_path(const std::string& path) {
     std::string fixed = path;
-    while (!fixed.empty() && fixed.back() == ' ') fixed.pop_back();
     if (fixed.empty() || fixed.back() != '/') fixed += '/';
     return fixed;
 }
@@ -68,7 +68,7 @@ void FileFinder::scan_folder(const platform::Folder& folder, const std::string& 
     // One listing serves both steps: files are reported as they are listed,
     // sub-folders are walked afterwards in listing order.
     std::vector<std::string> subfolders;
-    folder.list([&](std::string_view name, platform::EntryType type) {
+    const bool listed = folder.list([&](std::string_view name, platform::EntryType type) {
         if (stopped_) return false;
         if (!is_dot_or_dot_dot(name)) {
             // A file that matches no pattern needs no copy of its name.
@@ -95,13 +95,16 @@ void FileFinder::scan_folder(const platform::Folder& folder, const std::string& 
         if (on_entry) on_entry();
         return !stopped_;
     });
+    if (!listed && on_error) on_error(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir, errno);
 
     for (const auto& name : subfolders) {
         if (stopped_) return;
         const std::string path = dir + name;
         auto child = folder.open_child(name.c_str());
         if (!child) {
-            ++folders_walked_;  // vanished or unreadable: found, but an empty folder
+            ++folders_walked_;
+            // One that vanished since the listing is no loss to tell.
+            if (errno != ENOENT && on_error) on_error(path, errno);
             continue;
         }
         const auto self = child->stat_self();

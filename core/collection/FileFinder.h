@@ -24,14 +24,17 @@ namespace platform {
 class Folder;
 }
 
-/// `path` with trailing blanks removed and "/" appended unless already there:
-/// the form in which the finder joins names to a folder.
+/// `path` with "/" appended unless already there: the form in which the
+/// finder joins names to a folder. Blanks at the end belong to the name.
 std::string as_folder_path(const std::string& path);
 
 class FileFinder {
 public:
     /// Called once for every file reported, with its full path.
     std::function<void(const std::string& path)> on_found;
+    /// Called for every folder below the root that could not be opened or
+    /// listed, with its full path and errno; the walk goes on.
+    std::function<void(const std::string& path, int error)> on_error;
     /// Called after every listed entry; the host runs its waiting events there
     /// and may call stop().
     std::function<void()> on_entry;

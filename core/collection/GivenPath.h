@@ -1,13 +1,29 @@
 #pragma once
-// The paths that the user hands over on a command line.
+// The paths that the user hands over: on a command line, from a later start
+// or in a drop. Each is searched and listed under one spelling, so that the
+// same folder named twice, or with "./", "..", or a trailing "/", is the same
+// folder.
 
 #include <string>
+#include <string_view>
 
 namespace korimba {
 
-/// The on-disk form of a given path: upper-cased, then looked up on disk
-/// ignoring case; the empty text when it does not exist. A relative path is
-/// looked up in `base` (the current folder when empty) and stays relative.
-std::string resolve_given_path(const std::string& path, const std::string& base = {});
+/// `path` joined to `cwd` when it is relative (and `cwd` is not empty), then
+/// normalised without touching the disk, as a shell's logical "cd" does: "."
+/// components and repeated separators go, ".." removes the component before
+/// it (nothing above "/"), and a trailing separator goes except on "/".
+/// Blanks and dots at the end of a name are part of it and stay.
+std::string normalised_path(std::string_view path, std::string_view cwd = {});
+
+/// A given path as the session searches it.
+struct GivenPath {
+    std::string path;  ///< the normalised path found on disk; empty when none was
+    int error = 0;     ///< errno of the lookup when `path` is empty (ENOENT: it does not exist)
+};
+
+/// The normalised path, used as it is when it exists; otherwise looked up
+/// component by component with ASCII case ignored (an exact name wins).
+GivenPath resolve_given_path(std::string_view given, std::string_view cwd = {});
 
 }  // namespace korimba

@@ -18,6 +18,9 @@ std::string output_path(const ProgramState& state) {
 bool has_playlist_ending(std::string_view path) { return ends_with_ignoring_ascii_case(path, kPlaylistEnding); }
 
 std::string html_path(std::string_view output_path) {
+    // A path that already names a page is the page's own.
+    if (ends_with_ignoring_ascii_case(output_path, ".htm") || ends_with_ignoring_ascii_case(output_path, ".html"))
+        return std::string(output_path);
     std::string_view stem = output_path;
     if (has_playlist_ending(stem)) stem.remove_suffix(kPlaylistEnding.size());
     return std::string(stem) + ".htm";

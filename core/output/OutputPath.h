@@ -17,8 +17,9 @@ std::string output_path(const ProgramState& state);
 /// True when `path` ends in ".m3u", letter case ignored.
 bool has_playlist_ending(std::string_view path);
 
-/// The HTML list's path: `output_path` with a final ".m3u" (any letter case)
-/// replaced by ".htm", or with ".htm" appended when it has no such ending.
+/// The HTML list's path: `output_path` itself when it ends in ".htm" or
+/// ".html"; else with a final ".m3u" replaced by ".htm", or with ".htm"
+/// appended when it has no such ending (letter case ignored throughout).
 std::string html_path(std::string_view output_path);
 
 }  // namespace korimba

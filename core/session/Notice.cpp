@@ -5,29 +5,45 @@
 namespace korimba {
 namespace {
 
-std::string joined_lines(const std::vector<std::string>& lines) {
+// One line per path; a path that exists says why it was skipped.
+std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
     std::string text;
-    for (const auto& line : lines) text += "\n" + line;
+    for (const auto& u : unsearched) {
+        text += "\n" + u.path;
+        if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
+        if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
+    }
     return text;
+}
+
+bool all_missing(const std::vector<Unsearched>& unsearched) {
+    for (const auto& u : unsearched)
+        if (u.why != Unsearched::Why::Missing) return false;
+    return true;
 }
 
 }  // namespace
 
 std::string Notice::text() const {
     switch (kind) {
-        case Kind::Written:
-            if (left_out == 0) return kDoneText;
-            return std::string(kDoneText) + "\n改行を含む " + std::to_string(left_out) +
-                   " 件の項目は書き出していません。";
+        case Kind::Written: {
+            std::string text = kDoneText;
+            if (left_out > 0) text += "\n改行を含む " + std::to_string(left_out) + " 件の項目は書き出していません。";
+            if (skipped_paths > 0) text += "\n検索できなかった " + std::to_string(skipped_paths) + " 件のパスは飛ばしました。";
+            if (unreadable_folders > 0)
+                text += "\n読めなかった " + std::to_string(unreadable_folders) + " 件のフォルダは飛ばしました。";
+            return text;
+        }
         case Kind::InUse: return kInUseText;
         case Kind::NoOutputPath:
         case Kind::OptionsNeedPath: return kNoPathText;
         case Kind::WriteFailed:
             return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason +
                    "\n元のファイルはそのままです。リストは消していません。";
-        case Kind::PathsMissing: return "見つからないパスを飛ばしました。" + joined_lines(paths);
+        case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:
-            return "指定されたパスが見つかりません。" + joined_lines(paths) + "\n何も書き出していません。";
+            return std::string(all_missing(unsearched) ? "指定されたパスが見つかりません。" : "指定されたパスを検索できません。") +
+                   unsearched_lines(unsearched) + "\n何も書き出していません。";
         case Kind::SettingsProblems:
         case Kind::SettingsNotStored: return settings_problems_message(problems);
     }
@@ -41,7 +57,7 @@ std::string Notice::title() const {
         case Kind::NoOutputPath:
         case Kind::OptionsNeedPath: return kNoPathText;
         case Kind::WriteFailed: return kWriteFailedTitle;
-        case Kind::PathsMissing:
+        case Kind::SomeUnsearched:
         case Kind::NothingToSearch: return kNothingToSearchTitle;
         case Kind::SettingsProblems: return kSettingsProblemTitle;
         case Kind::SettingsNotStored: return kOptionsCaption;

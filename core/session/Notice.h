@@ -12,14 +12,29 @@
 
 namespace korimba {
 
+/// A path that could not be searched: a given one that was skipped, or a
+/// folder below one that could not be read.
+struct Unsearched {
+    enum class Why {
+        Missing,     ///< it does not exist
+        Unreadable,  ///< it exists but could not be opened or listed (error, reason)
+        NoFolder,    ///< neither a file nor a folder (a FIFO, a socket, a device)
+    };
+    std::string path;    ///< a given path as given; a folder below one in full
+    Why why = Why::Missing;
+    int error = 0;       ///< errno when Unreadable
+    std::string reason;  ///< the system's description of `error`
+    bool given = false;  ///< handed over by the user, rather than found in the walk
+};
+
 struct Notice {
     enum class Kind {
         Written,           ///< the output was written (path, format, written, left_out)
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
         WriteFailed,       ///< the file (path) could not be written (error, reason); the collection kept
-        PathsMissing,      ///< some given paths do not exist (paths) and were skipped
-        NothingToSearch,   ///< no given path exists (paths): nothing was searched or written
+        SomeUnsearched,    ///< some given paths were skipped, or some folders could not be read (unsearched); the rest was taken in
+        NothingToSearch,   ///< no given path could be searched (unsearched): nothing was taken in or written
         SettingsProblems,  ///< the settings file could not be read or created whole (problems)
         OptionsNeedPath,   ///< the options' OK with an empty path field; the dialog stays
         SettingsNotStored, ///< the options' OK could not store the record (problems); the dialog stays
@@ -29,7 +44,9 @@ struct Notice {
 
     Kind kind = Kind::Written;
     std::string path;                       ///< the file concerned
-    std::vector<std::string> paths;         ///< the given paths concerned, as given
+    std::vector<Unsearched> unsearched;     ///< what could not be searched in the batch
+    std::size_t skipped_paths = 0;          ///< given paths skipped since the collection began (Written)
+    std::size_t unreadable_folders = 0;     ///< folders that could not be read since then (Written)
     OutputFormat format = OutputFormat::Playlist;  ///< what was written
     std::size_t written = 0;                ///< entries written
     std::size_t left_out = 0;               ///< entries left out because they hold CR or LF

@@ -12,11 +12,14 @@
 #include "core/text/TextHelpers.h"
 #include "core/settings/SettingsPlace.h"
 #include "platform/DesktopFolder.h"
+#include "platform/Directory.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace korimba {
-namespace {
-
-}  // namespace
 
 SessionEnvironment SessionEnvironment::system(platform::Clipboard& clipboard) {
     SessionEnvironment environment;
@@ -89,18 +92,10 @@ void Session::start(SettingsUse use, int days) {
 }
 
 void Session::take_command_line(const std::vector<std::string>& args, const std::string& cwd) {
-    Batch batch;
-    batch.command_line = true;
-    batch.paths = args;
-    batch.cwd = cwd;
-    run(std::move(batch));
+    run(Batch{args, cwd});
 }
 
-void Session::take_drop(const std::optional<std::vector<std::string>>& paths) {
-    Batch batch;
-    batch.paths = paths;
-    run(std::move(batch));
-}
+void Session::take_drop(const std::vector<std::string>& paths) { run(Batch{paths, {}}); }
 
 void Session::run(Batch batch) {
     if (ended_) return;
@@ -121,67 +116,128 @@ void Session::drain_waiting() {
 }
 
 void Session::run_batch(const Batch& batch) {
-    ++depth_;
+    if (batch.paths.empty()) return;
+    // Batches arriving meanwhile wait; run() and drain_waiting() take them in after this one.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } running{depth_};
     folders_before_ = 0;
-    if (batch.command_line) {
-        run_command_line(batch);
-    } else {
-        if (batch.paths) {
-            view_.show_caption(kCaptionSearching);
-            view_.show_status(StatusDisplay::Searching);
-            for (const auto& path : *batch.paths) {
-                if (ended_) break;
-                take_in(path);
-            }
-        }
-        if (!ended_) end_batch();
-    }
-    --depth_;
-}
+    unreadable_.clear();
 
-void Session::run_command_line(const Batch& batch) {
-    const std::vector<std::string>& args = *batch.paths;
-    if (args.empty()) return;
+    // Every path is looked up before any is searched: a batch of which none
+    // exists must not even show the search.
+    std::vector<Unsearched> unsearched;
     std::vector<std::string> resolved;
-    Notice missing(Notice::Kind::PathsMissing);
-    for (const auto& arg : args) {
-        resolved.push_back(resolve_given_path(arg, batch.cwd));
-        if (resolved.back().empty()) missing.paths.push_back(arg);
+    for (const auto& given : batch.paths) {
+        GivenPath found = resolve_given_path(given, batch.cwd);
+        if (found.path.empty()) {
+            Unsearched skipped;
+            skipped.path = given;
+            skipped.given = true;
+            if (found.error != ENOENT && found.error != ENOTDIR) {
+                skipped.why = Unsearched::Why::Unreadable;
+                skipped.error = found.error;
+                skipped.reason = std::strerror(found.error);
+            }
+            unsearched.push_back(std::move(skipped));
+        }
+        resolved.push_back(std::move(found.path));
     }
-    if (missing.paths.size() == args.size()) {
-        // An empty list would replace the user's file.
-        missing.kind = Notice::Kind::NothingToSearch;
-        view_.tell(missing);
-        return;
-    }
-    for (const auto& path : resolved) {
-        if (ended_) break;
+
+    std::size_t searched = 0;
+    const bool any_found = unsearched.size() < batch.paths.size();
+    if (any_found) {
         view_.show_caption(kCaptionSearching);
         view_.show_status(StatusDisplay::Searching);
-        // Searching the empty path would walk the whole file system.
-        if (!path.empty()) take_in(joined_to_folder(batch.cwd, path));
+        for (std::size_t i = 0; i < resolved.size() && !ended_; ++i) {
+            if (resolved[i].empty()) continue;
+            if (auto skipped = take_in(resolved[i])) {
+                skipped->path = batch.paths[i];
+                unsearched.push_back(std::move(*skipped));
+            } else {
+                ++searched;
+            }
+        }
     }
-    if (!ended_) end_batch();
-    if (!missing.paths.empty()) view_.tell(missing);
+    if (ended_) return;
+
+    if (searched == 0) {
+        // An empty list would replace the user's file; the collection stays as it was.
+        if (any_found) {
+            view_.show_status(StatusDisplay::Resting);
+            view_.show_caption(kCaptionIdle);
+        }
+        Notice nothing(Notice::Kind::NothingToSearch);
+        nothing.unsearched = std::move(unsearched);
+        view_.tell(nothing);
+        return;
+    }
+    skipped_paths_ += unsearched.size();
+    unreadable_folders_ += unreadable_.size();
+    if (!unsearched.empty() || !unreadable_.empty()) {
+        Notice some(Notice::Kind::SomeUnsearched);
+        some.unsearched = std::move(unsearched);
+        for (auto& u : unreadable_) some.unsearched.push_back(std::move(u));
+        unreadable_.clear();
+        view_.tell(some);
+    }
+    end_batch();
 }
 
-void Session::take_in(const std::string& path) {
+std::optional<Unsearched> Session::take_in(const std::string& path) {
+    Unsearched skipped;
+    skipped.given = true;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            skipped.why = Unsearched::Why::Unreadable;
+            skipped.error = error;
+            skipped.reason = std::strerror(error);
+        }
+        return skipped;
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        // A player would block on it.
+        skipped.why = Unsearched::Why::NoFolder;
+        return skipped;
+    }
+
+    if (S_ISDIR(st.st_mode)) {
+        FileFinder finder;
+        finder.set_patterns(patterns_);
+        finder.set_threshold(threshold_);
+        finder.on_found = [this](const std::string& found) { candidates_.insert(found); };
+        finder.on_entry = [this, &finder] {
+            view_.let_events_run({folders_before_ + finder.folders_walked(), candidates_.size()});
+        };
+        finder.on_error = [this](const std::string& folder, int error) {
+            Unsearched unreadable;
+            unreadable.path = folder;
+            unreadable.why = Unsearched::Why::Unreadable;
+            unreadable.error = error;
+            unreadable.reason = std::strerror(error);
+            unreadable_.push_back(std::move(unreadable));
+        };
+        if (auto root = platform::Folder::open(path); !root) {
+            const int error = errno;
+            skipped.why = Unsearched::Why::Unreadable;
+            skipped.error = error;
+            skipped.reason = std::strerror(error);
+            return skipped;
+        }
+        running_finder_ = &finder;
+        finder.search(path);
+        running_finder_ = nullptr;
+        folders_before_ += finder.folders_walked();
+    }
+
     taken_paths_.push_front(path);
     current_folder_ = path;
-
-    FileFinder finder;
-    finder.set_patterns(patterns_);
-    finder.set_threshold(threshold_);
-    finder.on_found = [this](const std::string& found) { candidates_.insert(found); };
-    finder.on_entry = [this, &finder] {
-        view_.let_events_run({folders_before_ + finder.folders_walked(), candidates_.size()});
-    };
-    running_finder_ = &finder;
-    finder.search(current_folder_);
-    running_finder_ = nullptr;
-    folders_before_ += finder.folders_walked();
-
     candidates_.insert(path);
+    return std::nullopt;
 }
 
 void Session::end_batch() {
@@ -203,8 +259,7 @@ void Session::answer(AddFilesAnswer answer) {
             view_.close_add_files();
             break;
         case AddFilesAnswer::Cancel:
-            taken_paths_.clear();
-            candidates_.clear();
+            forget_collection();
             view_.close_add_files();
             break;
         case AddFilesAnswer::No: {
@@ -231,13 +286,13 @@ void Session::write_output() {
     } done_writing{writing_};
 
     options_.settle_path_field();
-    const std::string checked = output_path(state_);
-    if (state_.format == OutputFormat::Playlist && is_in_use(checked)) {
+    const bool to_stream = stream_writer_.has_value();
+    const std::string checked = to_stream ? stream_name_ : output_path(state_);
+    if (!to_stream && state_.format == OutputFormat::Playlist && is_in_use(checked)) {
         Notice notice(Notice::Kind::InUse);
         notice.path = checked;
         view_.tell(notice);
-        taken_paths_.clear();
-        candidates_.clear();
+        forget_collection();
         view_.show_status(StatusDisplay::Resting);
         return;
     }
@@ -259,12 +314,12 @@ void Session::write_output() {
     clipboard.set_text(staged.text);
 
     // Worked out afresh: the options may have changed while the events ran.
-    const std::string path = output_path(state_);
+    const std::string path = to_stream ? stream_name_ : output_path(state_);
     if (path.empty()) {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
-    const WriteTarget target{*encoding_, writer_};
+    const WriteTarget target{*encoding_, to_stream ? *stream_writer_ : writer_};
     WriteOutcome outcome;
     const OutputFormat format = state_.format;
     if (format == OutputFormat::Playlist) {
@@ -272,7 +327,7 @@ void Session::write_output() {
         if (outcome.ok()) clipboard.clear();
     } else {
         std::string().swap(staged.text);  // the page is made from the entries
-        outcome = write_html_list(html_path(path), candidates_.entries(), target);
+        outcome = write_html_list(to_stream ? path : html_path(path), candidates_.entries(), target);
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);
@@ -285,9 +340,10 @@ void Session::write_output() {
 
     view_.show_caption(kCaptionIdle);
     view_.show_status(StatusDisplay::Written);
-    taken_paths_.clear();
-    candidates_.clear();
     Notice written(Notice::Kind::Written);
+    written.skipped_paths = skipped_paths_;
+    written.unreadable_folders = unreadable_folders_;
+    forget_collection();
     written.path = outcome.path;
     written.format = format;
     written.written = outcome.written;
@@ -322,6 +378,13 @@ void Session::accept_options() {
 }
 
 void Session::browse_for_output() { options_.finish_browse(view_.choose_file(options_.begin_browse())); }
+
+void Session::forget_collection() {
+    taken_paths_.clear();
+    candidates_.clear();
+    skipped_paths_ = 0;
+    unreadable_folders_ = 0;
+}
 
 void Session::keep_after_failure(Notice notice) {
     view_.show_status(StatusDisplay::Resting);

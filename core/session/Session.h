@@ -4,13 +4,19 @@
 // and implement its one view.
 //
 //   take_command_line / take_drop           (a batch of paths)
-//     -> each path: a finder walks it; its media files and the path itself
-//        join the candidate list
+//     -> each path: resolved; a finder walks it; its media files and the
+//        path itself join the candidate list
 //     -> clean_up
 //     -> skip_add_question ? write_output : view.ask_add_files
 //                                            answer(Yes | No -> write_output | Cancel)
 //   write_output: in-use check, list text to the clipboard, the playlist or
 //   the HTML list written, the lists emptied, view.tell(Written) or view.quit
+//
+// Every given path is resolved (resolve_given_path) and searched under that
+// one spelling. One that cannot be searched (missing, unreadable, neither file
+// nor folder) is skipped and told, and so is every folder below that could
+// not be read; a batch in which no given path could be searched writes
+// nothing.
 //
 // Batches never interleave. One that arrives while another runs (a drop during
 // a search's let_events_run, or during the output step) waits and is taken in
@@ -81,14 +87,11 @@ public:
     /// are told.
     void start(SettingsUse settings, int days = 1000);
 
-    /// A command line (or one handed over by a later start): each argument is
-    /// resolved (resolve_given_path; a relative one in `cwd`, then joined to
-    /// it) and taken in; arguments that do not exist are skipped and told.
-    /// With no argument nothing happens.
+    /// A command line (or one handed over by a later start): its arguments,
+    /// relative ones taken from `cwd`. With no argument nothing happens.
     void take_command_line(const std::vector<std::string>& args, const std::string& cwd);
-    /// A drop: the dropped paths in order, or nothing when the data carries
-    /// no list of files. Always ends with the clean-up and the question (or the output).
-    void take_drop(const std::optional<std::vector<std::string>>& paths);
+    /// A drop: the dropped local paths in order. An empty drop takes nothing in.
+    void take_drop(const std::vector<std::string>& paths);
     /// The user's answer to the question, acting on the lists as they are now.
     void answer(AddFilesAnswer answer);
     /// The output step. Ignored while one runs or after end().
@@ -121,21 +124,27 @@ public:
 
     /// Replaces the file writer (tests: a full disk, a failing rename).
     void set_file_writer(FileWriter writer) { writer_ = std::move(writer); }
+    /// Sends the output through `writer` instead of to the output path, under
+    /// `name` in the notices: no in-use check and no HTML ending (korimba-cli's
+    /// "-o -", standard output).
+    void send_output_to(std::string name, FileWriter writer) {
+        stream_name_ = std::move(name);
+        stream_writer_ = std::move(writer);
+    }
     /// Replaces the text encoding of the files (default: the system's).
     void set_encoding(const platform::Encoding& encoding) { encoding_ = &encoding; }
 
 private:
     struct Batch {
-        bool command_line = false;
-        std::optional<std::vector<std::string>> paths;
+        std::vector<std::string> paths;
         std::string cwd;
     };
     class Exclusive;
     void run(Batch batch);
     void run_batch(const Batch& batch);
-    void run_command_line(const Batch& batch);
-    void take_in(const std::string& path);
+    std::optional<Unsearched> take_in(const std::string& path);
     void end_batch();
+    void forget_collection();
     void drain_waiting();
     void keep_after_failure(Notice notice);
     std::string desktop_folder() const;
@@ -153,6 +162,9 @@ private:
     std::string current_folder_;
     FileFinder* running_finder_ = nullptr;
     std::size_t folders_before_ = 0;
+    std::vector<Unsearched> unreadable_;  // folders of the running batch that could not be read
+    std::size_t skipped_paths_ = 0;       // since the collection began
+    std::size_t unreadable_folders_ = 0;
 
     int depth_ = 0;
     bool writing_ = false;
@@ -161,6 +173,8 @@ private:
 
     const platform::Encoding* encoding_;
     FileWriter writer_;
+    std::optional<FileWriter> stream_writer_;
+    std::string stream_name_;
 };
 
 }  // namespace korimba

@@ -313,8 +313,8 @@ void ConfirmationTest::failed_write_keeps_the_list_for_a_later_try() {
 
     // With the folder made, the next batch's "いいえ" writes what was kept.
     QDir().mkpath(q(machine.path("lists")));
-    const auto text = plain_text(QStringLiteral("nothing"));
-    QVERIFY(drop_on(w.get(), text.get()));
+    const auto nothing_new = file_urls({machine.path("lists")});
+    QVERIFY(drop_on(w.get(), nothing_new.get()));
     QTRY_VERIFY(w->add_files_dialog() != nullptr);
     button(w->add_files_dialog(), "noButton")->click();
     QCOMPARE(q(AppFixture::read(target)), q(a + "\r\n\r\n"));

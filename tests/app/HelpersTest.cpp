@@ -72,37 +72,40 @@ void HelpersTest::twips_rect_keeps_neighbours_flush() {
 
 void HelpersTest::which_drops_carry_files_data() {
     QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QByteArray>("uri_list");  // raw, as a file manager sends it
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("is_list");
-    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QList<QByteArray>>("paths");
     const QUrl a = QUrl::fromLocalFile(QStringLiteral("/music/b folder/a.mp3"));
     const QUrl b = QUrl::fromLocalFile(QStringLiteral("/music/曲/b.ogg"));
     const QUrl web(QStringLiteral("https://example.invalid/c.mp3"));
     QTest::newRow("files in their order")
-        << QList<QUrl>{b, a} << QString() << true << QStringList{"/music/曲/b.ogg", "/music/b folder/a.mp3"};
+        << QList<QUrl>{b, a} << QByteArray() << QString()
+        << QList<QByteArray>{"/music/\xE6\x9B\xB2/b.ogg", "/music/b folder/a.mp3"};
     QTest::newRow("remote addresses left out")
-        << QList<QUrl>{web, a} << QString() << true << QStringList{"/music/b folder/a.mp3"};
-    QTest::newRow("only remote") << QList<QUrl>{web} << QString() << false << QStringList{};
-    QTest::newRow("text") << QList<QUrl>{} << QStringLiteral("/music/a.mp3") << false << QStringList{};
-    QTest::newRow("nothing") << QList<QUrl>{} << QString() << false << QStringList{};
+        << QList<QUrl>{web, a} << QByteArray() << QString() << QList<QByteArray>{"/music/b folder/a.mp3"};
+    QTest::newRow("a name that is not UTF-8, byte for byte")
+        << QList<QUrl>{} << QByteArray("file:///music/lat%E9.wav\r\n") << QString()
+        << QList<QByteArray>{"/music/lat\xE9.wav"};
+    QTest::newRow("only remote") << QList<QUrl>{web} << QByteArray() << QString() << QList<QByteArray>{};
+    QTest::newRow("a network share") << QList<QUrl>{} << QByteArray("smb://server/share/a.mp3\r\n") << QString()
+                                     << QList<QByteArray>{};
+    QTest::newRow("text") << QList<QUrl>{} << QByteArray() << QStringLiteral("/music/a.mp3") << QList<QByteArray>{};
+    QTest::newRow("nothing") << QList<QUrl>{} << QByteArray() << QString() << QList<QByteArray>{};
 }
 
 void HelpersTest::which_drops_carry_files() {
     QFETCH(QList<QUrl>, urls);
+    QFETCH(QByteArray, uri_list);
     QFETCH(QString, text);
-    QFETCH(bool, is_list);
-    QFETCH(QStringList, paths);
+    QFETCH(QList<QByteArray>, paths);
     QMimeData data;
     if (!urls.isEmpty()) data.setUrls(urls);
+    if (!uri_list.isEmpty()) data.setData(QStringLiteral("text/uri-list"), uri_list);
     if (!text.isEmpty()) data.setText(text);
-    const auto files = dropped_files(&data);
-    QCOMPARE(files.has_value(), is_list);
-    if (files) {
-        QStringList got;
-        for (const auto& f : *files) got << QString::fromStdString(f);
-        QCOMPARE(got, paths);
-    }
-    QVERIFY(!dropped_files(nullptr).has_value());
+    QList<QByteArray> got;
+    for (const auto& f : dropped_files(&data)) got << QByteArray::fromStdString(f);
+    QCOMPARE(got, paths);
+    QVERIFY(dropped_files(nullptr).empty());
 }
 
 void HelpersTest::gothic_face_is_installed() {

@@ -1,5 +1,7 @@
 // The main window: its layout, the startup sequence, drops, the right-click
 // menu, the always-on-top toggle, the status animation and the exit sequence.
+#include <unistd.h>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFontInfo>
@@ -16,6 +18,7 @@
 #include "core/session/UserTexts.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/DropEvents.h"
+#include "tests/support/GivenPathCases.h"
 
 using namespace korimba;
 using namespace korimba::testing;
@@ -55,6 +58,7 @@ private Q_SLOTS:
     void drop_keeps_the_order_of_the_list();
     void drop_without_files_data();
     void drop_without_files();
+    void given_paths_give_their_entries();
     void drop_during_search_waits_for_the_batch_end();
     void forwarded_arguments_are_a_command_line();
     void menu_items();
@@ -307,11 +311,17 @@ void MainWindowTest::drop_without_files_data() {
     QTest::newRow("plain text") << "text";
     QTest::newRow("nothing") << "empty";
     QTest::newRow("remote address") << "remote";
+    QTest::newRow("network share") << "smb";
+    QTest::newRow("recent files") << "recent";
 }
 
+// A drop that carries no local file is refused: with the question skipped,
+// taking it would write an empty list over the user's playlist.
 void MainWindowTest::drop_without_files() {
     QFETCH(QString, kind);
     AppFixture machine;
+    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");
+    machine.file("Desktop/Favorites.m3u", "the user's list\r\n");
     auto w = machine.started();
     std::unique_ptr<QMimeData> data;
     if (kind == QStringLiteral("text")) {
@@ -320,14 +330,43 @@ void MainWindowTest::drop_without_files() {
         data = std::make_unique<QMimeData>();
     } else {
         data = std::make_unique<QMimeData>();
-        data->setUrls({QUrl(QStringLiteral("https://example.invalid/a.mp3"))});
+        const char* uri = kind == QStringLiteral("remote") ? "https://example.invalid/a.mp3\r\n"
+                          : kind == QStringLiteral("smb")  ? "smb://server/share/a.mp3\r\n"
+                                                           : "recent:///0123456789abcdef\r\n";
+        data->setData(QStringLiteral("text/uri-list"), uri);
     }
     QSignalSpy captions(w.get(), &QWidget::windowTitleChanged);
-    QVERIFY(drop_on(w.get(), data.get()));
-    QTRY_VERIFY(w->add_files_dialog() != nullptr);  // the batch end runs all the same
+    QVERIFY(!drop_on(w.get(), data.get()));
+    settle();
+    QVERIFY(w->add_files_dialog() == nullptr);
+    QVERIFY(machine.modals.messages.empty());
+    QCOMPARE(q(AppFixture::read(machine.playlist())), QStringLiteral("the user's list\r\n"));
     QVERIFY(candidates(*w).empty());
-    QVERIFY(taken_paths(*w).empty());
-    for (const auto& args : captions) QVERIFY(args.first().toString() != QStringLiteral("検索中"));
+    QVERIFY(captions.isEmpty());
+}
+
+// The same table of given paths as korimba-cli's, through the window's second
+// start and, for the name that is not UTF-8, a drop.
+void MainWindowTest::given_paths_give_their_entries() {
+    AppFixture machine;
+    const std::string root = machine.path("given");
+    QDir().mkpath(q(root));
+    make_given_path_tree(root);
+    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");
+    auto w = machine.started();
+    for (const auto& c : given_path_cases()) {
+        QList<QByteArray> args;
+        for (const auto& g : c.given) args << QByteArray::fromStdString(g);
+        w->take_forwarded(args, QByteArray::fromStdString(root));
+        settle();
+        QCOMPARE(playlist_entries(AppFixture::read(machine.playlist()), root), sorted_entries(c));
+    }
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString("file://" + root + "/lat%E9.wav\r\n"));
+    QVERIFY(drop_on(w.get(), &data));
+    settle();
+    QCOMPARE(playlist_entries(AppFixture::read(machine.playlist()), root), std::vector<std::string>{"lat\xE9.wav"});
+    ::unlink((root + "/lat\xE9.wav").c_str());  // a name QTemporaryDir cannot remove
 }
 
 void MainWindowTest::drop_during_search_waits_for_the_batch_end() {
@@ -504,8 +543,9 @@ void MainWindowTest::exit_sequence() {
     AppFixture machine;
     auto w = machine.started();
     QSignalSpy ended(w.get(), &MainWindow::program_ended);
-    const auto text = plain_text(QStringLiteral("x"));
-    QVERIFY(drop_on(w.get(), text.get()));
+    QDir().mkpath(q(machine.path("empty")));
+    const auto nothing = file_urls({machine.path("empty")});
+    QVERIFY(drop_on(w.get(), nothing.get()));
     QTRY_VERIFY(w->add_files_dialog() != nullptr);
     w->findChild<QAction*>(QStringLiteral("optionsAction"))->trigger();
     w->findChild<QAction*>(QStringLiteral("aboutAction"))->trigger();

@@ -13,6 +13,8 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "TempTree.h"
+#include "Unprivileged.h"
+#include "tests/support/GivenPathCases.h"
 
 namespace korimba::cli {
 namespace {
@@ -78,6 +80,10 @@ struct CliFixture : ::testing::Test {
         EXPECT_EQ(parsed.error, "");
         return run_cli(parsed.options, environment, out, err);
     }
+    void clear_output() {
+        out.str("");
+        err.str("");
+    }
     std::string music(const std::string& name) const { return tree.path("work/Music/Album/" + name); }
 };
 
@@ -101,7 +107,7 @@ TEST_F(CliFixture, HtmlWithAnOutputFileWritesTheHtmBesideIt) {
 }
 
 TEST_F(CliFixture, MissingPathsAreWarnedAboutAndSkipped) {
-    EXPECT_EQ(run({"-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenSomeMissing);
+    EXPECT_EQ(run({"-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenSomeUnsearched);
     EXPECT_EQ(err.str(), "korimba-cli: warning: 'nowhere' does not exist; skipped.\n");
     EXPECT_EQ(read_file(tree.path("work/out.m3u")),
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
@@ -165,7 +171,7 @@ TEST_F(CliFixture, WritesNothingWhenNoPathExists) {
                   "korimba-cli: error: 'nowhere' does not exist.\n"
                   "korimba-cli: error: 'gone/deeper.mp3' does not exist.\n"
                   "korimba-cli: error: 'no?where' does not exist.\n"
-                  "korimba-cli: error: none of the PATHs exists; nothing was written.\n");
+                  "korimba-cli: error: none of the PATHs could be searched; nothing was written.\n");
         EXPECT_EQ(out.str(), "");
         for (std::size_t i = 0; i < present.size(); ++i)
             EXPECT_EQ(snapshot(tree.path(present[i])), before[i]) << present[i] << " was touched";
@@ -254,6 +260,168 @@ TEST_F(CliFixture, DaysMovesTheThreshold) {
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
 }
 
+TEST_F(CliFixture, EachGivenPathGivesItsEntries) {
+    const std::string root = tree.folder("given");
+    testing::make_given_path_tree(root);
+    environment.working_folder = root;
+    for (const auto& c : testing::given_path_cases()) {
+        SCOPED_TRACE(c.what);
+        clear_output();
+        std::vector<std::string> args = {"-o", tree.path("out.m3u")};
+        args.insert(args.end(), c.given.begin(), c.given.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        EXPECT_EQ(testing::playlist_entries(read_file(tree.path("out.m3u")), root), testing::sorted_entries(c));
+    }
+}
+
+// A PATH or folder that exists but cannot be read is told, never taken for an empty one.
+TEST_F(CliFixture, UnreadableFoldersAreWarnedAboutOnceEach) {
+    tree.file("work/Music/locked/secret.mp3");
+    tree.file("work/Closed/hidden.mp3");
+    for (const char* open : {"", "/work", "/work/Music", "/work/Music/Album", "/Desktop"})
+        ::chmod((tree.root() + open).c_str(), 0755);
+    ::chmod(tree.path("Desktop").c_str(), 0777);
+    ::chmod(tree.path("work/Music/locked").c_str(), 0);
+    ::chmod(tree.path("work/Closed").c_str(), 0);
+    const std::string playlist = tree.path("Desktop/Favorites.m3u");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        ExitCode code;
+        std::string err;
+        bool written;
+    };
+    const std::string locked = tree.path("work/Music/locked");
+    const Case cases[] = {
+        {"a sub-folder", {"Music"}, ExitCode::WrittenSomeUnsearched,
+         "korimba-cli: warning: cannot read the folder '" + locked + "': Permission denied.\n", true},
+        {"the only PATH", {"Closed"}, ExitCode::NotWritten,
+         "korimba-cli: error: cannot search 'Closed': Permission denied.\n"
+         "korimba-cli: error: none of the PATHs could be searched; nothing was written.\n",
+         false},
+        {"one PATH of two", {"Closed", "Music/Album"}, ExitCode::WrittenSomeUnsearched,
+         "korimba-cli: warning: cannot search 'Closed': Permission denied; skipped.\n", true},
+        {"below a folder that may not be entered", {"Closed/hidden.mp3"}, ExitCode::NotWritten,
+         "korimba-cli: error: cannot search 'Closed/hidden.mp3': Permission denied.\n"
+         "korimba-cli: error: none of the PATHs could be searched; nothing was written.\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(playlist, std::ios::binary | std::ios::trunc) << "the user's list\r\n";
+        ::chmod(playlist.c_str(), 0666);
+        // Root reads every folder: the run goes without that power.
+        const int code = testing::run_unprivileged([&] {
+            clear_output();
+            const ExitCode got = run(c.args);
+            const std::string list = read_file(playlist);
+            const bool ok = got == c.code && err.str() == c.err &&
+                            (c.written ? list.find("secret") == std::string::npos && list != "the user's list\r\n"
+                                       : list == "the user's list\r\n");
+            if (!ok) std::fprintf(stderr, "exit %d, stderr:\n%s", static_cast<int>(got), err.str().c_str());
+            return ok ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+    }
+}
+
+TEST_F(CliFixture, QuietPrintsNothingOnSuccess) {
+    EXPECT_EQ(run({"-q", "-o", "out.m3u", "Music"}), ExitCode::Written);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(read_file(tree.path("work/out.m3u")).find(music("01 intro.mp3")), std::string::npos);
+    // Warnings are not success: they still show.
+    EXPECT_EQ(run({"-q", "-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenSomeUnsearched);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "korimba-cli: warning: 'nowhere' does not exist; skipped.\n");
+}
+
+TEST_F(CliFixture, AnHtmlOutputNamedAsAPageIsThePage) {
+    for (const char* name : {"list.htm", "list.HTML", "list.m3u"}) {
+        SCOPED_TRACE(name);
+        clear_output();
+        EXPECT_EQ(run({"--html", "-o", name, "Music"}), ExitCode::Written);
+        const std::string written = std::string(name) == "list.m3u" ? "list.htm" : name;
+        EXPECT_EQ(out.str(), tree.path("work/" + written) + "\n");
+        EXPECT_TRUE(exists(tree.path("work/" + written)));
+        EXPECT_FALSE(exists(tree.path("work/" + written + ".htm")));
+    }
+}
+
+TEST_F(CliFixture, DashAsTheOutputWritesToStandardOutput) {
+    const std::string playlist = music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n";
+    EXPECT_EQ(run({"-o", "-", "Music"}), ExitCode::Written);
+    EXPECT_EQ(out.str(), playlist) << "the list alone, no path line";
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(exists(tree.path("work/-")));
+
+    clear_output();
+    EXPECT_EQ(run({"--html", "-o", "-", "Music"}), ExitCode::Written);
+    EXPECT_EQ(out.str().rfind("<html>\r\n", 0), 0u) << out.str().substr(0, 200);
+    EXPECT_NE(out.str().find(music("02 Song.OGG")), std::string::npos);
+    EXPECT_FALSE(exists(tree.path("work/-.htm")));
+}
+
+TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-o", "-", "Music"},
+                                                 std::vector<std::string>{"-o", "out.m3u", "Music"}}) {
+        SCOPED_TRACE(args[1]);
+        err.str("");
+        const auto parsed = parse(args);
+        EXPECT_EQ(run_cli(parsed.options, environment, broken, err), ExitCode::NotWritten);
+        EXPECT_NE(err.str().find("standard output"), std::string::npos) << err.str();
+    }
+}
+
+TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
+    tree.file("work/Other/03 more.mp3");
+    const std::string more = tree.path("work/Other/03 more.mp3");
+    const std::string both =
+        music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n" + more + "\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::string list_file;  // written to work/list when not empty
+    };
+    const Case cases[] = {
+        {"lines on stdin", {"--files-from", "-"}, "Music\nOther\n", ""},
+        {"NUL on stdin, no final separator", {"-0", "--files-from", "-"}, std::string("Music\0Other", 12), ""},
+        {"lines from a file, empty lines skipped", {"--files-from", "list"}, "", "Music\n\nOther"},
+        {"a PATH on the line as well", {"--files-from", "-", "Other"}, "Music\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_output();
+        if (!c.list_file.empty()) std::ofstream(tree.path("work/list"), std::ios::binary) << c.list_file;
+        std::istringstream input(c.input);
+        environment.input = &input;
+        std::vector<std::string> args = {"-o", "out.m3u"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        EXPECT_EQ(read_file(tree.path("work/out.m3u")), both);
+    }
+    // A name with a newline can come only NUL-separated.
+    tree.file("work/two\nlines/x.mp3");
+    std::istringstream input(std::string("two\nlines", 9) + '\0');
+    environment.input = &input;
+    clear_output();
+    EXPECT_EQ(run({"-0", "--files-from", "-", "-o", "out.m3u"}), ExitCode::Written) << err.str();
+
+    clear_output();
+    EXPECT_EQ(run({"--files-from", "no-such-list", "-o", "out.m3u"}), ExitCode::NotWritten);
+    EXPECT_EQ(err.str(), "korimba-cli: error: cannot read the PATH list '" + tree.path("work/no-such-list") +
+                             "': No such file or directory. Nothing was written.\n");
+    std::istringstream empty("\n\n");
+    environment.input = &empty;
+    clear_output();
+    EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::NotWritten);
+    EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
+}
+
 TEST(CliOptions, ParsesEveryOption) {
     const auto r = parse({"-q", "--html", "--days", "30", "-o", "x.m3u", "--settings", "s.ini", "a", "--", "-b"});
     ASSERT_EQ(r.error, "");
@@ -264,6 +432,11 @@ TEST(CliOptions, ParsesEveryOption) {
     EXPECT_EQ(r.options.settings, "s.ini");
     EXPECT_EQ(r.options.paths, (std::vector<std::string>{"a", "-b"}));
     EXPECT_EQ(parse({"--html", "--m3u", "a"}).options.html, false) << "the last one wins";
+    const auto f = parse({"-0", "--files-from", "-"});
+    ASSERT_EQ(f.error, "");
+    EXPECT_TRUE(f.options.null_separated);
+    EXPECT_EQ(f.options.files_from, "-");
+    EXPECT_TRUE(f.options.paths.empty());
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"--version"}).options.version);
 }
@@ -276,6 +449,8 @@ TEST(CliOptions, RejectsBadCommandLines) {
         {{"a", "-o"}, "option '-o' needs a value."},
         {{"--days", "-3", "a"}, "'--days' needs a whole number of days from 0 up, not '-3'."},
         {{"--days", "ten", "a"}, "'--days' needs a whole number of days from 0 up, not 'ten'."},
+        {{"-0", "a"}, "'-0' says how '--files-from FILE' separates its PATHs; give that option too."},
+        {{"--files-from"}, "option '--files-from' needs a value."},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(parse(args).error, message);
 }

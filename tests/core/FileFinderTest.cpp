@@ -37,10 +37,10 @@ struct Recorder {
     }
 };
 
-TEST(AsFolderPath, TrimsBlanksAndEndsInOneSeparator) {
+TEST(AsFolderPath, KeepsTrailingBlanksAndEndsInOneSeparator) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/m", "/m/"}, {"/m/", "/m/"}, {"/m   ", "/m/"}, {"/m/ ", "/m/"}, {"", "/"}, {"  ", "/"},
-        {"/m\t", "/m\t/"},  // only blanks are trimmed
+        {"/m", "/m/"}, {"/m/", "/m/"}, {"/m   ", "/m   /"}, {"/m/ ", "/m/ /"}, {"", "/"}, {"  ", "  /"},
+        {"/m.", "/m./"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(as_folder_path(in), out) << '"' << in << '"';
 }

@@ -51,7 +51,8 @@ TEST(OutputPath, HtmlPathReplacesAFinalM3uInAnyCaseElseAppends) {
         {"/x/list.m3u", "/x/list.htm"}, {"/x/list.M3U", "/x/list.htm"}, {"/x/list.M3u", "/x/list.htm"},
         {"/x/list", "/x/list.htm"},     {"/x/list.txt", "/x/list.txt.htm"}, {"/x/a.m3u.m3u", "/x/a.m3u.htm"},
         {".m3u", ".htm"},               {"m3u", "m3u.htm"},                {"", ".htm"},
-        {R"(C:\x\list.m3u)", R"(C:\x\list.htm)"},
+        {R"(C:\x\list.m3u)", R"(C:\x\list.htm)"}, {"/x/list.htm", "/x/list.htm"}, {"/x/list.HTML", "/x/list.HTML"},
+        {"/x/list.Htm", "/x/list.Htm"}, {"/x/list.htmx", "/x/list.htmx.htm"}, {"/x/list.m3u.html", "/x/list.m3u.html"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(html_path(in), out) << in;
 }

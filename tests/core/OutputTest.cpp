@@ -21,6 +21,7 @@ namespace {
 using testing::ChildLock;
 using testing::line_diff;
 using testing::read_bytes;
+using testing::TempTree;
 using testing::write_bytes;
 using Calls = std::vector<std::string>;
 
@@ -32,10 +33,14 @@ Calls kept_calls(const std::string& told) { return {"status Resting", "caption m
 
 struct OutputFixture : testing::SessionFixture {
     OutputFixture() { start(); }
-    // The lists as a drop leaves them, the question still open; paths that do
-    // not exist are searched as empty folders.
+    TempTree files;  // where the dropped files live
+    /// The full path of `entry` among the dropped files.
+    std::string at(const std::string& entry) const { return files.root() + entry; }
+    /// The lists as a drop of the files `entries` (made first) leaves them, the question still open.
     void add(const std::vector<std::string>& entries) {
-        session.take_drop(entries);
+        std::vector<std::string> paths;
+        for (const auto& e : entries) paths.push_back(files.file(e.substr(1)));
+        session.take_drop(paths);
         view.clear();
     }
     void designate(const std::string& path) {
@@ -55,7 +60,7 @@ TEST_F(OutputFixture, WritesThePlaylistAndClosesTheCollection) {
     clipboard.content = "what the user had";
     session.write_output();
 
-    const std::string expected = "/music/a.mp3\r\n/music/b.wav\r\n\r\n";
+    const std::string expected = at("/music/a.mp3") + "\r\n" + at("/music/b.wav") + "\r\n\r\n";
     EXPECT_EQ(read_bytes(favorites()), expected) << line_diff(expected, read_bytes(favorites()));
     EXPECT_EQ(view.calls, kWrittenCalls);
     const Notice& done = only_notice();
@@ -96,13 +101,13 @@ TEST_F(OutputFixture, TheHtmlListGoesBesideThePlaylistAndTheClipboardKeepsTheTex
     HtmlPageInput page;
     page.title = "list.htm";
     page.charset = "UTF-8";
-    page.entries = {"/music/b.mp3", "/music/Pop/a.mp3"};
+    page.entries = {at("/music/b.mp3"), at("/music/Pop/a.mp3")};
     page.footer = built_footer();
     const std::string expected = html_page(page);
     const std::string written = read_bytes(folder + "/list.htm");
     EXPECT_EQ(written, expected) << line_diff(expected, written);
     EXPECT_EQ(read_bytes(folder + "/list.M3U"), "playlist\r\n");
-    EXPECT_EQ(clipboard.content, "/music/b.mp3\r\n/music/Pop/a.mp3\r\n");
+    EXPECT_EQ(clipboard.content, at("/music/b.mp3") + "\r\n" + at("/music/Pop/a.mp3") + "\r\n");
     const Notice& done = only_notice();
     EXPECT_EQ(done.format, OutputFormat::HtmlList);
     EXPECT_EQ(done.path, folder + "/list.htm");
@@ -134,7 +139,7 @@ TEST_F(OutputFixture, APlaylistLockedByAnotherProcessIsNotWrittenAndTheCollectio
     add({"/music/b.mp3"});
     session.write_output();
     EXPECT_EQ(view.calls, kWrittenCalls);
-    EXPECT_EQ(read_bytes(favorites()), "/music/b.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
 }
 
 TEST_F(OutputFixture, TheHtmlListIsNeverCheckedForBeingInUse) {
@@ -183,7 +188,7 @@ TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
     // The user fixes the cause and writes again: the kept collection arrives.
     use_writer(atomic_file_writer());
     session.write_output();
-    EXPECT_EQ(read_bytes(favorites()), "/music/a.mp3\r\n/music/b.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), at("/music/a.mp3") + "\r\n" + at("/music/b.mp3") + "\r\n\r\n");
     EXPECT_TRUE(view.quit_asked);
 }
 
@@ -231,7 +236,7 @@ TEST_F(OutputFixture, AnEmptyOutputPathAsksForASaveLocationAndKeepsEverything) {
 TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     add({"/music/a.mp3", "/music/evil\n/etc/passwd.mp3", "/music/c\r.mp3"});
     session.write_output();
-    EXPECT_EQ(read_bytes(favorites()), "/music/a.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), at("/music/a.mp3") + "\r\n\r\n");
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
     EXPECT_EQ(done.left_out, 2u);
@@ -252,7 +257,7 @@ TEST_F(OutputFixture, TheAutomaticQuitTellsNothingUnlessEntriesWereLeftOut) {
     session.write_output();
     EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "caption m3u 作るぞ", "status Written", "quit"}));
     EXPECT_TRUE(view.notices.empty());
-    EXPECT_EQ(read_bytes(favorites()), "/music/a.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), at("/music/a.mp3") + "\r\n\r\n");
 
     add({"/music/a\n.mp3"});
     session.write_output();
@@ -264,7 +269,7 @@ TEST_F(OutputFixture, AClipboardThatCannotBeUsedChangesNothingAboutTheFile) {
     clipboard.usable = false;
     add({"/music/a.mp3"});
     session.write_output();
-    EXPECT_EQ(read_bytes(favorites()), "/music/a.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), at("/music/a.mp3") + "\r\n\r\n");
     EXPECT_EQ(view.calls, kWrittenCalls);
 }
 
@@ -304,12 +309,12 @@ TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8
     session.set_encoding(sjis);
     add({"/音楽/a.mp3"});
     session.write_output();
-    EXPECT_EQ(read_bytes(favorites()), "/\x89\xB9\x8A\x79/a.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), files.root() + "/\x89\xB9\x8A\x79/a.mp3\r\n\r\n");
 
     state().format = OutputFormat::HtmlList;
     add({"/音楽/a.mp3"});
     session.write_output();
-    EXPECT_EQ(clipboard.content, "/音楽/a.mp3\r\n");
+    EXPECT_EQ(clipboard.content, at("/音楽/a.mp3") + "\r\n");
     const std::string page = read_bytes(html_path(favorites()));
     EXPECT_NE(page.find("charset=x-sjis"), std::string::npos);
     EXPECT_NE(page.find("/\x89\xB9\x8A\x79/a.mp3"), std::string::npos);
@@ -325,7 +330,7 @@ TEST_F(OutputFixture, ASecondOutputRequestDuringTheEventsDoesNotOvertakeTheFirst
         add({"/music/a.mp3"});
         view.at_next_events(second);
         session.write_output();
-        EXPECT_EQ(read_bytes(favorites()), "/music/a.mp3\r\n\r\n");
+        EXPECT_EQ(read_bytes(favorites()), at("/music/a.mp3") + "\r\n\r\n");
         EXPECT_EQ(view.told(Notice::Kind::Written).size(), 1u);
         EXPECT_FALSE(session.busy());
     }

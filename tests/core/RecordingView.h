@@ -34,7 +34,7 @@ inline std::string kind_name(Notice::Kind kind) {
         case Notice::Kind::InUse: return "InUse";
         case Notice::Kind::NoOutputPath: return "NoOutputPath";
         case Notice::Kind::WriteFailed: return "WriteFailed";
-        case Notice::Kind::PathsMissing: return "PathsMissing";
+        case Notice::Kind::SomeUnsearched: return "SomeUnsearched";
         case Notice::Kind::NothingToSearch: return "NothingToSearch";
         case Notice::Kind::SettingsProblems: return "SettingsProblems";
         case Notice::Kind::OptionsNeedPath: return "OptionsNeedPath";

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <tuple>
+
 #include "SessionFixture.h"
+#include "Unprivileged.h"
+#include "tests/support/GivenPathCases.h"
 #include "core/collection/DateTime.h"
 #include "core/collection/GivenPath.h"
 #include "core/session/UserTexts.h"
@@ -159,14 +166,18 @@ TEST_F(BatchFixture, TheAnswersActOnTheLists) {
     EXPECT_EQ(view.count("tell Written"), 1);
 }
 
-TEST_F(BatchFixture, PlainTextTakesNothingInButStillEndsTheBatch) {
+// A drop of text or remote addresses carries no path; with the question
+// skipped, ending a batch for it would write an empty list over the old one.
+TEST_F(BatchFixture, ADropWithoutPathsTakesNothingInAndWritesNothing) {
     session.take_drop(Paths{tree.file("kept.mp3")});
     session.answer(AddFilesAnswer::Yes);
+    state().skip_add_question = true;
+    write_bytes(favorites(), "the user's list\r\n");
     view.clear();
-    session.take_drop(std::nullopt);
-    EXPECT_EQ(view.calls, (Steps{"status Resting", "ask", "caption m3u 作るぞ"}));
+    session.take_drop(Paths{});
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_EQ(read_bytes(favorites()), "the user's list\r\n");
     EXPECT_EQ(candidates(), Paths{tree.path("kept.mp3")});
-    EXPECT_TRUE(taken().empty());
 }
 
 TEST_F(BatchFixture, SkippingTheQuestionWritesAtOnce) {
@@ -289,16 +300,85 @@ TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     EXPECT_EQ(candidates(), (Paths{a, v}));
     // The pieces as the lookup gave them, in their on-disk case.
     EXPECT_EQ(taken(), (std::deque<std::string>{v, tree.path("Music")}));
-    EXPECT_EQ(view.count("caption 検索中"), 4);
-    EXPECT_EQ(view.count("ask"), 1);
-    // The missing ones are told after the batch, as given.
+    EXPECT_EQ(view.count("caption 検索中"), 1);
+    // The skipped ones are told, as given, before the question.
     ASSERT_EQ(view.notices.size(), 1u);
     const Notice& missing = view.notices[0];
-    EXPECT_EQ(missing.kind, Notice::Kind::PathsMissing);
-    EXPECT_EQ(missing.paths, (Paths{nowhere, ""}));
-    EXPECT_EQ(missing.text(), "見つからないパスを飛ばしました。\n" + nowhere + "\n");
+    EXPECT_EQ(missing.kind, Notice::Kind::SomeUnsearched);
+    ASSERT_EQ(missing.unsearched.size(), 2u);
+    EXPECT_EQ(missing.unsearched[0].path, nowhere);
+    EXPECT_EQ(missing.unsearched[1].path, "");
+    EXPECT_EQ(missing.unsearched[0].why, Unsearched::Why::Missing);
+    EXPECT_EQ(missing.text(), "検索できないパスを飛ばしました。\n" + nowhere + "\n");
     EXPECT_EQ(missing.title(), "Korimba");
-    EXPECT_EQ(view.calls.back(), "tell PathsMissing");
+    EXPECT_EQ(view.steps(), (Steps{"caption 検索中", "status Searching", "tell SomeUnsearched", "status Resting", "ask",
+                                 "caption m3u 作るぞ"}));
+
+    // Written: the completion message counts what was skipped.
+    session.answer(AddFilesAnswer::No);
+    const auto written = view.told(Notice::Kind::Written);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].skipped_paths, 2u);
+    EXPECT_EQ(written[0].text(), "作ってやったぞ\n検索できなかった 2 件のパスは飛ばしました。");
+}
+
+// Folders the user may not read: the walk goes on, each is told, the completion
+// message counts them, and a batch of which nothing could be searched writes nothing.
+TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
+    const auto open_song = tree.file("Music/open/song.mp3");
+    tree.file("Music/locked/secret.mp3");
+    tree.file("Closed/hidden.mp3");
+    for (const std::string& f : {tree.root(), tree.path("Music"), tree.path("Music/open"), home.root()})
+        ::chmod(f.c_str(), 0755);
+    ::chmod(desktop.c_str(), 0777);
+    ::chmod(settings_path().c_str(), 0666);
+    ::chmod(tree.path("Music/locked").c_str(), 0);
+    ::chmod(tree.path("Closed").c_str(), 0);
+    state().skip_add_question = true;
+    write_bytes(favorites(), "the user's list\r\n");
+    ::chmod(favorites().c_str(), 0666);
+
+    // Root reads every folder: the session runs in a child without that power.
+    const int code = testing::run_unprivileged([&] {
+        int failures = 0;
+        const auto check = [&](bool ok, const char* what) {
+            if (!ok) std::fprintf(stderr, "failed: %s\n", what), ++failures;
+        };
+        session.take_command_line({"Closed"}, tree.root());
+        check(view.told(Notice::Kind::NothingToSearch).size() == 1, "NothingToSearch told");
+        check(read_bytes(favorites()) == "the user's list\r\n", "the old list kept");
+        const auto nothing = view.told(Notice::Kind::NothingToSearch);
+        check(!nothing.empty() && nothing[0].text() ==
+                  "指定されたパスを検索できません。\nClosed（読めません: Permission denied）\n何も書き出していません。",
+              "NothingToSearch text");
+
+        view.clear();
+        session.take_command_line({"Music"}, tree.root());
+        const auto some = view.told(Notice::Kind::SomeUnsearched);
+        check(some.size() == 1 && some[0].unsearched.size() == 1 &&
+                  some[0].unsearched[0].path == tree.path("Music/locked") && !some[0].unsearched[0].given &&
+                  some[0].unsearched[0].error == EACCES,
+              "the locked sub-folder told");
+        const auto written = view.told(Notice::Kind::Written);
+        check(written.size() == 1 && written[0].unreadable_folders == 1 &&
+                  written[0].text() == "作ってやったぞ\n読めなかった 1 件のフォルダは飛ばしました。",
+              "the completion message counts it");
+        check(read_bytes(favorites()) == open_song + "\r\n\r\n", "the rest written");
+        return failures;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(BatchFixture, GivenPathsThatAreNoFileOrFolderAreSkipped) {
+    const std::string fifo = tree.path("pipe.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const auto a = tree.file("a.mp3");
+    session.take_drop(Paths{fifo, a});
+    EXPECT_EQ(candidates(), Paths{a});
+    const auto some = view.told(Notice::Kind::SomeUnsearched);
+    ASSERT_EQ(some.size(), 1u);
+    EXPECT_EQ(some[0].unsearched[0].why, Unsearched::Why::NoFolder);
+    EXPECT_EQ(some[0].text(), "検索できないパスを飛ばしました。\n" + fifo + "（ファイルでもフォルダでもありません）");
 }
 
 TEST_F(BatchFixture, CommandLineResolvesRelativePiecesAgainstTheWorkingFolder) {
@@ -320,7 +400,8 @@ TEST_F(BatchFixture, ACommandLineOfMissingPathsSearchesAndWritesNothing) {
 
     EXPECT_EQ(view.calls, Steps{"tell NothingToSearch"});
     ASSERT_EQ(view.notices.size(), 1u);
-    EXPECT_EQ(view.notices[0].paths, (Paths{nowhere, ""}));
+    ASSERT_EQ(view.notices[0].unsearched.size(), 2u);
+    EXPECT_EQ(view.notices[0].unsearched[0].path, nowhere);
     EXPECT_EQ(view.notices[0].text(), "指定されたパスが見つかりません。\n" + nowhere + "\n\n何も書き出していません。");
     EXPECT_EQ(view.notices[0].title(), "Korimba");
     EXPECT_EQ(read_bytes(favorites()), "the user's list\r\n");
@@ -333,7 +414,21 @@ TEST_F(BatchFixture, AnEmptyCommandLineDoesNothing) {
     EXPECT_TRUE(view.calls.empty());
 }
 
-TEST(ResolveGivenPath, FindsTheOnDiskFormIgnoringCase) {
+TEST(NormalisedPath, ResolvesTheSpellingInTheText) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"/a/b", "", "/a/b"},          {"/a/b/", "", "/a/b"},       {"/a//b///", "", "/a/b"},
+        {"/a/./b/.", "", "/a/b"},      {"/a/b/../c", "", "/a/c"},   {"/a/../../..", "", "/"},
+        {"/", "", "/"},                {"//", "", "/"},             {"/a/b ", "", "/a/b "},
+        {"/a/b.", "", "/a/b."},        {"/a/...", "", "/a/..."},    {"/a/.b", "", "/a/.b"},
+        {"b", "/w", "/w/b"},           {"./b/", "/w/", "/w/b"},     {"../b", "/w/x", "/w/b"},
+        {".", "/w", "/w"},             {"..", "/", "/"},            {"/abs", "/w", "/abs"},
+        {"b/../..", "", ".."},         {"./", "", "."},             {"", "", ""},
+        {"lat\xE9/", "/w", "/w/lat\xE9"},
+    };
+    for (const auto& [in, cwd, out] : cases) EXPECT_EQ(normalised_path(in, cwd), out) << in << " in " << cwd;
+}
+
+TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
     TempTree tree;
     tree.file("Mixed/Case/File.mp3");
     tree.folder("twins/Ab");
@@ -342,16 +437,28 @@ TEST(ResolveGivenPath, FindsTheOnDiskFormIgnoringCase) {
         std::string in, out;
     };
     const Case cases[] = {
-        {tree.root() + "/mixed/CASE/file.MP3", tree.path("Mixed/Case/File.mp3")},
-        {tree.root() + "/Mixed/Case/", tree.path("Mixed/Case/")},
-        {tree.root() + "/mixed//case", tree.root() + "/Mixed//Case"},
-        {tree.root() + "/twins/ab", tree.path("twins/Ab")},  // several matches: the smallest by bytes
-        {tree.root() + "/mixed/none", ""},
+        {"mixed/CASE/file.MP3", tree.path("Mixed/Case/File.mp3")},
+        {"Mixed/Case/", tree.path("Mixed/Case")},
+        {"mixed//case", tree.path("Mixed/Case")},
+        {"./Mixed/x/../Case", tree.path("Mixed/Case")},
+        {"twins/aB", tree.path("twins/aB")},  // exact, though "Ab" sorts first
+        {"twins/ab", tree.path("twins/Ab")},  // several matches: the smallest by bytes
+        {"mixed/none", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolve_given_path(c.in), c.out) << c.in;
-    // A relative path is looked up in the base and stays relative.
-    EXPECT_EQ(resolve_given_path("mixed/case", tree.root()), "Mixed/Case");
+    for (const auto& c : cases) EXPECT_EQ(resolve_given_path(c.in, tree.root()).path, c.out) << c.in;
+    EXPECT_EQ(resolve_given_path("mixed/none", tree.root()).error, ENOENT);
+    EXPECT_EQ(resolve_given_path("Mixed/Case/File.mp3/x", tree.root()).error, ENOTDIR);
+}
+
+TEST_F(BatchFixture, EachGivenPathGivesItsEntries) {
+    testing::make_given_path_tree(tree.root());
+    state().skip_add_question = true;
+    for (const auto& c : testing::given_path_cases()) {
+        SCOPED_TRACE(c.what);
+        session.take_command_line(c.given, tree.root());
+        EXPECT_EQ(testing::playlist_entries(read_bytes(favorites()), tree.root()), testing::sorted_entries(c));
+    }
 }
 
 // How the startup treats the settings file: the window creates a missing one,
@@ -427,10 +534,18 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     Notice failed(Notice::Kind::WriteFailed);
     failed.path = "/x/list.m3u";
     failed.reason = "No space left on device";
-    Notice missing(Notice::Kind::PathsMissing);
-    missing.paths = {"/a", "b"};
+    Notice missing(Notice::Kind::SomeUnsearched);
+    missing.unsearched = {{"/a", Unsearched::Why::Missing, ENOENT, "No such file", true},
+                          {"b", Unsearched::Why::Unreadable, EACCES, "Permission denied", true}};
     Notice nothing(Notice::Kind::NothingToSearch);
-    nothing.paths = {"/a"};
+    nothing.unsearched = {{"/a", Unsearched::Why::Missing, ENOENT, "No such file", true}};
+    Notice none_readable = nothing;
+    none_readable.unsearched[0].why = Unsearched::Why::Unreadable;
+    none_readable.unsearched[0].reason = "Input/output error";
+    Notice everything = written;
+    everything.left_out = 1;
+    everything.skipped_paths = 2;
+    everything.unreadable_folders = 3;
     Notice problems(Notice::Kind::SettingsProblems);
     problems.problems = {{SettingsProblem::Kind::CannotRead, "/c/TOVEN.ini", {}, {}, 2, "No such file"}};
     Notice not_stored = problems;
@@ -445,8 +560,14 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
          "ファイルを書き込めませんでした。\n/x/list.m3u\n理由: No space left on device\n"
          "元のファイルはそのままです。リストは消していません。",
          "m3u 作成失敗"},
-        {missing, "見つからないパスを飛ばしました。\n/a\nb", "Korimba"},
+        {everything,
+         "作ってやったぞ\n改行を含む 1 件の項目は書き出していません。\n検索できなかった 2 件のパスは飛ばしました。\n"
+         "読めなかった 3 件のフォルダは飛ばしました。",
+         "m3u 作成完了"},
+        {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: Permission denied）", "Korimba"},
         {nothing, "指定されたパスが見つかりません。\n/a\n何も書き出していません。", "Korimba"},
+        {none_readable, "指定されたパスを検索できません。\n/a（読めません: Input/output error）\n何も書き出していません。",
+         "Korimba"},
         {problems, settings_problems_message(problems.problems), "Korimba - 設定ファイル"},
         {not_stored, settings_problems_message(problems.problems), "Korimba - オプション"},
     };
