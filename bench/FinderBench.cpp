@@ -1,5 +1,6 @@
-// The finder's walk over a library on disk, with the 33 patterns, and the
-// session's whole batch of one dropped folder (walk, candidate list, clean-up).
+// The finder's walk over a library on disk, with the 33 patterns, the folder
+// walker's on one thread and on all the process may use, and the session's
+// whole batch of one dropped folder (walk, candidate list, clean-up).
 //
 // The tree is KORIMBA_BENCH_LIBRARY when set (a folder made by make_library),
 // otherwise a library of 20,000 files made in a temporary folder and removed
@@ -16,6 +17,7 @@
 
 #include "bench/SyntheticLibrary.h"
 #include "core/collection/FileFinder.h"
+#include "core/collection/FolderWalker.h"
 #include "core/collection/MediaTypes.h"
 #include "core/session/Session.h"
 #include "platform/DiscardingClipboard.h"
@@ -90,6 +92,32 @@ void BM_FinderWalk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * entries);
 }
 BENCHMARK(BM_FinderWalk)->Unit(benchmark::kMillisecond);
+
+// Argument: the number of threads, 0 for as many as the process may use.
+void BM_WalkerWalk(benchmark::State& state) {
+    const std::string& root = library_root();
+    korimba::FolderWalker::Settings settings;
+    settings.threshold = threshold_ticks_1000_days_ago();
+    settings.threads = static_cast<unsigned>(state.range(0));
+    std::size_t found = 0, folders = 0, threads = 0;
+    for (auto _ : state) {
+        korimba::FolderWalker walker(settings);
+        walker.walk(root);
+        std::vector<std::string> paths;
+        walker.take_found(paths);
+        found = paths.size();
+        folders = walker.progress().folders;
+        threads = walker.threads();
+        benchmark::DoNotOptimize(paths.data());
+        state.PauseTiming();
+        paths = {};  // the paths' memory is freed off the clock
+        state.ResumeTiming();
+    }
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["folders"] = static_cast<double>(folders);
+    state.counters["threads"] = static_cast<double>(threads);
+}
+BENCHMARK(BM_WalkerWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A view that shows nothing and leaves the question unanswered, so nothing is written.
 class SilentView final : public korimba::SessionView {

@@ -1,14 +1,23 @@
 #include "platform/Directory.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef PATH_MAX
+#define PATH_MAX 4096
+#endif
 
 namespace korimba::platform {
 namespace {
@@ -20,6 +29,8 @@ EntryInfo info_from(const struct stat& st) {
                        st.st_mtim.tv_nsec / 100 + kUnixEpochTicks;
     info.device = st.st_dev;
     info.inode = st.st_ino;
+    info.is_file = S_ISREG(st.st_mode);
+    info.is_link = S_ISLNK(st.st_mode);
     return info;
 }
 
@@ -32,6 +43,74 @@ EntryType entry_type(unsigned char d_type) {
         case DT_UNKNOWN: return EntryType::Unknown;
         default: return EntryType::File;
     }
+}
+
+[[maybe_unused]] EntryType listed_type(unsigned char d_type) {
+    switch (d_type) {
+        case DT_DIR: return EntryType::Folder;
+        case DT_REG: return EntryType::File;
+        case DT_LNK: return EntryType::Link;
+        case DT_UNKNOWN: return EntryType::Unknown;
+        default: return EntryType::Special;
+    }
+}
+
+bool is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Opens `path` below `base` a piece at a time, so that no lookup gets more
+// than PATH_MAX bytes, or, with `one_by_one`, more than one component (and
+// so no more links than that component's own). At most two descriptors are
+// open at once. -1 with errno in `error` when a step fails.
+int open_in_steps(int base, const char* path, std::size_t length, bool one_by_one, int& error) {
+    constexpr std::size_t kMaxStep = PATH_MAX - 1;
+    std::string piece;
+    int current = base;
+    std::size_t pos = 0;
+    while (pos < length) {
+        std::size_t end = length;
+        if (one_by_one) {
+            // A leading "/" goes with the first component.
+            const char* slash = static_cast<const char*>(std::memchr(path + pos + 1, '/', length - pos - 1));
+            if (slash != nullptr) end = static_cast<std::size_t>(slash - path);
+        } else if (length - pos > kMaxStep) {
+            end = pos + kMaxStep;
+            while (end > pos + 1 && path[end] != '/') --end;
+            if (end == pos + 1) end = pos + kMaxStep;  // one name too long: let openat say so
+        }
+        piece.assign(path + pos, end - pos);
+        const int next = ::openat(current, piece.c_str(), kOpenFlags);
+        const int saved = errno;
+        if (current != base) ::close(current);
+        if (next < 0) {
+            error = saved;
+            return -1;
+        }
+        current = next;
+        pos = end;
+        while (pos < length && path[pos] == '/') ++pos;
+    }
+    if (current == base) {
+        current = ::openat(base, ".", kOpenFlags);
+        if (current < 0) error = errno;
+    }
+    return current;
+}
+
+int open_long(int base, const char* path, std::size_t length, int& error) {
+    if (length > 0 && length < PATH_MAX) {
+        const int fd = ::openat(base, path, kOpenFlags);
+        if (fd >= 0) return fd;
+        error = errno;
+        if (error != ELOOP) return -1;
+    } else {
+        const int fd = open_in_steps(base, path, length, false, error);
+        if (fd >= 0 || error != ELOOP) return fd;
+    }
+    // Every link on the way counts towards one lookup's limit (40 on Linux),
+    // and folders reached through links within links add up.
+    return open_in_steps(base, path, length, true, error);
 }
 
 }  // namespace
@@ -52,6 +131,24 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 
 std::optional<Folder> Folder::open(const std::string& path) {
     const int fd = ::open(path.c_str(), kOpenFlags);
+    if (fd < 0) return std::nullopt;
+    return Folder(fd);
+}
+
+std::optional<Folder> Folder::open(const std::string& path, int& error) {
+    const int fd = open_long(AT_FDCWD, path.c_str(), path.size(), error);
+    if (fd < 0) return std::nullopt;
+    return Folder(fd);
+}
+
+std::optional<Folder> Folder::open_below(const char* path, std::size_t length, int& error) const {
+    const int fd = open_long(fd_, path, length, error);
+    if (fd < 0) return std::nullopt;
+    return Folder(fd);
+}
+
+std::optional<Folder> Folder::open_parent() const {
+    const int fd = ::openat(fd_, "..", kOpenFlags);
     if (fd < 0) return std::nullopt;
     return Folder(fd);
 }
@@ -108,10 +205,119 @@ std::optional<EntryInfo> Folder::stat_entry(const char* name) const {
     return info_from(st);
 }
 
+std::optional<EntryInfo> Folder::stat_entry_itself(const char* name) const {
+    struct stat st {};
+    if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return info_from(st);
+}
+
+std::optional<EntryInfo> Folder::stat_path(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return info_from(st);
+}
+
 std::optional<EntryInfo> Folder::stat_self() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return std::nullopt;
     return info_from(st);
+}
+
+constexpr std::size_t kListingBufferSize = 32768;
+
+FolderListing::FolderListing() : buffer_(new char[kListingBufferSize]) {}
+
+FolderListing::~FolderListing() {
+#ifndef __linux__
+    if (stream_ != nullptr) ::closedir(static_cast<DIR*>(stream_));
+#endif
+    delete[] buffer_;
+}
+
+#ifdef __linux__
+void FolderListing::start(const Folder& folder) {
+    // A freshly opened descriptor is at its first entry: no lseek.
+    fd_ = folder.fd_;
+    used_ = pos_ = 0;
+    error_ = 0;
+}
+
+bool FolderListing::next(std::string_view& name, EntryType& type) {
+    for (;;) {
+        if (pos_ >= used_) {
+            if (fd_ < 0) return false;
+            const ssize_t got = ::getdents64(fd_, buffer_, kListingBufferSize);
+            if (got <= 0) {
+                if (got < 0) error_ = errno;
+                fd_ = -1;
+                return false;
+            }
+            used_ = static_cast<std::size_t>(got);
+            pos_ = 0;
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + pos_);
+        pos_ += entry->d_reclen;
+        if (is_dot_or_dot_dot(entry->d_name)) continue;
+        name = std::string_view(entry->d_name, std::strlen(entry->d_name));
+        type = listed_type(entry->d_type);
+        return true;
+    }
+}
+#else
+void FolderListing::start(const Folder& folder) {
+    if (stream_ != nullptr) ::closedir(static_cast<DIR*>(stream_));
+    stream_ = nullptr;
+    error_ = 0;
+    // The stream gets its own descriptor, so closing it leaves the folder's open.
+    const int copy = ::dup(folder.fd_);
+    if (copy < 0) {
+        error_ = errno;
+        return;
+    }
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        error_ = errno;
+        ::close(copy);
+        return;
+    }
+    stream_ = dir;
+}
+
+bool FolderListing::next(std::string_view& name, EntryType& type) {
+    DIR* dir = static_cast<DIR*>(stream_);
+    while (dir != nullptr) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            error_ = errno;
+            ::closedir(dir);
+            stream_ = nullptr;
+            return false;
+        }
+        if (is_dot_or_dot_dot(entry->d_name)) continue;
+        name = std::string_view(entry->d_name, std::strlen(entry->d_name));
+#ifdef _DIRENT_HAVE_D_TYPE
+        type = listed_type(entry->d_type);
+#else
+        type = EntryType::Unknown;
+#endif
+        return true;
+    }
+    return false;
+}
+#endif
+
+unsigned usable_cpu_count() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? count : 1;
 }
 
 void raise_open_file_limit() {

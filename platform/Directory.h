@@ -3,6 +3,10 @@
 // parent's descriptor, so it works past PATH_MAX and never re-resolves a path
 // from the root; a listing is read whole and closed before the walk descends,
 // so a deep walk holds one descriptor, and no listing buffer, per level.
+//
+// FolderListing serves walks that keep no descriptor per level: they open a
+// folder by its path below one open base folder and read its entries into one
+// buffer per thread.
 
 #include <cstdint>
 #include <functional>
@@ -12,15 +16,18 @@
 
 namespace korimba::platform {
 
-/// The type of a listed entry as far as the listing itself tells.
-enum class EntryType { Folder, File, Link, Unknown };
+/// The type of a listed entry as far as the listing itself tells. Folder::list
+/// reports special files (FIFOs, sockets, devices) as File; FolderListing as Special.
+enum class EntryType { Folder, File, Link, Unknown, Special };
 
-/// What stat tells about an entry (links followed).
+/// What stat tells about an entry (links followed unless asked otherwise).
 struct EntryInfo {
     bool is_folder = false;
     std::int64_t write_ticks = 0;  ///< last write, 100 ns ticks since 1601-01-01 UTC
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    bool is_file = false;  ///< a regular file
+    bool is_link = false;  ///< a symbolic link (only when links are not followed)
 };
 
 /// 100 ns ticks between 1601-01-01 and 1970-01-01.
@@ -42,6 +49,18 @@ public:
     /// Opens the sub-folder `name` of this folder, following links.
     std::optional<Folder> open_child(const char* name) const;
 
+    /// Opens the folder `path` (absolute, or relative to the current folder),
+    /// following links, also when it is longer than PATH_MAX; nothing when it
+    /// fails, with the reason (errno) in `error`.
+    static std::optional<Folder> open(const std::string& path, int& error);
+    /// Opens the folder `path` (`length` bytes, NUL-terminated, relative)
+    /// below this one, following links; longer paths than PATH_MAX, and paths
+    /// through more links than one lookup resolves, are opened a few
+    /// components at a time. Nothing when it fails, with errno in `error`.
+    std::optional<Folder> open_below(const char* path, std::size_t length, int& error) const;
+    /// Opens the folder that holds this one ("..").
+    std::optional<Folder> open_parent() const;
+
     /// Calls `visit` for each entry, "." and ".." included, in the platform's
     /// order, until it returns false. False when the folder could not be listed.
     bool list(const std::function<bool(std::string_view name, EntryType type)>& visit) const;
@@ -49,13 +68,49 @@ public:
     /// stat of an entry of this folder, following links; nothing when it fails
     /// (a broken link, an entry that vanished).
     std::optional<EntryInfo> stat_entry(const char* name) const;
+    /// lstat of an entry of this folder: a link is described, not followed.
+    std::optional<EntryInfo> stat_entry_itself(const char* name) const;
     /// stat of the folder itself.
     std::optional<EntryInfo> stat_self() const;
 
+    /// stat of `path`, following links; nothing when it fails.
+    static std::optional<EntryInfo> stat_path(const std::string& path);
+
 private:
+    friend class FolderListing;
     explicit Folder(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
+
+/// Reads the entries of one folder after another into one buffer: one
+/// listing per thread serves a whole walk.
+class FolderListing {
+public:
+    FolderListing();
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    /// Starts on `folder`, which must be freshly opened (none of its entries
+    /// read yet) and stay open until the listing ends.
+    void start(const Folder& folder);
+    /// The next entry other than "." and ".."; `name` stays valid, and
+    /// NUL-terminated, until the next call. False at the end, or when reading
+    /// failed part way: error() then gives errno.
+    bool next(std::string_view& name, EntryType& type);
+    int error() const { return error_; }
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t pos_ = 0;
+    int fd_ = -1;
+    int error_ = 0;
+    void* stream_ = nullptr;  // the readdir stream where getdents64 is not there
+};
+
+/// How many CPUs this process may run on (its affinity mask), at least 1.
+unsigned usable_cpu_count();
 
 /// Raises the soft limit of open descriptors to the hard limit, once, so that
 /// very deep walks do not run out of them.

@@ -1,0 +1,98 @@
+#pragma once
+// The folder walker: finds every media file (by name, see kMediaTypes) below
+// a folder whose last write is at or after a threshold, on a pool of threads.
+//
+// The set of files found is the same whatever the thread count and whatever
+// order the system lists entries in:
+// - the real tree (no folder links followed) is walked first, each folder
+//   under its real path;
+// - then the links to folders found there, sorted by path, each followed
+//   only to a folder not walked yet, and never to the root or a folder that
+//   holds it; links found below a followed link wait for the next round,
+//   handled the same way. So every folder is walked at most once;
+// - a link to a file is found under the link's own name, judged by its
+//   target's last write; broken links and special files (FIFOs, sockets,
+//   devices) are never entries, and nothing but folders is ever opened.
+//
+// Folders are opened by their path below the root's descriptor, never one
+// descriptor per level, so depth is bounded by memory alone.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korimba {
+
+/// A folder that could not be opened or listed.
+struct FolderError {
+    std::string path;
+    int error;  ///< errno
+};
+
+struct WalkProgress {
+    std::size_t folders = 0;  ///< folders entered
+    std::size_t files = 0;    ///< files found
+};
+
+/// True when the part of `name` after its last "." is one of the extensions
+/// of kMediaTypes, ASCII case ignored.
+bool is_media_name(std::string_view name);
+
+class FolderWalker {
+public:
+    struct Settings {
+        std::int64_t threshold = 0;  ///< earliest last write found, 100 ns ticks since 1601-01-01 UTC
+        unsigned threads = 0;        ///< 0: the number of CPUs the process may use
+    };
+
+    explicit FolderWalker(Settings settings);
+    ~FolderWalker();
+    FolderWalker(const FolderWalker&) = delete;
+    FolderWalker& operator=(const FolderWalker&) = delete;
+
+    /// Walks the folder `root` (absolute, normalised: no "." or "..", no
+    /// repeated or trailing "/" except "/" itself). Blocks until the walk is
+    /// complete or stopped. False when `root` itself cannot be opened as a
+    /// folder; root_error() then gives errno.
+    bool walk(const std::string& root);
+    int root_error() const { return root_error_; }
+
+    /// Ends the running walk promptly, and every later one at once; from any thread.
+    void stop() { stopped_.store(true, std::memory_order_relaxed); }
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
+    /// Moves the files found so far (full paths, in no particular order) to
+    /// the end of `into`; from any thread, also while walk() runs.
+    void take_found(std::vector<std::string>& into);
+    /// The folders that could not be opened or listed, sorted by path (bytes);
+    /// after walk() returns.
+    std::vector<FolderError> take_errors();
+    /// Folders entered and files found by all walks so far; from any thread.
+    WalkProgress progress() const;
+
+    /// The number of workers a walk runs on (the calling thread is one of them).
+    unsigned threads() const { return threads_; }
+
+private:
+    struct Walk;
+    // What each worker hands out while it walks; one cache line apart.
+    struct alignas(64) Outbox {
+        std::mutex mutex;
+        std::vector<std::string> found;
+        std::atomic<std::size_t> folders{0};
+        std::atomic<std::size_t> files{0};
+    };
+
+    std::int64_t threshold_;
+    unsigned threads_;
+    int root_error_ = 0;
+    std::atomic<bool> stopped_{false};
+    std::unique_ptr<Outbox[]> outboxes_;
+    std::vector<FolderError> errors_;
+};
+
+}  // namespace korimba
