@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -147,8 +148,8 @@ void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray&
 void MainWindow::exit_sequence() {
     if (ending_) return;
     ending_ = true;
-    // A search running in let_events_run stops at its next entry; an output
-    // step writes nothing more; batches still waiting are dropped.
+    // A running search stops at once; an output step writes nothing more;
+    // batches still waiting are dropped.
     session_.end();
     status_timer_->stop();
     if (question_) question_->close();
@@ -297,14 +298,22 @@ void MainWindow::show_status(StatusDisplay status) {
     }
 }
 
-void MainWindow::let_events_run(const SearchProgress& progress) {
-    (void)progress;  // the animation says that the search goes on
-    // Running the event loop after every listed entry would cost more than
-    // the walk itself.
-    if (since_events_.isValid() && since_events_.elapsed() < kEventIntervalMs) return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    since_events_.start();
+void MainWindow::wait_for_search(RunningSearch& search) {
+    // A small folder is searched before a wait could be seen.
+    if (search.wait_for(std::chrono::milliseconds(kQuickSearchMs))) return;
+    // The window lives on while the search runs: the animation, the menu,
+    // moving it, drops (which wait for the batch) and the answers.
+    QEventLoop loop;
+    QTimer collect;
+    collect.setInterval(kCollectIntervalMs);
+    connect(&collect, &QTimer::timeout, &loop, [&search] { search.collect(); });
+    collect.start();
+    search.on_end([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    loop.exec();
+    search.on_end({});
 }
+
+void MainWindow::let_events_run(const SearchProgress&) { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void MainWindow::ask_add_files() {
     if (ending_ || question_) return;  // at most one question

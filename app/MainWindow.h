@@ -4,7 +4,6 @@
 // exit sequences. It drives the session and is its view: the session decides,
 // the window only shows.
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -31,7 +30,8 @@ class MainWindow : public QWidget, public SessionView {
     Q_OBJECT
 public:
     /// The events run at most this often during a search.
-    static constexpr int kEventIntervalMs = 15;
+    static constexpr int kQuickSearchMs = 10;      ///< a search that ends this soon is waited for plainly
+    static constexpr int kCollectIntervalMs = 100;  ///< how often found files join the list during a search
 
     /// `modals` and the environment's clipboard must outlive the window.
     MainWindow(Modals& modals, SessionEnvironment environment, QWidget* parent = nullptr);
@@ -75,6 +75,7 @@ public:
     void tell(const Notice& notice) override;
     std::optional<std::string> choose_file(const SaveFileRequest& request) override;
     void quit() override;
+    void wait_for_search(RunningSearch& search) override;
     void let_events_run(const SearchProgress& progress) override;
 
 signals:
@@ -109,7 +110,6 @@ private:
     QPointer<OptionsDialog> options_;
     QPointer<AboutBox> about_;
 
-    QElapsedTimer since_events_;
     bool topmost_ = true;
     bool ending_ = false;
     bool destroying_ = false;

@@ -129,6 +129,9 @@ public:
     void tell(const korimba::Notice&) override {}
     std::optional<std::string> choose_file(const korimba::SaveFileRequest&) override { return std::nullopt; }
     void quit() override {}
+    void wait_for_search(korimba::RunningSearch& search) override {
+        while (!search.wait_for(std::chrono::milliseconds(100))) search.collect();
+    }
     void let_events_run(const korimba::SearchProgress&) override {}
 };
 

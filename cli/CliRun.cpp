@@ -77,7 +77,16 @@ public:
     void close_add_files() override {}
     std::optional<std::string> choose_file(const SaveFileRequest&) override { return std::nullopt; }
     void quit() override {}
-    void let_events_run(const SearchProgress& progress) override { progress_.tick(progress.folders, progress.found); }
+    void wait_for_search(RunningSearch& search) override {
+        // Woken for the progress line only; it redraws at most every 250 ms.
+        while (!search.wait_for(std::chrono::milliseconds(100))) {
+            const SearchProgress p = search.collect();
+            progress_.tick(p.folders, p.found);
+        }
+        const SearchProgress p = search.collect();
+        progress_.tick(p.folders, p.found);
+    }
+    void let_events_run(const SearchProgress&) override {}
 
     void tell(const Notice& notice) override {
         progress_.finish();

@@ -2,7 +2,7 @@
 
 #include "core/collection/CleanUp.h"
 #include "core/collection/DateTime.h"
-#include "core/collection/FileFinder.h"
+#include "core/collection/FolderWalker.h"
 #include "core/collection/GivenPath.h"
 #include "core/collection/MediaTypes.h"
 #include "core/output/OutputPath.h"
@@ -17,7 +17,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace korimba {
 
@@ -46,12 +49,77 @@ private:
     Session& session_;
 };
 
+// One folder searched on a thread of its own; the walker's own workers join
+// in there. Found paths wait in the walker until the view's thread collects them.
+class Session::Search final : public RunningSearch {
+public:
+    Search(Session& session, std::string root)
+        : session_(session), walker_(FolderWalker::Settings{session.threshold_, 0}), root_(std::move(root)) {
+        thread_ = std::thread([this] {
+            const bool opened = walker_.walk(root_);
+            std::lock_guard lock(mutex_);
+            opened_ = opened;
+            finished_ = true;
+            finished_signal_.notify_all();
+            if (wake_) wake_();  // under the lock: on_end() waits for it to return
+        });
+    }
+    ~Search() override {
+        walker_.stop();
+        thread_.join();
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    bool wait_for(std::chrono::milliseconds timeout) override {
+        std::unique_lock lock(mutex_);
+        return finished_signal_.wait_for(lock, timeout, [this] { return finished_; });
+    }
+    SearchProgress collect() override {
+        walker_.take_found(batch_);
+        for (auto& path : batch_) session_.candidates_.insert(std::move(path));
+        batch_.clear();
+        return {session_.folders_before_ + walker_.progress().folders, session_.candidates_.size()};
+    }
+    void on_end(std::function<void()> wake) override {
+        std::lock_guard lock(mutex_);
+        wake_ = std::move(wake);
+        if (finished_ && wake_) {
+            auto once = std::move(wake_);
+            wake_ = nullptr;
+            once();
+        }
+    }
+    void stop() { walker_.stop(); }
+
+    /// Whether the root could be opened, and why not; waits for the end first.
+    bool opened() {
+        std::unique_lock lock(mutex_);
+        finished_signal_.wait(lock, [this] { return finished_; });
+        return opened_;
+    }
+    int root_error() const { return walker_.root_error(); }
+    std::size_t folders() const { return walker_.progress().folders; }
+    std::vector<FolderError> take_errors() { return walker_.take_errors(); }
+
+private:
+    Session& session_;
+    FolderWalker walker_;
+    const std::string root_;
+    std::vector<std::string> batch_;
+    std::mutex mutex_;
+    std::condition_variable finished_signal_;
+    std::function<void()> wake_;
+    bool finished_ = false;
+    bool opened_ = false;
+    std::thread thread_;
+};
+
 Session::Session(SessionView& view, SessionEnvironment environment)
     : view_(view),
       environment_(std::move(environment)),
       settings_(environment_.settings_path),
       options_(state_, settings_, [this] { return desktop_folder(); }),
-      patterns_(search_patterns()),
       encoding_(&platform::Encoding::system()),
       writer_(atomic_file_writer()) {}
 
@@ -206,32 +274,28 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
     }
 
     if (S_ISDIR(st.st_mode)) {
-        FileFinder finder;
-        finder.set_patterns(patterns_);
-        finder.set_threshold(threshold_);
-        finder.on_found = [this](const std::string& found) { candidates_.insert(found); };
-        finder.on_entry = [this, &finder] {
-            view_.let_events_run({folders_before_ + finder.folders_walked(), candidates_.size()});
-        };
-        finder.on_error = [this](const std::string& folder, int error) {
-            Unsearched unreadable;
-            unreadable.path = folder;
-            unreadable.why = Unsearched::Why::Unreadable;
-            unreadable.error = error;
-            unreadable.reason = std::strerror(error);
-            unreadable_.push_back(std::move(unreadable));
-        };
-        if (auto root = platform::Folder::open(path); !root) {
-            const int error = errno;
-            skipped.why = Unsearched::Why::Unreadable;
+        Search search(*this, path);
+        running_search_ = &search;
+        view_.wait_for_search(search);
+        running_search_ = nullptr;
+        const bool opened = search.opened();
+        search.collect();
+        folders_before_ += search.folders();
+        if (!opened) {
+            const int error = search.root_error();
+            skipped.why = error == ENOENT || error == ENOTDIR ? Unsearched::Why::Missing : Unsearched::Why::Unreadable;
             skipped.error = error;
             skipped.reason = std::strerror(error);
             return skipped;
         }
-        running_finder_ = &finder;
-        finder.search(path);
-        running_finder_ = nullptr;
-        folders_before_ += finder.folders_walked();
+        for (auto& e : search.take_errors()) {
+            Unsearched unreadable;
+            unreadable.path = std::move(e.path);
+            unreadable.why = Unsearched::Why::Unreadable;
+            unreadable.error = e.error;
+            unreadable.reason = std::strerror(e.error);
+            unreadable_.push_back(std::move(unreadable));
+        }
     }
 
     taken_paths_.push_front(path);
@@ -395,7 +459,7 @@ void Session::keep_after_failure(Notice notice) {
 void Session::end() {
     ended_ = true;
     waiting_.clear();
-    if (running_finder_ != nullptr) running_finder_->stop();
+    if (running_search_ != nullptr) running_search_->stop();
 }
 
 }  // namespace korimba

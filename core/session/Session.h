@@ -18,8 +18,12 @@
 // not be read; a batch in which no given path could be searched writes
 // nothing.
 //
+// A folder is searched on threads of its own (FolderWalker) while the view
+// waits in its own way (wait_for_search): the window keeps its events running,
+// and what was found reaches the candidate list on the session's thread.
+//
 // Batches never interleave. One that arrives while another runs (a drop during
-// a search's let_events_run, or during the output step) waits and is taken in
+// a search, or during the output step) waits and is taken in
 // after the running work has ended, with its own clean-up and question, just
 // as on an idle window. A batch of given paths none of which exists ends
 // without writing: the old file stays, and the user is told.
@@ -43,8 +47,6 @@
 #include "platform/LocalTime.h"
 
 namespace korimba {
-
-class FileFinder;
 
 /// What the session takes from the machine. The programs use the system's;
 /// tests pass temporary folders, a fixed time and a clipboard in memory.
@@ -140,6 +142,7 @@ private:
         std::string cwd;
     };
     class Exclusive;
+    class Search;
     void run(Batch batch);
     void run_batch(const Batch& batch);
     std::optional<Unsearched> take_in(const std::string& path);
@@ -154,13 +157,12 @@ private:
     ProgramState state_;
     SettingsFile settings_;
     OptionsModel options_;
-    std::vector<std::string> patterns_;
     std::int64_t threshold_ = 0;
 
     std::deque<std::string> taken_paths_;
     CandidateList candidates_;
     std::string current_folder_;
-    FileFinder* running_finder_ = nullptr;
+    Search* running_search_ = nullptr;
     std::size_t folders_before_ = 0;
     std::vector<Unsearched> unreadable_;  // folders of the running batch that could not be read
     std::size_t skipped_paths_ = 0;       // since the collection began

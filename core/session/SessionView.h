@@ -2,7 +2,9 @@
 // What the session asks of the front end that drives it: the main window, or
 // korimba-cli. The session decides everything; the view only shows it.
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,21 @@ struct SearchProgress {
     std::size_t found = 0;    ///< entries in the candidate list
 };
 
+/// A search running on threads of its own while the view waits for it.
+class RunningSearch {
+public:
+    virtual ~RunningSearch() = default;
+    /// Blocks up to `timeout` for the search to end; true once it has.
+    virtual bool wait_for(std::chrono::milliseconds timeout) = 0;
+    /// Moves what was found so far into the candidate list; on the view's
+    /// thread only. Says how far the search has come.
+    virtual SearchProgress collect() = 0;
+    /// `wake` is called once, on the search's thread, when the search ends (at
+    /// once when it has). Nothing clears it; once that call has returned,
+    /// the old one is never called again.
+    virtual void on_end(std::function<void()> wake) = 0;
+};
+
 class SessionView {
 public:
     virtual ~SessionView() = default;
@@ -44,8 +61,12 @@ public:
     virtual std::optional<std::string> choose_file(const SaveFileRequest& request) = 0;
     /// The automatic quit after an output: the front end ends the program.
     virtual void quit() = 0;
-    /// Called often during a search and once in the output step: the window
-    /// runs the events that are waiting (drops, menu, answers, timer ticks).
+    /// Returns when `search` has ended, calling its collect() now and then.
+    /// The window keeps its events running meanwhile (drops, the menu, the
+    /// answers, the status animation); a terminal may simply wait.
+    virtual void wait_for_search(RunningSearch& search) = 0;
+    /// Called once in the output step: the window runs the events that are
+    /// waiting.
     virtual void let_events_run(const SearchProgress& progress) = 0;
 };
 

@@ -243,9 +243,7 @@ void ConfirmationTest::drop_during_the_output_waits_for_it() {
     auto w = machine.started();
     AddFilesDialog* first = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(first != nullptr);
-    // Long enough since the events last ran that the output step's
-    // let_events_run runs them; the drop is delivered then, not before.
-    QTest::qWait(MainWindow::kEventIntervalMs + 5);
+    // The output step runs the waiting events once; the drop is delivered then, not before.
     const auto data = file_urls({machine.path("two")});
     QVERIFY(drop_on(w.get(), data.get()));
     button(first, "noButton")->click();

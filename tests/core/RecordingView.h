@@ -49,7 +49,7 @@ public:
     /// "tell Written", "choose", "quit", "events".
     std::vector<std::string> calls;
     std::vector<Notice> notices;                     ///< everything told, in order
-    std::vector<SearchProgress> progress;            ///< every let_events_run's progress
+    std::vector<SearchProgress> progress;            ///< the progress of every let_events_run and search end
     std::deque<std::optional<std::string>> answers;  ///< next answers of the save-file dialog
     std::vector<SaveFileRequest> requests;           ///< the requests it was shown with
     StatusDisplay status = StatusDisplay::Resting;   ///< the status shown now
@@ -113,6 +113,14 @@ public:
     void quit() override {
         calls.push_back("quit");
         quit_asked = true;
+    }
+    /// A search: one "events" (the hook runs there, while the search may
+    /// still go on), then a plain wait for its end.
+    void wait_for_search(RunningSearch& search) override {
+        let_events_run(search.collect());
+        while (!search.wait_for(std::chrono::milliseconds(10))) {
+        }
+        progress.push_back(search.collect());
     }
     void let_events_run(const SearchProgress& p) override {
         calls.push_back("events");

@@ -87,7 +87,7 @@ TEST_F(BatchFixture, TheSearchLetsEventsRunAndCountsTheFoldersOfTheWholeBatch) {
         for (const auto& p : view.progress) m = std::max(m, p.*field);
         return m;
     };
-    EXPECT_EQ(most(&SearchProgress::folders), 3u);  // a; b and c
+    EXPECT_EQ(most(&SearchProgress::folders), 5u);  // one and a; two, b and c
     EXPECT_EQ(most(&SearchProgress::found), 4u);    // three files and the first path
     for (std::size_t i = 1; i < view.progress.size(); ++i)
         EXPECT_GE(view.progress[i].folders, view.progress[i - 1].folders);
