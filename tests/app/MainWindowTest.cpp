@@ -1,5 +1,6 @@
 // The main window: its layout, the startup sequence, drops, the right-click
 // menu, the always-on-top toggle, the status animation and the exit sequence.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void drop_keeps_the_order_of_the_list();
     void drop_without_files_data();
     void drop_without_files();
+    void menu_opens_during_a_long_search();
     void given_paths_give_their_entries();
     void drop_during_search_waits_for_the_batch_end();
     void forwarded_arguments_are_a_command_line();
@@ -455,6 +457,38 @@ void MainWindowTest::right_click_opens_the_menu() {
         w->popup_menu()->hide();
     }
     QVERIFY(w->add_files_dialog() == nullptr);
+}
+
+// The search runs off the window's thread: the window answers meanwhile, and
+// what was found joins the list in batches while the search still runs.
+void MainWindowTest::menu_opens_during_a_long_search() {
+    AppFixture machine;
+    const std::string library = machine.path("library");
+    for (int folder = 0; folder < 1000; ++folder) {
+        const std::string dir = library + "/" + std::to_string(folder);
+        QDir().mkpath(q(dir));
+        for (int file = 0; file < 100; ++file) {
+            const int fd = ::open((dir + "/" + std::to_string(file) + ".mp3").c_str(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+    }
+    auto w = machine.started();
+    bool menu_seen = false, busy = false, animated = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        busy = w->session().busy();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(w.get(), &event);
+        menu_seen = w->popup_menu()->isVisible();
+        animated = w->findChild<QTimer*>(QStringLiteral("statusTimer"))->isActive();
+        w->popup_menu()->hide();
+    });
+    w->session().take_drop({library});
+    QVERIFY2(busy, "the menu came after the search");
+    QVERIFY(menu_seen);
+    QVERIFY(animated);
+    QVERIFY(w->add_files_dialog() != nullptr);
+    QCOMPARE(candidates(*w).size(), std::size_t{100000});
 }
 
 void MainWindowTest::always_on_top_toggled_twice() {
