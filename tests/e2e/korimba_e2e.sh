@@ -17,7 +17,10 @@
 #                        next start runs all the same
 #   drop-from-another-program
 #                        files dragged from another program's window (the
-#                        X drag-and-drop protocol) and dropped on the window
+#                        X drag-and-drop protocol) and dropped on the window,
+#                        one of them with a name that is not UTF-8
+#   drop-of-text-refused text dragged onto the window is refused, and the
+#                        playlist stays as it was
 #   screenshots          the windows, photographed into SCREENSHOT_DIR by
 #                        SCREENSHOT_TOUR, which builds them as korimba does
 set -euo pipefail
@@ -59,6 +62,31 @@ make_library() {
 }
 
 settings() { printf '%s\r\n' "$1" >"$machine/bin/TOVEN.ini"; }
+
+# Drags what the drag source is given (its arguments) from its window onto
+# the window TARGET with the pointer, as a user would.
+drag_to() {
+  local target=$1
+  shift
+  [ -x "$drag_source" ] || fail "no drag source given"
+  "$drag_source" "$@" >"$machine/drag.log" 2>&1 &
+  pids+=($!)
+  local source
+  source=$(wait_for_window 'korimba-drag-source')
+  sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$target")"
+  local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
+  eval "$(xdotool getwindowgeometry --shell "$source")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) mousedown 1
+  # A drag starts once the pointer has moved far enough; then it travels.
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((X + WIDTH / 2 + (to_x - X - WIDTH / 2) * step / 10)) \
+      $((Y + HEIGHT / 2 + (to_y - Y - HEIGHT / 2) * step / 10))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+}
 
 expect_playlist() {
   local expected=$1
@@ -171,33 +199,32 @@ case "$scenario" in
     ;;
 
   drop-from-another-program)
-    [ -x "$drag_source" ] || fail "no drag source given"
     make_library
+    : >"$machine/single/lat"$'\xe9'".wav"  # a name that is not UTF-8
     settings "0,\"$playlist\",1,1,1"
     "$machine/bin/korimba" &
     app=$!
     pids+=("$app")
     target=$(wait_for_window 'm3u 作るぞ')
-    "$drag_source" "$machine/music" "$machine/single/c.mid" >"$machine/drag.log" 2>&1 &
-    pids+=($!)
-    source=$(wait_for_window 'korimba-drag-source')
-    sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$target")"
-    to_x=$((X + WIDTH / 2))
-    to_y=$((Y + HEIGHT / 2))
-    eval "$(xdotool getwindowgeometry --shell "$source")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) mousedown 1
-    # A drag starts once the pointer has moved far enough; then it travels.
-    for step in 1 2 3 4 5 6 7 8 9 10; do
-      xdotool mousemove $((X + WIDTH / 2 + (to_x - X - WIDTH / 2) * step / 10)) \
-        $((Y + HEIGHT / 2 + (to_y - Y - HEIGHT / 2) * step / 10))
-      sleep 0.05
-    done
-    sleep 0.2
-    xdotool mouseup 1
+    drag_to "$target" "$machine/music" "$machine/single/c.mid" "$machine/single/lat"$'\xe9'".wav"
     wait_exit "$app" 20 || fail "korimba ended with status $?"
     grep -q 'drag ended: dropped' "$machine/drag.log" || fail "the drop was refused: $(cat "$machine/drag.log")"
-    expect_playlist "$library$machine/single/c.mid$crlf$crlf"
+    expect_playlist "$library$machine/single/c.mid$crlf$machine/single/lat"$'\xe9'".wav$crlf$crlf"
+    ;;
+
+  drop-of-text-refused)
+    make_library
+    printf 'the user%ss list\r\n' "'" >"$playlist"
+    settings "0,\"$playlist\",0,1,1"
+    "$machine/bin/korimba" &
+    app=$!
+    pids+=("$app")
+    target=$(wait_for_window 'm3u 作るぞ')
+    drag_to "$target" --text "$machine/music"
+    sleep 1
+    grep -q 'drag ended: refused' "$machine/drag.log" || fail "the text was taken: $(cat "$machine/drag.log")"
+    kill -0 "$app" 2>/dev/null || fail "korimba ended"
+    expect_playlist "the user's list$crlf"
     ;;
 
   screenshots)
