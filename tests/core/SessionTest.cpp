@@ -369,6 +369,21 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
     EXPECT_EQ(code, 0);
 }
 
+// A path too long to open is no empty folder either: told with the system's reason.
+TEST_F(BatchFixture, APathTooLongToOpenIsToldAndNothingWritten) {
+    state().skip_add_question = true;
+    write_bytes(favorites(), "the user's list\r\n");
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += "x/";
+    session.take_command_line({deep}, tree.root());
+    const auto nothing = view.told(Notice::Kind::NothingToSearch);
+    ASSERT_EQ(nothing.size(), 1u);
+    ASSERT_EQ(nothing[0].unsearched.size(), 1u);
+    EXPECT_EQ(nothing[0].unsearched[0].why, Unsearched::Why::Unreadable);
+    EXPECT_EQ(nothing[0].unsearched[0].error, ENAMETOOLONG);
+    EXPECT_EQ(read_bytes(favorites()), "the user's list\r\n");
+}
+
 TEST_F(BatchFixture, GivenPathsThatAreNoFileOrFolderAreSkipped) {
     const std::string fifo = tree.path("pipe.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
