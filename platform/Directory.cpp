@@ -91,15 +91,15 @@ int open_in_steps(int base, const char* path, std::size_t length, bool one_by_on
         pos = end;
         while (pos < length && path[pos] == '/') ++pos;
     }
-    if (current == base) {
-        current = ::openat(base, ".", kOpenFlags);
-        if (current < 0) error = errno;
-    }
     return current;
 }
 
 int open_long(int base, const char* path, std::size_t length, int& error) {
-    if (length > 0 && length < PATH_MAX) {
+    if (length == 0) {
+        error = ENOENT;  // as open("") says
+        return -1;
+    }
+    if (length < PATH_MAX) {
         const int fd = ::openat(base, path, kOpenFlags);
         if (fd >= 0) return fd;
         error = errno;
@@ -318,6 +318,12 @@ unsigned usable_cpu_count() {
 #endif
     const unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? count : 1;
+}
+
+std::size_t open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 void raise_open_file_limit() {

@@ -4,9 +4,9 @@
 // from the root; a listing is read whole and closed before the walk descends,
 // so a deep walk holds one descriptor, and no listing buffer, per level.
 //
-// FolderListing serves walks that keep no descriptor per level: they open a
-// folder by its path below one open base folder and read its entries into one
-// buffer per thread.
+// Walks that keep no descriptor per level open each folder by its path below
+// an open base folder (open_below, which also takes paths longer than
+// PATH_MAX) and read the entries with one FolderListing buffer per thread.
 
 #include <cstdint>
 #include <functional>
@@ -111,6 +111,9 @@ private:
 
 /// How many CPUs this process may run on (its affinity mask), at least 1.
 unsigned usable_cpu_count();
+
+/// The soft limit of open descriptors; 0 when there is none to know.
+std::size_t open_file_limit();
 
 /// Raises the soft limit of open descriptors to the hard limit, once, so that
 /// very deep walks do not run out of them.

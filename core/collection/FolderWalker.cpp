@@ -8,7 +8,9 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/collection/MediaTypes.h"
 #include "platform/AsciiCase.h"
@@ -17,28 +19,34 @@
 namespace korimba {
 namespace {
 
-// Extensions (without the dot) as up to four folded bytes in one word; no
-// name holds a NUL, so the length is part of the word.
-constexpr std::uint32_t extension_key(const char* text, std::size_t length) {
-    std::uint32_t key = 0;
+// An extension (without its dot) of up to eight bytes, folded, as one word;
+// no name holds a NUL, so the length is part of the word.
+std::uint64_t extension_key(const char* text, std::size_t length) {
+    std::uint64_t key = 0;
     for (std::size_t i = 0; i < length; ++i)
-        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(fold_ascii(text[i]))) << (8 * i);
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(fold_ascii(text[i]))) << (8 * i);
     return key;
 }
 
-// The 33 extensions in an open-addressed table: a name costs one multiply
-// and, for most names, one or two compares.
+// The extensions of kMediaTypes in an open-addressed table: a name costs one
+// multiply and, for most names, one or two compares.
 class ExtensionTable {
 public:
     ExtensionTable() {
         for (const auto& type : kMediaTypes) {
             const std::string_view ext = type.extension.substr(1);
-            std::size_t slot = slot_of(extension_key(ext.data(), ext.size()));
+            longest_ = std::max(longest_, ext.size());
+            const std::uint64_t key = extension_key(ext.data(), ext.size());
+            std::size_t slot = slot_of(key);
             while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
-            slots_[slot] = extension_key(ext.data(), ext.size());
+            slots_[slot] = key;
         }
     }
-    bool contains(std::uint32_t key) const {
+    /// The longest extension, without its dot (at most 8).
+    std::size_t longest() const { return longest_; }
+    bool contains(const char* ext, std::size_t length) const {
+        if (length == 0 || length > longest_) return false;
+        const std::uint64_t key = extension_key(ext, length);
         for (std::size_t slot = slot_of(key);; slot = (slot + 1) % kSlots) {
             if (slots_[slot] == key) return true;
             if (slots_[slot] == 0) return false;
@@ -47,20 +55,17 @@ public:
 
 private:
     static constexpr std::size_t kSlots = 128;
-    static std::size_t slot_of(std::uint32_t key) { return (key * 0x9E3779B1u) >> 25; }
-    std::uint32_t slots_[kSlots] = {};
+    static std::size_t slot_of(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 57; }
+    std::uint64_t slots_[kSlots] = {};
+    std::size_t longest_ = 0;
 };
 
 // kMediaTypes is constant-initialised, so it is ready before this is built.
 const ExtensionTable kExtensions;
 
-// The longest extension of kMediaTypes, without its dot.
-constexpr std::size_t kLongestExtension = 4;
-
 struct Identity {
     std::uint64_t device, inode;
     friend bool operator==(const Identity&, const Identity&) = default;
-    friend auto operator<=>(const Identity&, const Identity&) = default;
 };
 
 struct IdentityHash {
@@ -71,8 +76,12 @@ struct IdentityHash {
 // that appending a name gives a path below it.
 struct Item {
     std::string dir;
-    bool claimed = false;  // a link's target, already marked as walked
+    std::uint64_t parent = 0;  // the listing it came from, while its worker may hold it open; 0: none
+    bool claimed = false;      // a link's target, already marked as walked
 };
+
+// Descriptors a worker may keep open for the folders it is walking down.
+constexpr std::size_t kMostHeldOpen = 8;
 
 struct FolderLink {
     std::string dir;  // the link's path, "/" appended
@@ -94,15 +103,12 @@ std::string joined(const std::string& dir, std::string_view name, bool as_folder
 }  // namespace
 
 bool is_media_name(std::string_view name) {
-    // The extension is what follows the last dot; all of kMediaTypes' are
-    // 2 to 4 bytes, so only the last five bytes need looking at.
+    // The extension is what follows the last dot, and none is long: only
+    // the last few bytes need looking at.
     const std::size_t size = name.size();
-    const std::size_t reach = std::min(size, kLongestExtension + 1);
-    for (std::size_t back = 1; back <= reach; ++back) {
-        if (name[size - back] != '.') continue;
-        const std::size_t length = back - 1;
-        return length >= 2 && kExtensions.contains(extension_key(name.data() + size - length, length));
-    }
+    const std::size_t reach = std::min(size, kExtensions.longest() + 1);
+    for (std::size_t back = 1; back <= reach; ++back)
+        if (name[size - back] == '.') return kExtensions.contains(name.data() + size - back + 1, back - 1);
     return false;
 }
 
@@ -113,8 +119,13 @@ struct FolderWalker::Walk {
         std::vector<Item> stack;
         std::vector<std::string> batch;  // found in the folder being listed
         std::vector<FolderLink> links;   // links to folders, for the next round
-        std::vector<Identity> walked;    // real folders of the first round
         std::vector<FolderError> errors;
+        // Folders met on the way up from links' targets: in the real tree or not.
+        std::unordered_map<Identity, bool, IdentityHash> placed;
+        // The last folders listed on the way down, open, oldest first, by
+        // the serial their listing got: their sub-folders open by name.
+        std::vector<std::pair<std::uint64_t, platform::Folder>> held;
+        std::uint64_t serial = 0;
     };
 
     FolderWalker& owner;
@@ -124,11 +135,10 @@ struct FolderWalker::Walk {
 
     std::vector<std::unique_ptr<Worker>> workers;
     const bool parallel;
+    std::size_t hold_at_most = kMostHeldOpen;
 
-    // Link rounds. Real folders are known by their identities, sorted, once
-    // the first round is over; folders of later rounds are claimed in `seen`.
+    // The folders walked in link rounds, and the targets claimed for them.
     bool link_round = false;
-    std::vector<Identity> real;
     std::mutex seen_mutex;
     std::unordered_set<Identity, IdentityHash> seen;
 
@@ -150,53 +160,113 @@ struct FolderWalker::Walk {
             workers.push_back(std::make_unique<Worker>());
             workers.back()->index = i;
         }
+        // All workers together hold at most a quarter of the descriptors
+        // the process may open, besides the two or three each has in hand.
+        if (const std::size_t limit = platform::open_file_limit(); limit != 0) {
+            const std::size_t each = limit / 4 / walker.threads_;
+            hold_at_most = std::min(kMostHeldOpen, each > 3 ? each - 3 : 0);
+        }
     }
 
     bool stopped() const { return owner.stopped(); }
 
     bool holds_root(const Identity& id) const { return std::find(holders.begin(), holders.end(), id) != holders.end(); }
 
-    // The first claim of a folder in a link round wins; real folders, walked
-    // in the first round, are taken already.
+    // In link rounds the first claim of a folder wins.
     bool claim(const Identity& id) {
-        if (holds_root(id) || std::binary_search(real.begin(), real.end(), id)) return false;
+        if (holds_root(id)) return false;
         const std::lock_guard lock(seen_mutex);
         return seen.insert(id).second;
     }
 
-    void enter(Worker& w, const Item& item) {
-        const std::size_t base = root_dir.size();
+    // Whether the target of the link `name` in `folder` lies in the real
+    // tree, and so was walked in the first round: its ".." chain meets the
+    // root before anything above it. Asking the target itself keeps the
+    // real tree's walk free of any record, or stat, per folder; "..",
+    // unlike a listing's d_ino, is also right across mount points and on
+    // overlayfs. A chain that cannot be followed up counts as outside.
+    bool in_real_tree(Worker& w, const platform::Folder& folder, std::string_view name, const Identity& target) {
+        if (const auto known = w.placed.find(target); known != w.placed.end()) return known->second;
+        std::vector<Identity> way{target};
+        bool inside = false;
         int error = 0;
+        auto current = folder.open_below(name.data(), name.size(), error);
+        while (current) {
+            auto up = current->open_parent();
+            const auto info = up ? up->stat_self() : std::nullopt;
+            if (!info) break;
+            const Identity id{info->device, info->inode};
+            if (id == holders.front()) {
+                inside = true;
+                break;
+            }
+            if (holds_root(id) || id == way.back()) break;  // above the root, or at the top
+            if (const auto known = w.placed.find(id); known != w.placed.end()) {
+                inside = known->second;
+                break;
+            }
+            way.push_back(id);
+            current = std::move(up);
+        }
+        for (const auto& id : way) w.placed.emplace(id, inside);
+        return inside;
+    }
+
+    // The folder `item` came from, when its worker still holds it open.
+    static const platform::Folder* held_parent(Worker& w, const Item& item) {
+        if (item.parent == 0) return nullptr;
+        // Serials grow down the way, so what lies past the parent is done with.
+        while (!w.held.empty() && w.held.back().first > item.parent) w.held.pop_back();
+        return !w.held.empty() && w.held.back().first == item.parent ? &w.held.back().second : nullptr;
+    }
+
+    std::optional<platform::Folder> open(Worker& w, const Item& item, int& error) {
+        const std::size_t base = root_dir.size();
+        if (const platform::Folder* parent = held_parent(w, item)) {
+            const std::size_t name_at = item.dir.rfind('/', item.dir.size() - 2) + 1;
+            auto folder = parent->open_below(item.dir.c_str() + name_at, item.dir.size() - name_at, error);
+            if (folder || (error != EMFILE && error != ENFILE)) return folder;
+        }
         auto folder = root.open_below(item.dir.c_str() + base, item.dir.size() - base, error);
+        if (!folder && (error == EMFILE || error == ENFILE) && !w.held.empty()) {
+            // Out of descriptors: those held for speed go first.
+            w.held.clear();
+            folder = root.open_below(item.dir.c_str() + base, item.dir.size() - base, error);
+        }
+        return folder;
+    }
+
+    void enter(Worker& w, const Item& item) {
+        int error = 0;
+        auto folder = open(w, item, error);
         if (!folder) {
             // Gone, or no folder any more, since it was listed: nothing to read.
             if (error != ENOENT && error != ENOTDIR) w.errors.push_back({std::string(without_slash(item.dir)), error});
             return;
         }
-        // One fstat a folder gives its true identity, mount points and
-        // overlayfs included, where the listing's d_ino may not be it.
-        const auto self = folder->stat_self();
-        if (!self) {
-            w.errors.push_back({std::string(without_slash(item.dir)), errno});
-            return;
+        // The real tree holds each folder once. Below a followed link, a
+        // folder may have been walked through an earlier link, or be a
+        // target claimed in this round.
+        if (link_round && !item.claimed) {
+            const auto self = folder->stat_self();
+            if (!self || !claim({self->device, self->inode})) return;
         }
-        const Identity id{self->device, self->inode};
-        if (!link_round) {
-            // The real tree has each folder once; only a bind mount could
-            // bring the root or a folder holding it back.
-            if (holds_root(id)) return;
-            w.walked.push_back(id);
-        } else if (!item.claimed && !claim(id)) {
-            return;
+        const std::size_t pending = w.stack.size();
+        const std::uint64_t serial = list(w, *folder, item.dir);
+        if (w.stack.size() > pending && hold_at_most > 0) {
+            if (w.held.size() >= hold_at_most) w.held.erase(w.held.begin());
+            w.held.emplace_back(serial, std::move(*folder));
         }
-        list(w, *folder, item.dir);
     }
 
     void found(Worker& w, const std::string& dir, std::string_view name, const platform::EntryInfo& info) {
         if (info.is_file && info.write_ticks >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
     }
 
-    void list(Worker& w, const platform::Folder& folder, const std::string& dir) {
+    // Lists `folder`: files found go out, sub-folders onto the stack. Returns
+    // the listing's serial, which the sub-folders name as their parent.
+    std::uint64_t list(Worker& w, const platform::Folder& folder, const std::string& dir, bool held = true) {
+        const std::uint64_t serial = held ? ++w.serial : 0;
         w.listing.start(folder);
         std::string_view name;
         platform::EntryType type;
@@ -204,21 +274,21 @@ struct FolderWalker::Walk {
             // Names from the listing end in a NUL, so stat takes them as they are.
             switch (type) {
                 case platform::EntryType::Folder:
-                    w.stack.push_back({joined(dir, name, true)});
+                    w.stack.push_back({joined(dir, name, true), serial});
                     break;
                 case platform::EntryType::File:
                     if (is_media_name(name))
                         if (const auto info = folder.stat_entry(name.data())) found(w, dir, name, *info);
                     break;
                 case platform::EntryType::Link:
-                    if (const auto info = folder.stat_entry(name.data())) linked(w, dir, name, *info);
+                    if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info);
                     break;
                 case platform::EntryType::Unknown:
                     if (const auto itself = folder.stat_entry_itself(name.data())) {
                         if (itself->is_link) {
-                            if (const auto info = folder.stat_entry(name.data())) linked(w, dir, name, *info);
+                            if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info);
                         } else if (itself->is_folder) {
-                            w.stack.push_back({joined(dir, name, true)});
+                            w.stack.push_back({joined(dir, name, true), serial});
                         } else if (is_media_name(name)) {
                             found(w, dir, name, *itself);
                         }
@@ -241,14 +311,19 @@ struct FolderWalker::Walk {
             out.files.fetch_add(w.batch.size(), std::memory_order_relaxed);
             w.batch.clear();
         }
+        return serial;
     }
 
     // `info` is the link's target (a broken link never gets here).
-    void linked(Worker& w, const std::string& dir, std::string_view name, const platform::EntryInfo& info) {
-        if (info.is_folder)
-            w.links.push_back({joined(dir, name, true), {info.device, info.inode}});
-        else if (is_media_name(name))
-            found(w, dir, name, info);
+    void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
+                const platform::EntryInfo& info) {
+        if (!info.is_folder) {
+            if (is_media_name(name)) found(w, dir, name, info);
+            return;
+        }
+        const Identity target{info.device, info.inode};
+        if (!holds_root(target) && !in_real_tree(w, folder, name, target))
+            w.links.push_back({joined(dir, name, true), target});
     }
 
     // Between rounds, while no worker runs: the links of the round just
@@ -262,19 +337,12 @@ struct FolderWalker::Walk {
             w->links.clear();
         }
         if (links.empty()) return items;
-        if (!link_round) {
-            link_round = true;
-            for (auto& w : workers) {
-                real.insert(real.end(), w->walked.begin(), w->walked.end());
-                std::vector<Identity>().swap(w->walked);
-            }
-            std::sort(real.begin(), real.end());
-        }
+        link_round = true;
         std::sort(links.begin(), links.end(), [](const FolderLink& a, const FolderLink& b) {
             return without_slash(a.dir) < without_slash(b.dir);
         });
         for (auto& link : links)
-            if (claim(link.target)) items.push_back({std::move(link.dir), true});
+            if (claim(link.target)) items.push_back({std::move(link.dir), 0, true});
         return items;
     }
 
@@ -284,13 +352,14 @@ struct FolderWalker::Walk {
                 w.stack.clear();
                 break;
             }
-            const Item item = std::move(w.stack.back());
-            w.stack.pop_back();
-            enter(w, item);
+            // Helpers start once there is more than one folder to walk.
             if (parallel && w.stack.size() > 1) {
                 if (!helpers_started && w.index == 0) start_helpers();
                 if (hungry.load(std::memory_order_relaxed) > 0) share(w);
             }
+            const Item item = std::move(w.stack.back());
+            w.stack.pop_back();
+            enter(w, item);
         }
     }
 
@@ -301,7 +370,10 @@ struct FolderWalker::Walk {
         unsigned woken = 0;
         {
             const std::lock_guard lock(mutex);
-            for (std::size_t i = 0; i < give; ++i) shared.push_back(std::move(w.stack[i]));
+            for (std::size_t i = 0; i < give; ++i) {
+                shared.push_back(std::move(w.stack[i]));
+                shared.back().parent = 0;  // its parent stays open here, if at all
+            }
             woken = waiting;
         }
         w.stack.erase(w.stack.begin(), w.stack.begin() + static_cast<std::ptrdiff_t>(give));
@@ -363,6 +435,7 @@ struct FolderWalker::Walk {
     void run(Worker& w) {
         for (;;) {
             drain(w);
+            w.held.clear();
             if (parallel) {
                 if (!refill(w)) return;
             } else {
@@ -372,9 +445,13 @@ struct FolderWalker::Walk {
         }
     }
 
-    void find_holders() {
+    // False, with errno in `error`, when the root cannot tell its identity.
+    bool find_holders(int& error) {
         const auto self = root.stat_self();
-        if (!self) return;
+        if (!self) {
+            error = errno;
+            return false;
+        }
         holders.push_back({self->device, self->inode});
         // The folders that physically hold the root, up to the top, whose ".." is itself...
         auto current = root.open_parent();
@@ -394,6 +471,7 @@ struct FolderWalker::Walk {
                 if (!holds_root(id)) holders.push_back(id);
             }
         }
+        return true;
     }
 
     void finish() {
@@ -418,10 +496,12 @@ bool FolderWalker::walk(const std::string& root) {
         root_error_ = error;
         return false;
     }
+    if (stopped()) return true;
     Walk walk(*this, root == "/" ? root : root + "/", std::move(*folder));
-    walk.find_holders();
+    if (!walk.find_holders(root_error_)) return false;
     Walk::Worker& first = *walk.workers[0];
-    walk.list(first, walk.root, walk.root_dir);
+    // The root's sub-folders open by name below the root itself.
+    walk.list(first, walk.root, walk.root_dir, false);
     walk.run(first);
     walk.finish();
     return true;
@@ -433,7 +513,7 @@ void FolderWalker::take_found(std::vector<std::string>& into) {
         const std::lock_guard lock(out.mutex);
         if (out.found.empty()) continue;
         if (into.empty()) {
-            into.swap(out.found);
+            into = std::exchange(out.found, {});
         } else {
             into.insert(into.end(), std::make_move_iterator(out.found.begin()), std::make_move_iterator(out.found.end()));
             std::vector<std::string>().swap(out.found);

@@ -14,8 +14,9 @@
 //   target's last write; broken links and special files (FIFOs, sockets,
 //   devices) are never entries, and nothing but folders is ever opened.
 //
-// Folders are opened by their path below the root's descriptor, never one
-// descriptor per level, so depth is bounded by memory alone.
+// A worker opens a folder by name below its parent while it still holds the
+// parent open (a few folders at most), else by its path below the root's
+// descriptor: no descriptor per level, so depth is bounded by memory alone.
 
 #include <atomic>
 #include <cstdint>

@@ -1,1 +1,557 @@
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include "core/collection/FolderWalker.h"
+#include "core/collection/MediaTypes.h"
+#include "platform/Directory.h"
+#include "TempTree.h"
+#include "Unprivileged.h"
+
+namespace korimba {
+namespace {
+
+using testing::TempTree;
+using Paths = std::vector<std::string>;
+using Errors = std::vector<std::pair<std::string, int>>;
+
+constexpr std::int64_t kOld = 315532800;  // 1980-01-01
+
+std::int64_t ticks_of(std::int64_t unix_seconds, long nanoseconds = 0) {
+    return unix_seconds * 10000000LL + nanoseconds / 100 + platform::kUnixEpochTicks;
+}
+
+struct Walked {
+    bool ok = false;
+    int root_error = 0;
+    Paths found;  // sorted
+    Errors errors;
+    WalkProgress progress;
+};
+
+Walked walk(const std::string& root, unsigned threads = 1, std::int64_t threshold = 0) {
+    FolderWalker walker({threshold, threads});
+    Walked result;
+    result.ok = walker.walk(root);
+    result.root_error = walker.root_error();
+    walker.take_found(result.found);
+    std::sort(result.found.begin(), result.found.end());
+    for (auto& e : walker.take_errors()) result.errors.emplace_back(std::move(e.path), e.error);
+    result.progress = walker.progress();
+    return result;
+}
+
+// The exit code of `check` run in a forked child; -1 when it did not exit.
+int run_in_child(const std::function<int()>& check) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) ::_exit(check());
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Makes `depth` nested folders named `component` below `base` through
+// descriptors (the path soon outgrows PATH_MAX), with "<level>.mp3" in each;
+// returns the files' paths.
+Paths make_deep_tree(const std::string& base, const std::string& component, int depth) {
+    Paths files;
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string path = base;
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        ::mkdirat(fd, component.c_str(), 0755);
+        const int child = ::openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = child;
+        path += "/" + component;
+        const std::string name = std::to_string(level) + ".mp3";
+        const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (file >= 0) ::close(file);
+        files.push_back(path + "/" + name);
+    }
+    if (fd >= 0) ::close(fd);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(MediaNames, TheExtensionAfterTheLastDotDecidesWithCaseIgnored) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a.mp3", true},        {"b.MP3", true},          {"c.Mp3", true},       {".mp3", true},
+        {"x..mp3", true},       {"y.aiff", true},         {"z.AIF", true},       {"v.mpv2", true},
+        {"w.mp2v", true},       {"r.RM", true},           {"t.au", true},        {"u.mpeg", true},
+        {"p.MIDI", true},       {"q.mid", true},          {"Album.mp3.ogg", true},
+        {"d.mp3x", false},      {"emp3", false},          {"mp3", false},        {"f.mp3.bak", false},
+        {"g.m2ts", false},      {"h.m4a", false},         {"i.flac", false},     {"x.mp3.", false},
+        {"j.mp3 ", false},      {"k.aifff", false},       {"l.r", false},        {"m.", false},
+        {"n.mpeg4", false},     {"o.MP3.part", false},    {"", false},           {".", false},
+        // Only A-Z fold: a byte one case bit away from a digit is another byte.
+        {"s.mp\x13", false},    {"s.MP\x13", false},      {"s.m\x11v", false},   {"s.mp\x12v", false},
+    };
+    TempTree tree;
+    Paths expected;
+    for (const auto& [name, media] : cases) {
+        EXPECT_EQ(is_media_name(name), media) << '"' << name << '"';
+        if (*name == '\0' || std::string_view(name) == ".") continue;
+        const std::string file = tree.file(name);
+        if (media) expected.push_back(file);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walk(tree.root()).found, expected);
+}
+
+TEST(MediaNames, AgreeWithTheTableOnEveryExtensionInEveryCase) {
+    // The table's test (the name ends in one of the extensions, case ignored)
+    // and the walker's (the part after the last dot is one) agree, as no
+    // extension holds a second dot.
+    std::vector<std::string> names;
+    for (const auto& type : kMediaTypes) {
+        const std::string ext(type.extension);
+        std::string upper = ext, mixed = ext;
+        for (std::size_t i = 0; i < ext.size(); ++i) {
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(ext[i])));
+            if (i % 2 == 1) mixed[i] = upper[i];
+        }
+        for (const std::string& e : {ext, upper, mixed}) {
+            names.push_back("x" + e);
+            names.push_back("x" + e + "x");
+            names.push_back("x" + e.substr(0, e.size() - 1));
+            names.push_back("x" + e.substr(1));
+            names.push_back("x" + e + ".");
+            names.push_back("x." + e);
+        }
+    }
+    for (const auto& name : names) EXPECT_EQ(is_media_name(name), media_type_row(name) >= 0) << '"' << name << '"';
+}
+
+TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
+    TempTree tree;
+    const std::int64_t when = 1700000000;
+    TempTree::set_write_time(tree.file("at.mp3"), when, 500);
+    TempTree::set_write_time(tree.file("before.mp3"), when, 400);
+    TempTree::set_write_time(tree.file("after.mp3"), when + 1);
+    TempTree::set_write_time(tree.file("sub/old.ogg"), kOld);
+    for (const unsigned threads : {1u, 4u}) {
+        EXPECT_EQ(walk(tree.root(), threads, ticks_of(when, 500)).found,
+                  (Paths{tree.path("after.mp3"), tree.path("at.mp3")}));
+        // The threshold of 0 takes everything written since 1601.
+        EXPECT_EQ(walk(tree.root(), threads).found.size(), 4u);
+    }
+}
+
+TEST(FolderWalker, ReportsNamesByteForByteAndWalksFoldersNamedLikeMedia) {
+    TempTree tree;
+    const std::string odd = "\xff\xfe bad \x01\nline.mp3";
+    const Paths expected = {
+        tree.path(".hidden.mp3"),
+        tree.path("Album /a.mp3"),   // a folder name ending in a blank
+        tree.path("Album.mp3/inside.ogg"),
+        tree.path("Disc./b.wav"),    // and one ending in a dot
+        tree.path(odd),
+        tree.path("曲/歌.mp3"),
+    };
+    for (const auto& path : expected) tree.file(path.substr(tree.root().size() + 1));
+    tree.file("x.mp3.");  // not media: its extension is empty
+    tree.file("y.mp3 ");  // nor this: "mp3 "
+    auto sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    const Walked result = walk(tree.root());
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.found, sorted);
+    EXPECT_TRUE(result.errors.empty());
+    // The root and its five sub-folders; the folder named like media is no file.
+    EXPECT_EQ(result.progress.folders, 5u);
+    EXPECT_EQ(result.progress.files, expected.size());
+
+    // A root whose own name ends in a blank is taken as it is.
+    EXPECT_EQ(walk(tree.path("Album ")).found, Paths{tree.path("Album /a.mp3")});
+}
+
+TEST(FolderWalker, TheRootSlashJoinsAsSlashName) {
+    TempTree tree;
+    tree.file("a.mp3");
+    tree.file("sub/b.ogg");
+    tree.link("sub", "to-sub");
+    const int code = run_in_child([&] {
+        if (::chroot(tree.root().c_str()) != 0 || ::chdir("/") != 0) return 77;
+        const Walked result = walk("/", 2);
+        return result.found == Paths{"/a.mp3", "/sub/b.ogg"} ? 0 : 1;
+    });
+    if (code == 77) GTEST_SKIP() << "chroot is not allowed here";
+    EXPECT_EQ(code, 0);
+}
+
+TEST(FolderWalker, ARootThatIsNoReadableFolderFails) {
+    TempTree tree;
+    const std::string file = tree.file("a.mp3");
+    const std::pair<std::string, int> cases[] = {
+        {tree.path("missing"), ENOENT},
+        {file, ENOTDIR},
+        {tree.path(std::string(300, 'x')), ENAMETOOLONG},  // a name longer than any may be
+        {tree.path(std::string(5000, 'x')), ENAMETOOLONG},
+    };
+    for (const auto& [root, error] : cases) {
+        FolderWalker walker({0, 2});
+        EXPECT_FALSE(walker.walk(root)) << root.substr(0, 80);
+        EXPECT_EQ(walker.root_error(), error) << root.substr(0, 80);
+        Paths found;
+        walker.take_found(found);
+        EXPECT_TRUE(found.empty());
+        EXPECT_TRUE(walker.take_errors().empty());
+    }
+}
+
+TEST(FolderWalker, ReportsUnreadableFoldersSortedAndWalksOn) {
+    TempTree tree;
+    tree.file("open/song.mp3");
+    tree.file("open/locked/secret.mp3");
+    tree.file("b-locked/secret.mp3");
+    tree.file("a/c-locked/deeper/secret.mp3");
+    tree.file("a/d.mp3");
+    tree.file("shut/x.mp3");
+    ::chmod(tree.root().c_str(), 0755);
+    for (const char* locked : {"open/locked", "b-locked", "a/c-locked"}) ::chmod(tree.path(locked).c_str(), 0);
+    ::chmod(tree.path("shut").c_str(), 0);
+    const Paths expected = {tree.path("a/d.mp3"), tree.path("open/song.mp3")};
+    const Errors errors = {
+        {tree.path("a/c-locked"), EACCES}, {tree.path("b-locked"), EACCES}, {tree.path("open/locked"), EACCES},
+        {tree.path("shut"), EACCES},
+    };
+    // Root reads every folder, so the walks run in a child without that power.
+    const int code = testing::run_unprivileged([&] {
+        int failures = 0;
+        for (const unsigned threads : {1u, 4u}) {
+            const Walked result = walk(tree.root(), threads);
+            if (!result.ok || result.found != expected || result.errors != errors) ++failures;
+            // The root itself unreadable: the walk fails.
+            const Walked shut = walk(tree.path("shut"), threads);
+            if (shut.ok || shut.root_error != EACCES || !shut.found.empty() || !shut.errors.empty()) ++failures;
+        }
+        return failures;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(FolderWalker, AFolderThatVanishesDuringTheWalkIsNoError) {
+    TempTree tree;
+    constexpr int kFolders = 200;
+    Paths all;
+    for (int d = 0; d < kFolders; ++d)
+        for (int f = 0; f < 40; ++f) all.push_back(tree.file("lib/" + std::to_string(d) + "/" + std::to_string(f) + ".mp3"));
+    std::sort(all.begin(), all.end());
+    tree.folder("gone");
+    // One worker walks the root's sub-folders from the last listed back;
+    // once the root is listed, the first half listed moves out of the tree
+    // (one rename each, far quicker than walking a folder), so most of them
+    // are gone when the walk gets there.
+    Paths order;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.path("lib")))
+        order.push_back(entry.path().filename().string());
+    FolderWalker walker({0, 1});
+    std::thread mover([&] {
+        while (walker.progress().folders == 0) std::this_thread::yield();
+        for (std::size_t i = 0; i < order.size() / 2; ++i)
+            std::rename(tree.path("lib/" + order[i]).c_str(), tree.path("gone/" + order[i]).c_str());
+    });
+    EXPECT_TRUE(walker.walk(tree.path("lib")));
+    mover.join();
+    Paths found;
+    walker.take_found(found);
+    std::sort(found.begin(), found.end());
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), found.begin(), found.end()));
+    const auto errors = walker.take_errors();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " errors, the first " << errors.front().path << ": "
+                                << errors.front().error;
+}
+
+TEST(FolderWalker, WalksTreesDeeperThanPathMax) {
+    TempTree tree;
+    const Paths expected = make_deep_tree(tree.root(), std::string(200, 'd'), 30);
+    ASSERT_GT(expected.back().size(), 4096u + 1000u);
+    for (const unsigned threads : {1u, 3u}) {
+        const Walked result = walk(tree.root(), threads);
+        EXPECT_EQ(result.found, expected);
+        EXPECT_TRUE(result.errors.empty());
+        EXPECT_EQ(result.progress.folders, 31u);
+    }
+}
+
+TEST(FolderWalker, WalksTreesDeeperThanTheOpenFileLimit) {
+    TempTree tree;
+    // 300 levels of 40 bytes: far more levels than descriptors, and deeper than PATH_MAX.
+    const Paths expected = make_deep_tree(tree.root(), std::string(40, 'n'), 300);
+    tree.link(tree.path(""), "loop");  // and a link back up, opened below the root
+    ASSERT_GT(expected.back().size(), 2 * 4096u);
+    // With 8 workers on 64 descriptors none holds folders open: every folder
+    // opens by its path below the root, a piece at a time.
+    for (const unsigned threads : {1u, 8u}) {
+        const int code = run_in_child([&] {
+            const rlimit low{64, 64};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 2;
+            const Walked result = walk(tree.root(), threads);
+            return result.ok && result.found == expected && result.errors.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << threads << " threads";
+    }
+}
+
+TEST(FolderWalker, StopEndsTheWalkAndEveryLaterOne) {
+    TempTree tree;
+    Paths all;
+    for (int a = 0; a < 30; ++a)
+        for (int b = 0; b < 20; ++b) all.push_back(tree.file(std::to_string(a) + "/" + std::to_string(b) + "/x.mp3"));
+    std::sort(all.begin(), all.end());
+
+    for (const unsigned threads : {1u, 8u}) {
+        // Stopped before it starts: nothing is listed.
+        FolderWalker before({0, threads});
+        before.stop();
+        EXPECT_TRUE(before.stopped());
+        EXPECT_TRUE(before.walk(tree.root()));
+        Paths found;
+        before.take_found(found);
+        EXPECT_TRUE(found.empty());
+        EXPECT_EQ(before.progress().folders, 0u);
+
+        // Stopped from another thread once it is under way: the walk ends
+        // with what it has, and no worker is left waiting.
+        FolderWalker during({0, threads});
+        std::thread stopper([&] {
+            while (during.progress().folders == 0) std::this_thread::yield();
+            during.stop();
+        });
+        EXPECT_TRUE(during.walk(tree.root()));
+        stopper.join();
+        EXPECT_TRUE(during.stopped());
+        during.take_found(found);
+        std::sort(found.begin(), found.end());
+        EXPECT_TRUE(std::includes(all.begin(), all.end(), found.begin(), found.end()));
+        const std::size_t folders = during.progress().folders;
+        EXPECT_TRUE(during.walk(tree.root()));
+        EXPECT_EQ(during.progress().folders, folders);
+    }
+}
+
+TEST(FolderWalker, TakeFoundWhileWalkingLosesAndRepeatsNothing) {
+    TempTree tree;
+    Paths all;
+    for (int a = 0; a < 50; ++a)
+        for (int b = 0; b < 8; ++b) all.push_back(tree.file(std::to_string(a) + "/" + std::to_string(b) + ".ogg"));
+    std::sort(all.begin(), all.end());
+    FolderWalker walker({0, 8});
+    Paths taken;
+    std::atomic<bool> over{false};
+    std::thread taker([&] {
+        while (!over.load()) walker.take_found(taken);
+    });
+    EXPECT_TRUE(walker.walk(tree.root()));
+    over = true;
+    taker.join();
+    walker.take_found(taken);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, all);
+    EXPECT_EQ(walker.progress().files, all.size());
+    EXPECT_EQ(walker.progress().folders, 51u);
+}
+
+TEST(FolderWalker, FileLinksCountByTheirTargetAndBrokenLinksAreSkipped) {
+    TempTree tree;
+    const std::int64_t mark = 1600000000;
+    const std::string old_target = tree.file("out/old.mp3");
+    const std::string new_target = tree.file("out/new.mp3");
+    TempTree::set_write_time(old_target, mark - 86400);
+    TempTree::set_write_time(new_target, mark + 86400);
+    tree.folder("lib");
+    tree.link(old_target, "lib/to-old.mp3");
+    tree.link(new_target, "lib/to-new.mp3");
+    tree.link("../out/new.mp3", "lib/relative.ogg");
+    tree.link(new_target, "lib/not-media.txt");
+    tree.link(tree.path("out/nowhere.mp3"), "lib/broken.mp3");
+    tree.link("self.mp3", "lib/self.mp3");  // a link to itself
+    // The links' own times lie on the other side of the mark.
+    TempTree::set_write_time(tree.path("lib/to-old.mp3"), mark + 86400);
+    TempTree::set_write_time(tree.path("lib/to-new.mp3"), mark - 86400);
+    TempTree::set_write_time(tree.path("lib/relative.ogg"), mark - 86400);
+    const Walked result = walk(tree.path("lib"), 1, ticks_of(mark));
+    EXPECT_EQ(result.found, (Paths{tree.path("lib/relative.ogg"), tree.path("lib/to-new.mp3")}));
+    EXPECT_TRUE(result.errors.empty());
+}
+
+TEST(FolderWalker, SpecialFilesAreNeverEntriesAndNeverOpened) {
+    TempTree tree;
+    tree.file("lib/song.mp3");
+    ASSERT_EQ(::mkfifo(tree.path("lib/pipe.mp3").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = tree.path("lib/socket.mp3");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    tree.link(tree.path("lib/pipe.mp3"), "lib/to-pipe.mp3");
+    tree.link(tree.path("lib/pipe.mp3"), "lib/to-pipe-folder");
+    // A walk that opened the FIFO would wait for a writer forever.
+    for (const unsigned threads : {1u, 2u}) {
+        const Walked result = walk(tree.path("lib"), threads);
+        EXPECT_EQ(result.found, Paths{tree.path("lib/song.mp3")});
+        EXPECT_TRUE(result.errors.empty());
+    }
+    ::close(sock);
+}
+
+TEST(FolderWalker, DevicesAreNeverEntries) {
+    TempTree tree;
+    tree.file("song.mp3");
+    if (::mknod(tree.path("null.mp3").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "mknod is not allowed here";
+    tree.link(tree.path("null.mp3"), "to-null.mp3");
+    EXPECT_EQ(walk(tree.root()).found, Paths{tree.path("song.mp3")});
+}
+
+TEST(FolderWalker, ALinkToARealFolderAddsNothing) {
+    TempTree tree;
+    tree.file("lib/a/1.mp3");
+    tree.file("lib/a/b/2.mp3");
+    tree.link(tree.path("lib/a"), "lib/0-alias");  // sorts before the real path
+    tree.link("..", "lib/a/b/up");                  // relative, and back up the tree
+    tree.folder("lib/z");
+    tree.link(tree.path("lib/a/b"), "lib/z/deep-alias");
+    for (const unsigned threads : {1u, 4u}) {
+        const Walked result = walk(tree.path("lib"), threads);
+        EXPECT_EQ(result.found, (Paths{tree.path("lib/a/1.mp3"), tree.path("lib/a/b/2.mp3")}));
+        EXPECT_EQ(result.progress.folders, 4u);  // lib, a, b, z
+    }
+}
+
+TEST(FolderWalker, LinksToTheRootOrAnythingAboveItAddNothing) {
+    TempTree tree;
+    tree.file("outside.mp3");
+    tree.file("lib/music/in.mp3");
+    tree.file("p/side.mp3");
+    tree.link("/", "lib/music/slash");
+    tree.link(tree.root(), "lib/music/grandparent");
+    tree.link("..", "lib/music/parent");
+    tree.link(tree.path("lib/music"), "lib/music/self");
+    tree.link(".", "lib/music/dot");
+    tree.link(tree.path("p"), "lib/music/to-p");
+    tree.link(tree.path("lib"), "p/link");
+    // Given as "p/link/music", the root is held by "p" as well as by "lib".
+    const std::pair<std::string, Paths> cases[] = {
+        {"lib/music", {tree.path("lib/music/in.mp3"), tree.path("lib/music/to-p/side.mp3")}},
+        {"p/link/music", {tree.path("p/link/music/in.mp3")}},
+    };
+    for (const auto& [root, expected] : cases) {
+        const Walked result = walk(tree.path(root), 4);
+        EXPECT_EQ(result.found, expected) << root;
+        EXPECT_TRUE(result.errors.empty()) << root;
+    }
+}
+
+TEST(FolderWalker, AFolderLinkedTwiceIsWalkedOnceUnderTheFirstLinkInPathOrder) {
+    TempTree tree;
+    tree.file("out/x/1.mp3");
+    tree.file("far/y/2.mp3");
+    tree.file("far/y/sub/3.mp3");
+    tree.folder("lib/m");
+    tree.link(tree.path("out/x"), "lib/m/x-b");
+    tree.link(tree.path("out/x"), "lib/m/x-a");
+    tree.link(tree.path("out/x"), "lib/m-x-2");
+    tree.link(tree.path("out/x"), "lib/m-x");  // before "m-x-2" and "m/x-a"; "out/x" is also "z/x"
+    tree.link(tree.path("out"), "lib/z");
+    // Found below a followed link, "z/a" waits for the next round, by when
+    // the link "zz" has taken its target, although "z/a" < "zz".
+    tree.link(tree.path("far/y"), "out/a");
+    tree.link(tree.path("far/y"), "lib/zz");
+    for (const unsigned threads : {1u, 4u}) {
+        const Walked result = walk(tree.path("lib"), threads);
+        EXPECT_EQ(result.found, (Paths{tree.path("lib/m-x/1.mp3"), tree.path("lib/zz/2.mp3"),
+                                       tree.path("lib/zz/sub/3.mp3")}));
+        EXPECT_TRUE(result.errors.empty());
+    }
+}
+
+TEST(FolderWalker, ALadderOfDoubleLinksFindsEachFileOnce) {
+    // Rung i holds i.mp3 and two links to rung i + 1: a walk that followed
+    // both would meet the last rung 2^44 times. The paths pass 44 links,
+    // more than one lookup follows, so they open a component at a time.
+    constexpr int kRungs = 45;
+    TempTree tree;
+    Paths expected;
+    std::string via = tree.path("lib/0");
+    for (int i = 0; i < kRungs; ++i) {
+        const std::string rung = i == 0 ? "lib/0" : "out/" + std::to_string(i);
+        tree.file(rung + "/" + std::to_string(i) + ".mp3");
+        expected.push_back(via + "/" + std::to_string(i) + ".mp3");
+        if (i + 1 < kRungs) {
+            const std::string next = tree.path("out/" + std::to_string(i + 1));
+            tree.link(next, rung + "/a");
+            tree.link(next, rung + "/b");
+            via += "/a";
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    for (const unsigned threads : {1u, 4u}) {
+        const Walked result = walk(tree.path("lib"), threads);
+        EXPECT_EQ(result.found, expected);
+        EXPECT_TRUE(result.errors.empty());
+        EXPECT_EQ(result.progress.folders, static_cast<std::size_t>(kRungs + 1));
+    }
+}
+
+TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
+    TempTree tree;
+    for (int artist = 0; artist < 12; ++artist)
+        for (int album = 0; album < 4; ++album)
+            for (int track = 0; track < 6; ++track)
+                tree.file("lib/" + std::to_string(artist) + "/" + std::to_string(album) + "/" +
+                          std::to_string(track) + (track % 3 == 0 ? ".MP3" : track % 3 == 1 ? ".ogg" : ".flac"));
+    for (int i = 0; i < 20; ++i) {
+        tree.file("out/" + std::to_string(i) + "/t.wav");
+        tree.file("out/" + std::to_string(i) + "/inner/u.avi");
+        // Links to outside folders, to folders inside, between them, and back up.
+        tree.link(tree.path("out/" + std::to_string(i)), "lib/" + std::to_string(i % 12) + "/link" + std::to_string(i));
+        tree.link(tree.path("out/" + std::to_string((i + 1) % 20)), "out/" + std::to_string(i) + "/next");
+        tree.link(tree.path("lib/" + std::to_string(i % 12) + "/1"), "out/" + std::to_string(i) + "/back");
+        tree.link(tree.path("out/" + std::to_string(i) + "/inner"), "lib/" + std::to_string((i + 5) % 12) + "/0/in" +
+                                                                         std::to_string(i));
+        tree.link(tree.path("out/" + std::to_string(i) + "/t.wav"),
+                  "lib/" + std::to_string(i % 12) + "/2/t" + std::to_string(i) + ".mp3");
+    }
+    tree.link(tree.path("lib"), "lib/3/lib");
+    const Walked one = walk(tree.path("lib"), 1);
+    ASSERT_GT(one.found.size(), 12u * 4 * 4);
+    for (int run = 0; run < 3; ++run) {
+        const Walked eight = walk(tree.path("lib"), 8);
+        EXPECT_EQ(eight.found, one.found);
+        EXPECT_EQ(eight.progress.folders, one.progress.folders);
+        EXPECT_EQ(eight.errors, one.errors);
+    }
+    // Each outside folder was walked once, under one of the links to it.
+    const auto named = [&](const std::string& name) {
+        return std::count_if(one.found.begin(), one.found.end(), [&](const std::string& path) {
+            return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+        });
+    };
+    EXPECT_EQ(named("/t.wav"), 20);
+    EXPECT_EQ(named("/u.avi"), 20);
+    EXPECT_TRUE(one.errors.empty());
+}
+
+}  // namespace
+}  // namespace korimba
