@@ -16,7 +16,6 @@
 #include <string>
 
 #include "bench/SyntheticLibrary.h"
-#include "core/collection/FileFinder.h"
 #include "core/collection/FolderWalker.h"
 #include "core/collection/MediaTypes.h"
 #include "core/session/Session.h"
@@ -69,29 +68,6 @@ std::int64_t threshold_ticks_1000_days_ago() {
                          .count();
     return (now - 1000LL * 86400) * kTicksPerSecond + korimba::platform::kUnixEpochTicks;
 }
-
-void BM_FinderWalk(benchmark::State& state) {
-    const std::string& root = library_root();
-    const auto patterns = korimba::search_patterns();
-    const std::int64_t threshold = threshold_ticks_1000_days_ago();
-    std::int64_t reported = 0, entries = 0;
-    for (auto _ : state) {
-        korimba::FileFinder finder;
-        finder.set_patterns(patterns);
-        finder.set_threshold(threshold);
-        reported = entries = 0;
-        finder.on_found = [&](const std::string& path) {
-            benchmark::DoNotOptimize(path.data());
-            ++reported;
-        };
-        finder.on_entry = [&] { ++entries; };
-        finder.search(root);
-    }
-    state.counters["reported"] = static_cast<double>(reported);
-    state.counters["entries"] = static_cast<double>(entries);
-    state.SetItemsProcessed(state.iterations() * entries);
-}
-BENCHMARK(BM_FinderWalk)->Unit(benchmark::kMillisecond);
 
 // Argument: the number of threads, 0 for as many as the process may use.
 void BM_WalkerWalk(benchmark::State& state) {

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -149,12 +148,6 @@ std::optional<Folder> Folder::open_below(const char* path, std::size_t length, i
 
 std::optional<Folder> Folder::open_parent() const {
     const int fd = ::openat(fd_, "..", kOpenFlags);
-    if (fd < 0) return std::nullopt;
-    return Folder(fd);
-}
-
-std::optional<Folder> Folder::open_child(const char* name) const {
-    const int fd = ::openat(fd_, name, kOpenFlags);
     if (fd < 0) return std::nullopt;
     return Folder(fd);
 }
@@ -324,17 +317,6 @@ std::size_t open_file_limit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
     return static_cast<std::size_t>(limit.rlim_cur);
-}
-
-void raise_open_file_limit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-            limit.rlim_cur = limit.rlim_max;
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
-    });
 }
 
 }  // namespace korimba::platform

@@ -46,8 +46,6 @@ public:
     /// Opens the folder `path`, following links; nothing when it is no
     /// readable folder (missing, a file, no access, too long).
     static std::optional<Folder> open(const std::string& path);
-    /// Opens the sub-folder `name` of this folder, following links.
-    std::optional<Folder> open_child(const char* name) const;
 
     /// Opens the folder `path` (absolute, or relative to the current folder),
     /// following links, also when it is longer than PATH_MAX; nothing when it
@@ -115,8 +113,5 @@ unsigned usable_cpu_count();
 /// The soft limit of open descriptors; 0 when there is none to know.
 std::size_t open_file_limit();
 
-/// Raises the soft limit of open descriptors to the hard limit, once, so that
-/// very deep walks do not run out of them.
-void raise_open_file_limit();
 
 }  // namespace korimba::platform

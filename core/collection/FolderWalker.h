@@ -39,10 +39,6 @@ struct WalkProgress {
     std::size_t files = 0;    ///< files found
 };
 
-/// True when the part of `name` after its last "." is one of the extensions
-/// of kMediaTypes, ASCII case ignored.
-bool is_media_name(std::string_view name);
-
 class FolderWalker {
 public:
     struct Settings {

@@ -49,7 +49,61 @@ constexpr KeepEndingsByLastByte group_keep_endings() {
 
 constexpr KeepEndingsByLastByte kKeepEndingsByLastByte = group_keep_endings();
 
+// An extension (without its dot) of up to eight bytes, folded, as one word;
+// no name holds a NUL, so the length is part of the word.
+std::uint64_t extension_key(const char* text, std::size_t length) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(fold_ascii(text[i]))) << (8 * i);
+    return key;
+}
+
+// The extensions of kMediaTypes in an open-addressed table: a name costs one
+// multiply and, for most names, one or two compares.
+class ExtensionTable {
+public:
+    ExtensionTable() {
+        for (const auto& type : kMediaTypes) {
+            const std::string_view ext = type.extension.substr(1);
+            longest_ = std::max(longest_, ext.size());
+            const std::uint64_t key = extension_key(ext.data(), ext.size());
+            std::size_t slot = slot_of(key);
+            while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+            slots_[slot] = key;
+        }
+    }
+    /// The longest extension, without its dot (at most 8).
+    std::size_t longest() const { return longest_; }
+    bool contains(const char* ext, std::size_t length) const {
+        if (length == 0 || length > longest_) return false;
+        const std::uint64_t key = extension_key(ext, length);
+        for (std::size_t slot = slot_of(key);; slot = (slot + 1) % kSlots) {
+            if (slots_[slot] == key) return true;
+            if (slots_[slot] == 0) return false;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 128;
+    static std::size_t slot_of(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 57; }
+    std::uint64_t slots_[kSlots] = {};
+    std::size_t longest_ = 0;
+};
+
+// kMediaTypes is constant-initialised, so it is ready before this is built.
+const ExtensionTable kExtensions;
+
 }  // namespace
+
+bool is_media_name(std::string_view name) {
+    // The extension is what follows the last dot, and none is long: only
+    // the last few bytes need looking at.
+    const std::size_t size = name.size();
+    const std::size_t reach = std::min(size, kExtensions.longest() + 1);
+    for (std::size_t back = 1; back <= reach; ++back)
+        if (name[size - back] == '.') return kExtensions.contains(name.data() + size - back + 1, back - 1);
+    return false;
+}
 
 bool ends_with_ending(std::string_view text, std::string_view ending) {
     // Endings are ASCII, so comparing bytes from the end is comparing characters;

@@ -26,6 +26,11 @@ extern const std::array<std::string_view, 36> kKeepEndings;
 /// ASCII case ignored; a shorter text matches only when it equals the ending.
 bool ends_with_ending(std::string_view text, std::string_view ending);
 
+/// True when the part of `name` after its last "." is one of the 33
+/// extensions, ASCII case ignored: the finder's one test per name, the same
+/// answer as media_type_row(name) >= 0.
+bool is_media_name(std::string_view name);
+
 /// The row whose extension `name` ends with, or -1.
 int media_type_row(std::string_view name);
 
