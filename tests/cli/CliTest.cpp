@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <ostream>
@@ -420,6 +423,38 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     clear_output();
     EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::NotWritten);
     EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
+}
+
+// The walk runs on as many threads as the CPUs the process may use; the
+// playlist must not depend on how many that is.
+TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
+    for (int artist = 0; artist < 40; ++artist)
+        for (int album = 0; album < 5; ++album)
+            for (const char* track : {"01 a.mp3", "02 B.OGG", "cover.jpg", "03 c.Wav"})
+                tree.file("work/Lib/" + std::to_string(artist) + "/" + std::to_string(album) + "/" + track);
+    ::symlink(tree.path("work/Lib/7").c_str(), tree.path("work/Lib/alias").c_str());
+    ::symlink(tree.path("work/Music").c_str(), tree.path("work/Lib/0/outside").c_str());
+    ::symlink(tree.path("work/Lib/3/1/01 a.mp3").c_str(), tree.path("work/Lib/favourite.mp3").c_str());
+    ::symlink("/", tree.path("work/Lib/9/root").c_str());
+
+    // One CPU in a child, so that this process keeps all of them.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(2);
+        ::_exit(run({"-q", "-o", tree.path("one-cpu.m3u"), "Lib"}) == ExitCode::Written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(run({"-q", "-o", tree.path("all-cpus.m3u"), "Lib"}), ExitCode::Written) << err.str();
+    const std::string all = read_file(tree.path("all-cpus.m3u"));
+    EXPECT_EQ(read_file(tree.path("one-cpu.m3u")), all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 40 * 5 * 3 + 2 + 1 + 1)
+        << "each track once, the outside folder's two, the file link, the final line";
 }
 
 TEST(CliOptions, ParsesEveryOption) {
