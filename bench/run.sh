@@ -1,47 +1,122 @@
 #!/usr/bin/env bash
-# Times korimba-cli against GNU find, bfs and fd on synthetic libraries of
-# 50,000 to 400,000 files, checks that all four select the same files, and runs
-# the core's micro-benchmarks. See bench/README.md.
+# Times korimba-cli against fd (on its default threads and on one), bfs and
+# GNU find on synthetic libraries of 50,000 to 1,000,000 files, with a warm or
+# a cold cache, on all CPUs or on one or two, after checking that all five
+# select the same files; and runs the core's micro-benchmarks. See
+# bench/README.md.
 set -euo pipefail
 
 usage() {
   cat <<'EOF'
 Usage: bench/run.sh [OPTION]... [WORKDIR]
 Builds korimba-cli in Release, makes (or reuses) synthetic libraries under
-WORKDIR (default: $TMPDIR/korimba-bench, or /tmp/korimba-bench), and times
-korimba-cli, find, bfs and fd selecting the media files written within 1000
-days on each, side by side on the same warm tree.
+WORKDIR (default: $TMPDIR/korimba-bench, or /tmp/korimba-bench), checks that
+korimba-cli, fd, fd -j1, bfs and GNU find select the same files (the media
+files written within 1000 days) and times them side by side on the same tree:
+in rounds that run every command once, in an order that rotates from round to
+round. It reports the medians of the times and of korimba-cli's time over each
+other command's, round by round, and each command's peak memory.
 
-  --sizes "N..."  library sizes (default: "50000 100000 200000 400000")
-  --seed S        library seed (default: 1)
-  --runs N        timed runs per command (default: 10)
-  --warmup N      untimed runs before them (default: 3)
-  --no-micro      leave out the micro-benchmarks of the core
-  -h, --help      this text
+  --sizes "N..."       library sizes (default: "50000 200000 400000 1000000")
+  --cpus "SET..."      the CPUs every command runs on: "all", or a count K for
+                       CPUs 0 to K-1 as 'taskset -c 0,...,K-1' gives them
+                       (default: "all"; for instance "all 1 2")
+  --cache "STATE..."   warm: the tree in memory, after warm-up rounds; cold:
+                       the library on an ext4 image under WORKDIR that is
+                       unmounted, put out of the page cache and mounted again
+                       before every run; needs root (default: "warm")
+  --cold-sizes "N..."  the sizes that are also measured cold (default: all of
+                       --sizes; a round on 1,000,000 cold files takes about a
+                       minute)
+  --runs N             timed rounds (default: 10 warm, 5 cold)
+  --cold-runs N        timed rounds with a cold cache (default: --runs if
+                       given, else 5)
+  --warmup N           untimed rounds before the timed ones with a warm cache
+                       (default: 3; at least 1, as they also read each
+                       command's peak memory); a cold cache gets one
+  --drop-caches        before every cold run also write 3 to
+                       /proc/sys/vm/drop_caches (this puts the programs
+                       themselves out of memory too)
+  --seed S             library seed (default: 1)
+  --no-micro           leave out the micro-benchmarks of the core
+  -h, --help           this text
+
+Everything measured goes to WORKDIR/results-<time>/, the summary, Markdown
+tables, to report.md there. The whole set, about an hour:
+  bench/run.sh --cpus "all 1 2" --cache "warm cold"
 EOF
 }
 
-sizes="50000 100000 200000 400000"
+# The words as one would type them, quoted where the shell needs it.
+shown() {
+  local a out=""
+  for a in "$@"; do
+    if [[ "$a" =~ ^[A-Za-z0-9_./:=,+@%-]+$ ]]; then out+="${out:+ }$a"; else out+="${out:+ }'${a//\'/\'\\\'\'}'"; fi
+  done
+  echo "$out"
+}
+invocation=$(shown "$0" "$@")
+
+sizes="50000 200000 400000 1000000"
+cpu_sets="all"
+caches="warm"
+cold_sizes=""
 seed=1
-runs=10
+runs=""
+cold_runs=""
 warmup=3
+drop_caches=0
 micro=1
 work=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --sizes|--cpus|--cache|--cold-sizes|--runs|--cold-runs|--warmup|--seed)
+      [ $# -ge 2 ] || { echo "run.sh: '$1' needs a value. See 'bench/run.sh --help'." >&2; exit 2; } ;;&
     --sizes) sizes="$2"; shift 2 ;;
-    --seed) seed="$2"; shift 2 ;;
+    --cpus) cpu_sets="$2"; shift 2 ;;
+    --cache) caches="$2"; shift 2 ;;
+    --cold-sizes) cold_sizes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
+    --cold-runs) cold_runs="$2"; shift 2 ;;
     --warmup) warmup="$2"; shift 2 ;;
+    --drop-caches) drop_caches=1; shift ;;
+    --seed) seed="$2"; shift 2 ;;
     --no-micro) micro=0; shift ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option '$1'. See 'bench/run.sh --help'." >&2; exit 2 ;;
     *) [ -z "$work" ] || { echo "run.sh: only one WORKDIR, please." >&2; exit 2; }; work="$1"; shift ;;
   esac
 done
-for n in $sizes $seed $runs $warmup; do
+cold_sizes=${cold_sizes:-$sizes}
+warm_runs=${runs:-10}
+cold_runs=${cold_runs:-${runs:-5}}
+for n in $sizes $cold_sizes $seed $warm_runs $cold_runs $warmup; do
   [[ "$n" =~ ^[0-9]+$ ]] || { echo "run.sh: '$n' is not a whole number." >&2; exit 2; }
 done
+for n in $sizes; do
+  [ "$n" -gt 0 ] || { echo "run.sh: a library needs at least one file, not '$n'." >&2; exit 2; }
+done
+if [ "$warm_runs" -eq 0 ] || [ "$cold_runs" -eq 0 ]; then echo "run.sh: --runs and --cold-runs must be at least 1." >&2; exit 2; fi
+[ "$warmup" -gt 0 ] || warmup=1
+if [ -z "$sizes" ] || [ -z "$cpu_sets" ] || [ -z "$caches" ]; then
+  echo "run.sh: --sizes, --cpus and --cache need at least one value each." >&2; exit 2
+fi
+for c in $cpu_sets; do
+  if [ "$c" != all ] && { ! [[ "$c" =~ ^[0-9]+$ ]] || [ "$c" -lt 1 ] || [ "$c" -gt "$(nproc)" ]; }; then
+    echo "run.sh: the CPU set '$c' is neither 'all' nor a count from 1 to $(nproc)." >&2; exit 2
+  fi
+done
+for c in $caches; do
+  case "$c" in warm|cold) ;; *) echo "run.sh: the cache state '$c' is neither 'warm' nor 'cold'." >&2; exit 2 ;; esac
+done
+in_list() { [[ " $2 " == *" $1 "* ]]; }  # WORD LIST
+for n in $cold_sizes; do
+  in_list "$n" "$sizes" || { echo "run.sh: the cold size '$n' is not one of --sizes \"$sizes\"." >&2; exit 2; }
+done
+if in_list cold "$caches" && [ "$(id -u)" -ne 0 ]; then
+  echo "run.sh: a cold cache needs root, to mount the library's image again before each run; run it as root or with --cache warm." >&2
+  exit 2
+fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(realpath -m "${work:-${TMPDIR:-/tmp}/korimba-bench}")
@@ -65,7 +140,7 @@ fd_bin=$(command -v fdfind || command -v fd || true)
 stamp=$(date +%Y%m%d-%H%M%S)
 results="$work/results-$stamp"
 mkdir -p "$results"
-report="$results/report.txt"
+report="$results/report.md"
 say() { echo "$@" | tee -a "$report"; }
 
 # The selection: the 33 media extensions in any case, files and links to
@@ -91,171 +166,423 @@ settings="$work/settings.ini"
 printf '0,"%s",0,1,1\r\n' "$work/unused.m3u" >"$settings"
 cli_mode=stdout
 if "$cli" --help 2>/dev/null | grep -q -- '--output'; then cli_mode=file; fi
-korimba_cmd() {  # LIB OUT
-  if [ "$cli_mode" = file ]; then
-    echo "$(q "$cli") -q --settings $(q "$settings") -o $(q "$2") $(q "$1") >/dev/null"
-  else
-    echo "$(q "$cli") $(q "$1") >$(q "$2")"
+
+# The commands, in the order of the first round; each later round starts one
+# further on, so that none always runs right after the same other one.
+commands=(korimba-cli fd fd-j1 bfs find)
+label() { [ "$1" = fd-j1 ] && echo "fd -j1" || echo "$1"; }
+# The command line of NAME on LIB writing OUT (korimba-cli: the playlist, the
+# others: their sorted list). With RSS, each program of it runs under GNU time,
+# which writes its peak memory (KiB) to RSS.walker, and sort's to RSS.sort.
+command_line() {  # NAME LIB OUT [RSS]
+  local tw="" ts=""
+  if [ -n "${4:-}" ]; then
+    tw="/usr/bin/time -f %M -o $(q "$4.walker") "
+    ts="/usr/bin/time -f %M -o $(q "$4.sort") "
   fi
+  case "$1" in
+    korimba-cli)
+      if [ "$cli_mode" = file ]; then
+        echo "$tw$(q "$cli") -q --settings $(q "$settings") -o $(q "$3") $(q "$2") >/dev/null"
+      else
+        echo "$tw$(q "$cli") $(q "$2") >$(q "$3")"
+      fi ;;
+    fd) echo "$tw$(q "$fd_bin") $(qs "${fd_args[@]}") $(q "$2") | LC_ALL=C ${ts}sort >$(q "$3")" ;;
+    fd-j1) echo "$tw$(q "$fd_bin") -j1 $(qs "${fd_args[@]}") $(q "$2") | LC_ALL=C ${ts}sort >$(q "$3")" ;;
+    bfs|find) echo "$tw$1 -L $(q "$2") $(qs "${find_expr[@]}") | LC_ALL=C ${ts}sort >$(q "$3")" ;;
+  esac
 }
-find_cmd() { echo "find -L $(q "$1") $(qs "${find_expr[@]}") | LC_ALL=C sort >$(q "$2")"; }
-bfs_cmd() { echo "bfs -L $(q "$1") $(qs "${find_expr[@]}") | LC_ALL=C sort >$(q "$2")"; }
-fd_cmd() { echo "$(q "$fd_bin") $(qs "${fd_args[@]}") $(q "$1") | LC_ALL=C sort >$(q "$2")"; }
+output_of() { [ "$2" = korimba-cli ] && echo "$1/korimba.m3u" || echo "$1/$2.txt"; }  # DIR NAME
 
 # A playlist's lines without CR and without the closing empty line, sorted.
 normalise() { tr -d '\r' <"$1" | sed '/^$/d' | LC_ALL=C sort; }
 
-peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): *//p' "$1"; }
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }  # KIB
+fixed() { awk -v x="$1" -v d="$2" 'BEGIN { printf "%." d "f", x }'; }  # NUMBER DECIMALS
 max_of() { printf '%s\n' "$@" | sort -n | tail -1; }
-
-# Peak RSS of a command line, the largest of three runs; for a pipeline, of
-# the walker and of sort, each on its own.
-peak_korimba() {  # LIB OUT
-  local best=0 k
-  for _ in 1 2 3; do
-    if [ "$cli_mode" = file ]; then
-      /usr/bin/time -v -o "$results/rss" "$cli" -q --settings "$settings" -o "$2" "$1" >/dev/null
-    else
-      /usr/bin/time -v -o "$results/rss" "$cli" "$1" >"$2"
-    fi
-    k=$(peak_kib "$results/rss"); best=$(max_of "$best" "$k")
-  done
-  echo "$best"
+grouped() { echo "$1" | sed ':a; s/\B[0-9]\{3\}\>/,&/; ta'; }  # 1000000 -> 1,000,000
+duration() { awk -v s="$1" 'BEGIN { if (s < 60) printf "%.0f s", s; else printf "%d min %02d s", s / 60, s % 60 }'; }
+cpu_list() { if [ "$1" = all ]; then echo all; else seq -s, 0 $(($1 - 1)); fi; }  # SET
+cpu_title() {  # SET
+  case "$1" in
+    all) echo "all CPUs ($(nproc))" ;;
+    1) echo "1 CPU (taskset -c 0)" ;;
+    *) echo "$1 CPUs (taskset -c $(cpu_list "$1"))" ;;
+  esac
 }
-peak_pipeline() {  # OUT WALKER...
-  local out="$1"; shift
-  local walker=0 sorter=0 k
-  for _ in 1 2 3; do
-    /usr/bin/time -v -o "$results/rss" "$@" | /usr/bin/time -v -o "$results/rss-sort" env LC_ALL=C sort >"$out"
-    k=$(peak_kib "$results/rss"); walker=$(max_of "$walker" "$k")
-    k=$(peak_kib "$results/rss-sort"); sorter=$(max_of "$sorter" "$k")
+now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
+# The cold cache. Each size's library lives on its own ext4 image file,
+# WORKDIR/cold-N-seedS.img, mounted at WORKDIR/cold-N-seedS. Unmounting it
+# empties the kernel's inode and dentry caches of that file system and
+# detaches its loop device, which takes the device's block cache with it; the
+# image's own pages in the page cache of the disk under WORKDIR are then
+# dropped too (dd's nocache), so the next run reads the tree from the disk.
+# Mounted read-only for the runs, so that no atime is written.
+cold_image() { echo "$work/cold-$1-seed$seed.img"; }
+cold_mount_point() { echo "$work/cold-$1-seed$seed"; }
+cold_library() { echo "$(cold_mount_point "$1")/library-$1-seed$seed"; }
+cold_used=()
+measuring=""
+cleanup() {
+  local n mnt img dev
+  if [ -n "$measuring" ]; then
+    kill -TERM -- "-$measuring" 2>/dev/null || true
+    wait "$measuring" 2>/dev/null || true
+  fi
+  for n in "${cold_used[@]}"; do
+    mnt=$(cold_mount_point "$n")
+    img=$(cold_image "$n")
+    while mountpoint -q "$mnt"; do umount "$mnt" 2>/dev/null || umount -l "$mnt" || break; done
+    for dev in $(losetup -n -O NAME -j "$img" 2>/dev/null); do losetup -d "$dev" 2>/dev/null || true; done
   done
-  echo "$walker $sorter"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+cold_unmount() {  # N
+  local mnt; mnt=$(cold_mount_point "$1")
+  while mountpoint -q "$mnt"; do umount "$mnt"; done
+  dd if="$(cold_image "$1")" iflag=nocache count=0 status=none
+  if [ "$drop_caches" = 1 ]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi
+}
+cold_mount() { mount -o "loop,${2:-ro}" "$(cold_image "$1")" "$(cold_mount_point "$1")"; }  # N [rw]
+cold_remount() { cold_unmount "$1"; cold_mount "$1"; }  # N
+# 512-byte sectors read so far from the loop device under the image of N files.
+sectors_read() {  # N
+  local dev; dev=$(findmnt -n -o SOURCE --mountpoint "$(cold_mount_point "$1")")
+  awk '{ print $3 }' "/sys/class/block/${dev##*/}/stat"
+}
+# Makes the image of N files when it is missing (sparse; about 2 KiB a file
+# and an inode for each file and folder, with room to spare) and makes or
+# refreshes the library inside it. Prints make_library's line.
+cold_prepare() {  # N
+  local img mnt
+  img=$(cold_image "$1")
+  mnt=$(cold_mount_point "$1")
+  if [ ! -e "$img" ]; then
+    truncate -s $((64 * 1024 * 1024 + $1 * 2048)) "$img"
+    mkfs.ext4 -F -q -m 0 -N $(($1 * 13 / 10 + 10000)) -E lazy_itable_init=0,lazy_journal_init=0 "$img"
+  fi
+  mkdir -p "$mnt"
+  while mountpoint -q "$mnt"; do umount "$mnt"; done
+  cold_mount "$1" rw
+  "$make_library" "$(cold_library "$1")" "$1" "$seed"
+  umount "$mnt"
+  cold_mount "$1"
 }
 
-median_of() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
-stddev_of() { awk -F, -v name="$2" '$1 == name { print $3 }' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.0f", s * 1000 }'; }
-
-say "Korimba benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo '?')"
-say "machine: $(nproc) cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)), $(. /etc/os-release && echo "$PRETTY_NAME")"
-say "tools: $(find --version | head -1); $(bfs --version | head -1); $("$fd_bin" --version); $(hyperfine --version); $(sort --version | head -1)"
-say "korimba-cli: $( [ "$cli_mode" = file ] && echo "writes the playlist (-o)" || echo "prints the list (stdout redirected to the playlist file)")"
-say "runs: $warmup warm-up, $runs timed, per command; seed $seed"
-
-failed=0
-declare -A med sd peak peak_sort count
-for n in $sizes; do
-  lib="$work/library-$n-seed$seed"
-  line=$("$make_library" "$lib" "$n" "$seed")
-  say "library: ${line%% (*}"
-  expected=$(echo "$line" | sed -n 's/.*; \([0-9]*\) media files written within 1000 days.*/\1/p')
-  out="$results/$n"
-  mkdir -p "$out"
-
-  # One run of each, which also warms the tree, and the check that all four agree.
-  if ! eval "$(korimba_cmd "$lib" "$out/korimba.m3u")" || [ ! -s "$out/korimba.m3u" ]; then
+# Runs each command once on LIB into DIR and checks that all select the same
+# files, and as many as the generator counted. Sets `selected` to korimba-cli's
+# count; returns 1 on any difference.
+check_selection() {  # LIB DIR EXPECTED WHERE
+  local lib="$1" dir="$2" tool ok=0
+  mkdir -p "$dir"
+  if ! eval "$(command_line korimba-cli "$lib" "$dir/korimba.m3u")" || [ ! -s "$dir/korimba.m3u" ]; then
     if [ "$cli_mode" = file ]; then
       echo "run.sh: korimba-cli did not take -o; printing the list instead." >&2
       cli_mode=stdout
-      eval "$(korimba_cmd "$lib" "$out/korimba.m3u")"
+      eval "$(command_line korimba-cli "$lib" "$dir/korimba.m3u")"
     else
       echo "run.sh: korimba-cli failed on '$lib'." >&2
       exit 1
     fi
   fi
-  eval "$(find_cmd "$lib" "$out/find.txt")"
-  eval "$(bfs_cmd "$lib" "$out/bfs.txt")"
-  eval "$(fd_cmd "$lib" "$out/fd.txt")"
-  normalise "$out/korimba.m3u" >"$out/korimba.txt"
-  count[$n]=$(wc -l <"$out/korimba.txt")
-  if [ "${count[$n]}" != "$expected" ]; then
-    say "MISMATCH at $n files: korimba-cli selected ${count[$n]} files, the library holds $expected"
-    failed=1
+  for tool in fd fd-j1 bfs find; do eval "$(command_line "$tool" "$lib" "$dir/$tool.txt")"; done
+  normalise "$dir/korimba.m3u" >"$dir/korimba.txt"
+  selected=$(wc -l <"$dir/korimba.txt")
+  if [ "$selected" != "$3" ]; then
+    say "- MISMATCH, $4: korimba-cli selected $selected files, the library holds $3"
+    ok=1
   fi
-  for tool in find bfs fd; do
-    if ! cmp -s "$out/korimba.txt" "$out/$tool.txt"; then
-      failed=1
-      say "MISMATCH at $n files: korimba-cli selected ${count[$n]} files, $tool $(wc -l <"$out/$tool.txt")"
+  for tool in fd fd-j1 bfs find; do
+    if ! cmp -s "$dir/korimba.txt" "$dir/$tool.txt"; then
+      ok=1
+      say "- MISMATCH, $4: korimba-cli selected $selected files, $(label "$tool") $(wc -l <"$dir/$tool.txt")"
       say "  only korimba-cli (first 5):"
-      LC_ALL=C comm -23 "$out/korimba.txt" "$out/$tool.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
-      say "  only $tool (first 5):"
-      LC_ALL=C comm -13 "$out/korimba.txt" "$out/$tool.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
+      LC_ALL=C comm -23 "$dir/korimba.txt" "$dir/$tool.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
+      say "  only $(label "$tool") (first 5):"
+      LC_ALL=C comm -13 "$dir/korimba.txt" "$dir/$tool.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
     fi
   done
+  [ "$ok" = 1 ] || say "- $4: $(grouped "$selected") files selected by all five"
+  return "$ok"
+}
 
-  echo "== timing on $n files" >&2
-  if ! hyperfine -S bash --style basic --warmup "$warmup" --runs "$runs" --export-csv "$out/times.csv" \
-    -n korimba-cli "$(korimba_cmd "$lib" "$out/korimba.m3u")" \
-    -n bfs "$(bfs_cmd "$lib" "$out/bfs.txt")" \
-    -n find "$(find_cmd "$lib" "$out/find.txt")" \
-    -n fd "$(fd_cmd "$lib" "$out/fd.txt")" >"$out/hyperfine.txt" 2>&1; then
-    cat "$out/hyperfine.txt" >&2
-    echo "run.sh: hyperfine failed on $n files." >&2
-    exit 1
-  fi
-  for tool in korimba-cli bfs find fd; do
-    med[$tool,$n]=$(median_of "$out/times.csv" "$tool")
-    sd[$tool,$n]=$(stddev_of "$out/times.csv" "$tool")
-  done
+# Shows that a remount leaves the image of N files cold: the image's pages in
+# memory after the unmount, and what a walk reads from the loop device right
+# after the mount and once more without one. Returns 1 when the first walk
+# read nothing.
+cold_check() {  # N
+  local lib img s0 s1 s2 t0 t1 t2 resident
+  lib=$(cold_library "$1")
+  img=$(cold_image "$1")
+  cold_unmount "$1"
+  resident=$(fincore -n -b -o RES "$img")
+  cold_mount "$1"
+  s0=$(sectors_read "$1"); t0=$(now_us)
+  find -L "$lib" -type f >/dev/null
+  s1=$(sectors_read "$1"); t1=$(now_us)
+  find -L "$lib" -type f >/dev/null
+  s2=$(sectors_read "$1"); t2=$(now_us)
+  say "- $(grouped "$1") files: after unmounting, $(mib $((resident / 1024))) MiB of the image stayed in memory;" \
+    "a walk (find -L) right after mounting read $(mib $(((s1 - s0) / 2))) MiB from the image in" \
+    "$(awk -v u=$((t1 - t0)) 'BEGIN { printf "%.2f", u / 1e6 }') s," \
+    "the same walk again $(mib $(((s2 - s1) / 2))) MiB in $(awk -v u=$((t2 - t1)) 'BEGIN { printf "%.2f", u / 1e6 }') s"
+  [ $((s1 - s0)) -gt 0 ]
+}
 
-  peak[korimba-cli,$n]=$(peak_korimba "$lib" "$out/korimba.m3u")
-  for tool in bfs find fd; do
-    case $tool in
-      fd) walker=("$fd_bin" "${fd_args[@]}" "$lib") ;;
-      *) walker=("$tool" -L "$lib" "${find_expr[@]}") ;;
-    esac
-    read -r walker_kib sort_kib < <(peak_pipeline "$out/$tool.txt" "${walker[@]}")
-    peak[$tool,$n]=$walker_kib
-    peak_sort[$tool,$n]=$sort_kib
-  done
-done
+# One configuration: rounds of every command on LIB, the first ones untimed
+# (they warm the tree and read the peak memory), in a shell pinned to the CPU
+# set, so every program of every command inherits the set and no extra
+# program is timed. Writes DIR/times.csv (round, command, microseconds, sectors
+# read from the image), DIR/rss/, DIR/cpus (the CPUs allowed) and
+# DIR/mismatch (runs whose output differed from REF's).
+measure() {  # N CACHE SET LIB REF DIR
+  local n="$1" cache="$2" set="$3" lib="$4" ref="$5" dir="$6"
+  mkdir -p "$dir/out" "$dir/rss"
+  : >"$dir/times.csv"
+  # In a process group of its own (set -m), so that the cleanup at exit can
+  # end it together with the command it is running, which holds the mount.
+  set -m
+  (
+    [ "$set" = all ] || taskset -p -c "$(cpu_list "$set")" "$BASHPID" >/dev/null
+    sed -n 's/^Cpus_allowed_list:\s*//p' "/proc/$BASHPID/status" >"$dir/cpus"
+    untimed=$warmup rounds=$warm_runs
+    [ "$cache" = warm ] || { untimed=1; rounds=$cold_runs; }
+    declare -A timed_line
+    for name in "${commands[@]}"; do timed_line[$name]=$(command_line "$name" "$lib" "$(output_of "$dir/out" "$name")"); done
+    k=${#commands[@]}
+    for ((r = 0; r < untimed + rounds; r++)); do
+      for ((i = 0; i < k; i++)); do
+        name=${commands[$(((r + i) % k))]}
+        if [ "$r" -lt "$untimed" ]; then
+          line=$(command_line "$name" "$lib" "$(output_of "$dir/out" "$name")" "$dir/rss/$name.$r")
+        else
+          line=${timed_line[$name]}
+        fi
+        s0=0 s1=0
+        if [ "$cache" = cold ]; then cold_remount "$n"; s0=$(sectors_read "$n"); fi
+        t0=$(now_us)
+        eval "$line" || { echo "run.sh: $(label "$name") failed on '$lib': $line" >&2; exit 1; }
+        t1=$(now_us)
+        [ "$cache" = warm ] || s1=$(sectors_read "$n")
+        cmp -s "$(output_of "$dir/out" "$name")" "$(output_of "$ref" "$name")" || echo "$r $name" >>"$dir/mismatch"
+        [ "$r" -lt "$untimed" ] || echo "$((r - untimed)),$name,$((t1 - t0)),$((s1 - s0))" >>"$dir/times.csv"
+      done
+    done
+  ) &
+  measuring=$!
+  set +m
+  wait "$measuring"
+  measuring=""
+}
+
+# Per command of TIMES.CSV: "time NAME s" and "read NAME MiB" (medians),
+# "unread NAME runs" (runs that read nothing from the image), and for the
+# others "ratio NAME r", the median over the rounds of korimba-cli's time over
+# NAME's in the same round.
+stats() {  # TIMES.CSV
+  awk -F, '
+    function median(list,   v, n, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; i++) {
+        t = v[i] + 0
+        for (j = i - 1; j >= 1 && v[j] + 0 > t; j--) v[j + 1] = v[j]
+        v[j + 1] = t
+      }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { us[$1, $2] = $3; times[$2] = times[$2] " " $3; reads[$2] = reads[$2] " " $4
+      rounds[$1] = 1; names[$2] = 1; unread[$2] += ($4 == 0) }
+    END {
+      for (x in names) {
+        printf "time %s %.6f\n", x, median(times[x]) / 1e6
+        printf "read %s %.1f\n", x, median(reads[x]) * 512 / 1048576
+        printf "unread %s %d\n", x, unread[x]
+        if (x == "korimba-cli") continue
+        l = ""
+        for (r in rounds) if ((r, x) in us && (r, "korimba-cli") in us) l = l " " us[r, "korimba-cli"] / us[r, x]
+        printf "ratio %s %.6f\n", x, median(l)
+      }
+    }' "$1"
+}
+peak_kib() {  # FILE...: the largest peak GNU time wrote to any of them
+  local f best=0
+  for f in "$@"; do [ -s "$f" ] && best=$(max_of "$best" "$(tail -1 "$f")"); done
+  echo "$best"
+}
+
+started=$(now_us)
+say "# Korimba benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$repo" describe --always --dirty 2>/dev/null || echo "?")"
+say ""
+say "- command: \`$invocation\`"
+say "- machine: $(nproc) cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)), $(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r); load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+say "- tools: $(find --version | head -1); $(bfs --version | head -1); $("$fd_bin" --version); $(sort --version | head -1)"
+say "- korimba-cli: $( [ "$cli_mode" = file ] && echo "writes the playlist (-o)" || echo "prints the list (stdout redirected to the playlist file)")"
+say "- rounds: each runs every command once, the order rotating by one from round to round;" \
+  "warm cache: $warmup untimed, then $warm_runs timed; cold cache: 1 untimed, then $cold_runs timed," \
+  "each run after a remount$( [ "$drop_caches" = 1 ] && echo " and drop_caches"); seed $seed"
+say "- wall time of each command line, sort included; fd uses its default threads (as many as the CPUs allowed), fd -j1 one"
+
+failed=0
+declare -A stat rss rss_sort cpus_allowed took selection
+configs=()
+for cache in $caches; do for set in $cpu_sets; do configs+=("$cache/$set"); done; done
 
 say ""
-say "Wall time, median of $runs runs (ms, ± standard deviation), and korimba-cli's time as a ratio of each tool's:"
-say "$(printf '%8s  %14s %14s %14s %14s   %8s %8s %8s' files korimba-cli bfs find fd k/bfs k/find k/fd)"
+say "## Selection"
+say ""
 for n in $sizes; do
-  row=$(printf '%8s ' "$n")
-  for tool in korimba-cli bfs find fd; do
-    row+=$(printf ' %14s' "$(ms "${med[$tool,$n]}") ± $(ms "${sd[$tool,$n]}")")
+  for cache in $caches; do
+    [ "$cache" = warm ] || in_list "$n" "$cold_sizes" || continue
+    if [ "$cache" = warm ]; then
+      lib="$work/library-$n-seed$seed"
+      echo "== making or refreshing $lib" >&2
+      line=$("$make_library" "$lib" "$n" "$seed")
+    else
+      lib=$(cold_library "$n")
+      echo "== making or refreshing $lib on its image" >&2
+      cold_used+=("$n")
+      line=$(cold_prepare "$n")
+    fi
+    expected=$(echo "$line" | sed -n 's/.*; \([0-9]*\) media files written within 1000 days.*/\1/p')
+    selection[$n]="${line#* * }"; selection[$n]="${selection[$n]%% (*}"
+    ref="$results/$n/$cache/selection"
+    check_selection "$lib" "$ref" "$expected" "$(grouped "$n") files, $cache cache ($lib)" || failed=1
+    if [ "$cache" = cold ]; then
+      cold_check "$n" || { say "  the remount did not leave the file system cold"; failed=1; }
+    fi
+    for set in $cpu_sets; do
+      dir="$results/$n/$cache/cpus-$set"
+      echo "== timing on $n files, $cache cache, $(cpu_title "$set")" >&2
+      t0=$(now_us)
+      measure "$n" "$cache" "$set" "$lib" "$ref" "$dir"
+      took[$cache/$set,$n]=$(awk -v u=$(($(now_us) - t0)) 'BEGIN { print u / 1e6 }')
+      cpus_allowed[$cache/$set]=$(cat "$dir/cpus")
+      while read -r what name value; do stat[$what,$cache/$set,$n,$name]=$value; done < <(stats "$dir/times.csv")
+      for name in "${commands[@]}"; do
+        k=$(peak_kib "$dir/rss/$name".*.walker)
+        rss[$cache/$set,$n,$name]=$k
+        rss[$n,$name]=$(max_of "${rss[$n,$name]:-0}" "$k")
+        rss_sort[$n,$name]=$(max_of "${rss_sort[$n,$name]:-0}" "$(peak_kib "$dir/rss/$name".*.sort)")
+      done
+      if [ -s "$dir/mismatch" ]; then
+        failed=1
+        say "- MISMATCH, $(grouped "$n") files, $cache cache, $(cpu_title "$set"): an output differed from the check's in" \
+          "$(wc -l <"$dir/mismatch") runs ($(head -3 "$dir/mismatch" | tr '\n' ';' | sed 's/;$//'); see $dir/out)"
+      fi
+    done
+    [ "$cache" = warm ] || cold_unmount "$n"
   done
-  row+="  "
-  for tool in bfs find fd; do row+=$(printf ' %8s' "$(ratio "${med[korimba-cli,$n]}" "${med[$tool,$n]}")"); done
-  say "$row"
 done
 say ""
-say "Peak memory (MiB, largest of three runs; for the others, the walker and then sort in its pipeline):"
-say "$(printf '%8s  %12s %12s %12s %12s   %8s' files korimba-cli bfs find fd selected)"
-for n in $sizes; do
-  row=$(printf '%8s  %12s' "$n" "$(mib "${peak[korimba-cli,$n]}")")
-  for tool in bfs find fd; do row+=$(printf ' %12s' "$(mib "${peak[$tool,$n]}")+$(mib "${peak_sort[$tool,$n]}")"); done
-  row+=$(printf '   %8s' "${count[$n]}")
-  say "$row"
-done
-first=${sizes%% *}
-last=${sizes##* }
-if [ "$first" != "$last" ]; then
+say "Libraries: $(for n in $sizes; do printf '%s: %s; ' "$(grouped "$n")" "${selection[$n]}"; done | sed 's/; $//')."
+
+for config in "${configs[@]}"; do
+  cache=${config%/*} set=${config#*/}
+  measured=()
+  for n in $sizes; do [ -n "${took[$config,$n]:-}" ] && measured+=("$n"); done
+  [ ${#measured[@]} -gt 0 ] || continue
   say ""
-  say "Growth from $first to $last files ($(ratio "$last" "$first") times the files): wall time"
-  row=""
-  for tool in korimba-cli bfs find fd; do row+="  $tool x$(ratio "${med[$tool,$last]}" "${med[$tool,$first]}")"; done
+  say "## $cache cache, $(cpu_title "$set")"
+  say ""
+  say "CPUs allowed: ${cpus_allowed[$config]}. Median of $( [ "$cache" = warm ] && echo "$warm_runs" || echo "$cold_runs") rounds;" \
+    "a ratio is korimba-cli's time over the other command's in the same round (below 1: korimba-cli is faster)."
+  say ""
+  say "| files | korimba-cli s | / fd | / fd -j1 | / bfs | / find | korimba-cli peak MiB |"
+  say "|------:|--------------:|-----:|---------:|------:|-------:|---------------------:|"
+  for n in "${measured[@]}"; do
+    row="| $(grouped "$n") | $(fixed "${stat[time,$config,$n,korimba-cli]}" 3)"
+    for name in fd fd-j1 bfs find; do row+=" | $(fixed "${stat[ratio,$config,$n,$name]}" 2)"; done
+    say "$row | $(mib "${rss[$config,$n,korimba-cli]}") |"
+  done
+  say ""
+  say "Median seconds:"
+  say ""
+  say "| files | korimba-cli | fd | fd -j1 | bfs | find |"
+  say "|------:|------------:|---:|-------:|----:|-----:|"
+  for n in "${measured[@]}"; do
+    row="| $(grouped "$n")"
+    for name in "${commands[@]}"; do row+=" | $(fixed "${stat[time,$config,$n,$name]}" 3)"; done
+    say "$row |"
+  done
+  if [ "$cache" = cold ]; then
+    say ""
+    say "Read from the image per run (MiB, median):"
+    say ""
+    say "| files | korimba-cli | fd | fd -j1 | bfs | find |"
+    say "|------:|------------:|---:|-------:|----:|-----:|"
+    for n in "${measured[@]}"; do
+      row="| $(grouped "$n")"
+      for name in "${commands[@]}"; do
+        row+=" | ${stat[read,$config,$n,$name]}"
+        if [ "${stat[unread,$config,$n,$name]}" != 0 ]; then
+          failed=1
+          say "- NOT COLD: $(label "$name") read nothing from the image in ${stat[unread,$config,$n,$name]} runs at $(grouped "$n") files"
+        fi
+      done
+      say "$row |"
+    done
+  fi
+  say ""
+  row="korimba-cli per 100,000 files:"
+  for n in "${measured[@]}"; do
+    row+=" $(awk -v s="${stat[time,$config,$n,korimba-cli]}" -v n="$n" 'BEGIN { printf "%.3f", s * 100000 / n }') s at $(grouped "$n");"
+  done
+  say "${row%;}"
+done
+
+say ""
+say "## Peak memory"
+say ""
+say "MiB, the largest in any configuration's untimed rounds; for the others, the walker + sort in its pipeline."
+say ""
+say "| files | korimba-cli | fd | fd -j1 | bfs | find |"
+say "|------:|------------:|---:|-------:|----:|-----:|"
+for n in $sizes; do
+  row="| $(grouped "$n") | $(mib "${rss[$n,korimba-cli]}")"
+  for name in fd fd-j1 bfs find; do row+=" | $(mib "${rss[$n,$name]}") + $(mib "${rss_sort[$n,$name]}")"; done
+  say "$row |"
+done
+
+say ""
+say "## Time taken"
+say ""
+say "Each configuration, untimed rounds and remounts included."
+say ""
+row="| files |" rule="|------:|"
+for config in "${configs[@]}"; do row+=" ${config%/*}, ${config#*/} CPU$( [ "${config#*/}" = 1 ] || echo s) |"; rule+="------:|"; done
+say "$row"
+say "$rule"
+for n in $sizes; do
+  row="| $(grouped "$n") |"
+  for config in "${configs[@]}"; do
+    if [ -n "${took[$config,$n]:-}" ]; then row+=" $(duration "${took[$config,$n]}") |"; else row+=" – |"; fi
+  done
   say "$row"
-fi
+done
 
 if [ "$micro" = 1 ]; then
   middle=""
-  for n in $sizes; do [ "$n" = 200000 ] && middle="$work/library-$n-seed$seed"; done
-  [ -n "$middle" ] || middle="$work/library-$last-seed$seed"
+  for n in $sizes; do [ "$n" = 200000 ] && middle=$n; done
+  middle=${middle:-${sizes##* }}
+  lib="$work/library-$middle-seed$seed"
+  "$make_library" "$lib" "$middle" "$seed" >/dev/null
   say ""
-  say "Micro-benchmarks of the core (the finder on $(basename "$middle")):"
-  KORIMBA_BENCH_LIBRARY="$middle" "$build/bench/core_bench" --benchmark_min_time=0.5 2>/dev/null | tee -a "$report"
+  say "## Micro-benchmarks of the core"
+  say ""
+  say "The finder on $(basename "$lib"):"
+  say ""
+  say '```'
+  KORIMBA_BENCH_LIBRARY="$lib" "$build/bench/core_bench" --benchmark_min_time=0.5 2>/dev/null | tee -a "$report"
+  say '```'
 fi
 
 say ""
+say "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); $(duration "$(awk -v u=$(($(now_us) - started)) 'BEGIN { print u / 1e6 }')") in all."
 say "Everything is in $results"
 if [ "$failed" = 1 ]; then
-  echo "run.sh: the tools did not all select the same files; see the MISMATCH lines above." >&2
+  echo "run.sh: the tools did not all select the same files, or a cold run was not cold; see the MISMATCH and NOT COLD lines above." >&2
   exit 1
 fi

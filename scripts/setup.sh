@@ -8,7 +8,7 @@ for what in "$@"; do
   case "$what" in
     build) ;;
     test) need+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick xdotool desktop-file-utils) ;;
-    bench) need+=(findutils bfs fd-find hyperfine time libbenchmark-dev) ;;
+    bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
     *) echo "setup: unknown part '$what' (build, test or bench)" >&2; exit 2 ;;
   esac
 done
