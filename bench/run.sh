@@ -290,21 +290,34 @@ check_selection() {  # LIB DIR EXPECTED WHERE
   fi
   for tool in fd fd-j1 bfs find; do eval "$(command_line "$tool" "$lib" "$dir/$tool.txt")"; done
   normalise "$dir/korimba.m3u" >"$dir/korimba.txt"
+  # A folder link into the library shows its files a second time, under the
+  # link's path, to the other tools; korimba-cli walks each folder once and
+  # lists them under their real path only. Those second copies are set aside.
+  find "$lib" -type l -xtype d -printf '%p/\n' >"$dir/aliases"
+  for tool in fd fd-j1 bfs find; do
+    if [ -s "$dir/aliases" ]; then
+      grep -v -F -f "$dir/aliases" "$dir/$tool.txt" >"$dir/$tool.once.txt" || true
+    else
+      cp "$dir/$tool.txt" "$dir/$tool.once.txt"
+    fi
+  done
+  local twice=$(($(wc -l <"$dir/fd.txt") - $(wc -l <"$dir/fd.once.txt")))
   selected=$(wc -l <"$dir/korimba.txt")
-  if [ "$selected" != "$3" ]; then
-    say "- MISMATCH, $4: korimba-cli selected $selected files, the library holds $3"
+  if [ "$selected" != "$(($3 - twice))" ]; then
+    say "- MISMATCH, $4: korimba-cli selected $selected files, the library holds $3, $twice of them a second time through a folder link"
     ok=1
   fi
   for tool in fd fd-j1 bfs find; do
-    if ! cmp -s "$dir/korimba.txt" "$dir/$tool.txt"; then
+    if ! cmp -s "$dir/korimba.txt" "$dir/$tool.once.txt"; then
       ok=1
-      say "- MISMATCH, $4: korimba-cli selected $selected files, $(label "$tool") $(wc -l <"$dir/$tool.txt")"
+      say "- MISMATCH, $4: korimba-cli selected $selected files, $(label "$tool") $(wc -l <"$dir/$tool.once.txt") (without second copies)"
       say "  only korimba-cli (first 5):"
-      LC_ALL=C comm -23 "$dir/korimba.txt" "$dir/$tool.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
+      LC_ALL=C comm -23 "$dir/korimba.txt" "$dir/$tool.once.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
       say "  only $(label "$tool") (first 5):"
-      LC_ALL=C comm -13 "$dir/korimba.txt" "$dir/$tool.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
+      LC_ALL=C comm -13 "$dir/korimba.txt" "$dir/$tool.once.txt" | head -5 | sed 's/^/    /' | tee -a "$report"
     fi
   done
+  [ "$ok" = 1 ] || [ "$twice" = 0 ] || say "- $4: the other tools list $twice files a second time through a folder link; set aside"
   [ "$ok" = 1 ] || say "- $4: $(grouped "$selected") files selected by all five"
   return "$ok"
 }
