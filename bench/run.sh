@@ -26,8 +26,8 @@ other command's, round by round, and each command's peak memory.
                        unmounted, put out of the page cache and mounted again
                        before every run; needs root (default: "warm")
   --cold-sizes "N..."  the sizes that are also measured cold (default: all of
-                       --sizes; a round on 1,000,000 cold files takes about a
-                       minute)
+                       --sizes; a round on 1,000,000 files takes about two
+                       minutes cold, one warm)
   --runs N             timed rounds (default: 10 warm, 5 cold)
   --cold-runs N        timed rounds with a cold cache (default: --runs if
                        given, else 5)
@@ -42,7 +42,8 @@ other command's, round by round, and each command's peak memory.
   -h, --help           this text
 
 Everything measured goes to WORKDIR/results-<time>/, the summary, Markdown
-tables, to report.md there. The whole set, about an hour:
+tables, to report.md there. The whole set takes some two and a half hours on
+15 cores, 40 minutes of them for the million files cold:
   bench/run.sh --cpus "all 1 2" --cache "warm cold"
 EOF
 }
@@ -56,6 +57,7 @@ shown() {
   echo "$out"
 }
 invocation=$(shown "$0" "$@")
+arguments=("$@")
 
 sizes="50000 200000 400000 1000000"
 cpu_sets="all"
@@ -117,6 +119,13 @@ if in_list cold "$caches" && [ "$(id -u)" -ne 0 ]; then
   echo "run.sh: a cold cache needs root, to mount the library's image again before each run; run it as root or with --cache warm." >&2
   exit 2
 fi
+# The images are mounted in a mount namespace of the script's own. In the
+# shared one, a namespace made meanwhile by anything else (a container, an
+# unshare) would copy the mount and keep the file system, with its caches,
+# alive after the script unmounted it, so the next run would not be cold.
+if in_list cold "$caches" && [ "${KORIMBA_BENCH_OWN_MOUNTS:-}" != 1 ]; then
+  exec env KORIMBA_BENCH_OWN_MOUNTS=1 unshare --mount --propagation private -- "$BASH" "$0" "${arguments[@]}"
+fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(realpath -m "${work:-${TMPDIR:-/tmp}/korimba-bench}")
@@ -124,6 +133,10 @@ case "$work/" in
   "$repo"/*) echo "run.sh: '$work' is inside the repository; give a WORKDIR outside it." >&2; exit 2 ;;
 esac
 mkdir -p "$work"
+# One run at a time per WORKDIR: two would share the libraries, the images
+# and their mount points, and time each other.
+exec 9>"$work/.run.lock"
+flock -n 9 || { echo "run.sh: another run.sh is using '$work'; wait for it to end, or give another WORKDIR." >&2; exit 1; }
 
 "$repo/scripts/setup.sh" bench
 
@@ -241,9 +254,21 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 cold_unmount() {  # N
-  local mnt; mnt=$(cold_mount_point "$1")
+  local mnt img tries=0
+  mnt=$(cold_mount_point "$1")
+  img=$(cold_image "$1")
   while mountpoint -q "$mnt"; do umount "$mnt"; done
-  dd if="$(cold_image "$1")" iflag=nocache count=0 status=none
+  # Only when the file system has ended does its loop device go (autoclear);
+  # while it is still attached, its caches live on.
+  while [ -n "$(losetup -n -O NAME -j "$img")" ]; do
+    if [ $((tries += 1)) -gt 50 ]; then
+      echo "run.sh: '$img' is still attached to $(losetup -n -O NAME -j "$img" | tr '\n' ' ')after unmounting it, so its cache cannot be made cold;" \
+        "something else holds it. See 'losetup -l' and 'findmnt'." >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  dd if="$img" iflag=nocache count=0 status=none
   if [ "$drop_caches" = 1 ]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi
 }
 cold_mount() { mount -o "loop,${2:-ro}" "$(cold_image "$1")" "$(cold_mount_point "$1")"; }  # N [rw]
@@ -324,13 +349,13 @@ check_selection() {  # LIB DIR EXPECTED WHERE
 
 # Shows that a remount leaves the image of N files cold: the image's pages in
 # memory after the unmount, and what a walk reads from the loop device right
-# after the mount and once more without one. Returns 1 when the first walk
-# read nothing.
+# after the mount and once more without one. Sets cold_walk[N] to the sectors
+# the first walk read; returns 1 unless it read more than twice the second.
 cold_check() {  # N
   local lib img s0 s1 s2 t0 t1 t2 resident
   lib=$(cold_library "$1")
   img=$(cold_image "$1")
-  cold_unmount "$1"
+  cold_unmount "$1" || exit 1
   resident=$(fincore -n -b -o RES "$img")
   cold_mount "$1"
   s0=$(sectors_read "$1"); t0=$(now_us)
@@ -342,7 +367,8 @@ cold_check() {  # N
     "a walk (find -L) right after mounting read $(mib $(((s1 - s0) / 2))) MiB from the image in" \
     "$(awk -v u=$((t1 - t0)) 'BEGIN { printf "%.2f", u / 1e6 }') s," \
     "the same walk again $(mib $(((s2 - s1) / 2))) MiB in $(awk -v u=$((t2 - t1)) 'BEGIN { printf "%.2f", u / 1e6 }') s"
-  [ $((s1 - s0)) -gt 0 ]
+  cold_walk[$1]=$((s1 - s0))
+  [ $((s1 - s0)) -gt $((2 * (s2 - s1))) ]
 }
 
 # One configuration: rounds of every command on LIB, the first ones untimed
@@ -392,11 +418,11 @@ measure() {  # N CACHE SET LIB REF DIR
 }
 
 # Per command of TIMES.CSV: "time NAME s" and "read NAME MiB" (medians),
-# "unread NAME runs" (runs that read nothing from the image), and for the
-# others "ratio NAME r", the median over the rounds of korimba-cli's time over
-# NAME's in the same round.
-stats() {  # TIMES.CSV
-  awk -F, '
+# "shallow NAME runs" (runs that read fewer than FEW sectors from the image),
+# and for the others "ratio NAME r", the median over the rounds of
+# korimba-cli's time over NAME's in the same round.
+stats() {  # TIMES.CSV FEW
+  awk -F, -v few="$2" '
     function median(list,   v, n, i, j, t) {
       n = split(list, v, " ")
       for (i = 2; i <= n; i++) {
@@ -407,12 +433,12 @@ stats() {  # TIMES.CSV
       return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
     { us[$1, $2] = $3; times[$2] = times[$2] " " $3; reads[$2] = reads[$2] " " $4
-      rounds[$1] = 1; names[$2] = 1; unread[$2] += ($4 == 0) }
+      rounds[$1] = 1; names[$2] = 1; shallow[$2] += ($4 < few) }
     END {
       for (x in names) {
         printf "time %s %.6f\n", x, median(times[x]) / 1e6
         printf "read %s %.1f\n", x, median(reads[x]) * 512 / 1048576
-        printf "unread %s %d\n", x, unread[x]
+        printf "shallow %s %d\n", x, shallow[x] + 0
         if (x == "korimba-cli") continue
         l = ""
         for (r in rounds) if ((r, x) in us && (r, "korimba-cli") in us) l = l " " us[r, "korimba-cli"] / us[r, x]
@@ -439,7 +465,7 @@ say "- rounds: each runs every command once, the order rotating by one from roun
 say "- wall time of each command line, sort included; fd uses its default threads (as many as the CPUs allowed), fd -j1 one"
 
 failed=0
-declare -A stat rss rss_sort cpus_allowed took selection
+declare -A stat rss rss_sort cpus_allowed took selection cold_walk
 configs=()
 for cache in $caches; do for set in $cpu_sets; do configs+=("$cache/$set"); done; done
 
@@ -457,7 +483,8 @@ for n in $sizes; do
       lib=$(cold_library "$n")
       echo "== making or refreshing $lib on its image" >&2
       cold_used+=("$n")
-      line=$(cold_prepare "$n")
+      cold_prepare "$n" >"$results/library-$n.txt"
+      line=$(cat "$results/library-$n.txt")
     fi
     expected=$(echo "$line" | sed -n 's/.*; \([0-9]*\) media files written within 1000 days.*/\1/p')
     selection[$n]="${line#* * }"; selection[$n]="${selection[$n]%% (*}"
@@ -473,7 +500,7 @@ for n in $sizes; do
       measure "$n" "$cache" "$set" "$lib" "$ref" "$dir"
       took[$cache/$set,$n]=$(awk -v u=$(($(now_us) - t0)) 'BEGIN { print u / 1e6 }')
       cpus_allowed[$cache/$set]=$(cat "$dir/cpus")
-      while read -r what name value; do stat[$what,$cache/$set,$n,$name]=$value; done < <(stats "$dir/times.csv")
+      while read -r what name value; do stat[$what,$cache/$set,$n,$name]=$value; done < <(stats "$dir/times.csv" "$( [ "$cache" = warm ] && echo 0 || echo $((cold_walk[$n] / 2)))")
       for name in "${commands[@]}"; do
         k=$(peak_kib "$dir/rss/$name".*.walker)
         rss[$cache/$set,$n,$name]=$k
@@ -526,17 +553,21 @@ for config in "${configs[@]}"; do
     say ""
     say "| files | korimba-cli | fd | fd -j1 | bfs | find |"
     say "|------:|------------:|---:|-------:|----:|-----:|"
+    shallow=()
     for n in "${measured[@]}"; do
       row="| $(grouped "$n")"
       for name in "${commands[@]}"; do
         row+=" | ${stat[read,$config,$n,$name]}"
-        if [ "${stat[unread,$config,$n,$name]}" != 0 ]; then
-          failed=1
-          say "- NOT COLD: $(label "$name") read nothing from the image in ${stat[unread,$config,$n,$name]} runs at $(grouped "$n") files"
-        fi
+        [ "${stat[shallow,$config,$n,$name]}" = 0 ] ||
+          shallow+=("- NOT COLD: $(label "$name") read less than half of what the check's walk read in ${stat[shallow,$config,$n,$name]} runs at $(grouped "$n") files")
       done
       say "$row |"
     done
+    if [ ${#shallow[@]} -gt 0 ]; then
+      failed=1
+      say ""
+      printf '%s\n' "${shallow[@]}" | tee -a "$report"
+    fi
   fi
   say ""
   row="korimba-cli per 100,000 files:"
