@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/text/Text.h"
+#include "platform/Directory.h"
 
 namespace korimba {
 namespace {
@@ -356,7 +357,7 @@ void sort_paths(std::vector<std::string>& paths, unsigned threads) {
                   [](const std::string& a, const std::string& b) { return path_less(a, b); });
         return;
     }
-    if (threads == 0) threads = count < kThreadsFrom ? 1 : std::thread::hardware_concurrency();
+    if (threads == 0) threads = count < kThreadsFrom ? 1 : platform::usable_cpu_count();  // the CPUs this process may use
     threads = count < kSplitFrom ? 1 : std::clamp(threads, 1u, kMostThreads);
 
     std::vector<SortRecord> records(count);

@@ -25,7 +25,7 @@ bool path_less(std::string_view a, std::string_view b);
 
 /// Sorts `paths` by path_less, as std::sort with path_less would, with far fewer
 /// reads of the strings. A long list is sorted on up to `threads` threads (0:
-/// chosen from its length and the machine's cores).
+/// chosen from its length and the CPUs the process may use).
 void sort_paths(std::vector<std::string>& paths, unsigned threads = 0);
 
 /// Merges `more` into `sorted`, both in path_less order, and empties `more`.
