@@ -49,11 +49,12 @@ lock_wait=${KORIMBA_APT_LOCK_WAIT:-600}
 [[ "$lock_wait" =~ ^[0-9]+$ ]] || { echo "setup: KORIMBA_APT_LOCK_WAIT must be seconds, not '$lock_wait'." >&2; exit 2; }
 
 # The process holding a lock on FILE (apt and dpkg take fcntl locks, which
-# /proc/locks lists by inode), or nothing.
+# /proc/locks lists by device and inode, "MAJOR:MINOR:INODE"), or nothing.
 lock_holder() {
-  local inode
-  inode=$(stat -c %i "$1" 2>/dev/null) || return 0
-  awk -v inode="$inode" '{ n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' /proc/locks
+  local dev inode id
+  read -r dev inode < <(stat -c '%d %i' "$1" 2>/dev/null) || return 0
+  id=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$inode")
+  awk -v id="$id" '$6 == id { print $5; exit }' /proc/locks
 }
 
 # Returns once no other process holds FILE, or after $lock_wait seconds.
