@@ -17,8 +17,6 @@ arch=$(dpkg --print-architecture)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korimba-installed-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# man drops root's rights to read a page: the folders must be open to others.
-chmod 755 "$work"
 root=$work/root
 for package in korimba korimba-cli; do
   dpkg -x "$dir/${package}_${version}_$arch.deb" "$root"
