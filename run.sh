@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds into build/ and runs Korimba on the PATHs given: the window
-# when there is a display, otherwise korimba-cli.
+# Sets up, builds korimba and korimba-cli into build/ and runs Korimba on the
+# PATHs given: the window when there is a display, otherwise korimba-cli.
+# The build's progress goes to stderr; CMAKE_BUILD_PARALLEL_LEVEL sets its
+# number of jobs (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh build
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+echo "run.sh: configuring build/" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+echo "run.sh: building korimba and korimba-cli" >&2
+# Named targets: the two programs only, even in a build/ that test.sh configured with the tests.
+cmake --build build -j"$jobs" --target korimba korimba-cli >&2
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/app/korimba "$@"
 fi

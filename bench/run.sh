@@ -142,7 +142,8 @@ flock -n 9 || { echo "run.sh: another run.sh is using '$work'; wait for it to en
 
 build="$repo/build-bench"
 echo "== building korimba-cli, make_library and core_bench (Release) in build-bench/" >&2
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORIMBA_BUILD_APP=OFF -DKORIMBA_WERROR=OFF >/dev/null
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORIMBA_BUILD_APP=OFF -DKORIMBA_BUILD_BENCH=ON \
+  -DKORIMBA_WERROR=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target korimba-cli make_library core_bench >/dev/null
 cli="$build/cli/korimba-cli"
 make_library="$build/bench/make_library"

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Korimba
-# need, when any is missing. Usage: scripts/setup.sh [build|test|bench]...
+# Installs the Debian packages that building, running, packaging and testing
+# Korimba need, when any is missing.
+# Usage: scripts/setup.sh [build|package|test|bench]...
+#
+# Waits up to KORIMBA_APT_LOCK_WAIT seconds (default 600) for another package
+# manager to let go of apt's locks. Without root it uses sudo; without sudo it
+# names the missing packages and the command to install them as root, and
+# exits with status 1.
 set -euo pipefail
 
-need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
+# build: what compiling and running both programs need (the Wayland plugin
+# too, so that the window runs natively on a Wayland desktop).
+need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic qt6-wayland)
+# package: dpkg-shlibdeps computes the dependencies; it needs file.
+packaging=(dpkg-dev file)
 for what in "$@"; do
   case "$what" in
     build) ;;
-    test) need+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick xdotool desktop-file-utils) ;;
+    package) need+=("${packaging[@]}") ;;
+    test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
+                 xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
-    *) echo "setup: unknown part '$what' (build, test or bench)" >&2; exit 2 ;;
+    *) echo "setup: unknown part '$what' (build, package, test or bench)." >&2; exit 2 ;;
   esac
 done
 
@@ -18,10 +30,56 @@ for pkg in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    {
+      echo "setup: these Debian packages are missing: ${missing[*]}"
+      echo "setup: you are not root and there is no sudo; install them as root, then run this again:"
+      echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'"
+    } >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+
+lock_wait=${KORIMBA_APT_LOCK_WAIT:-600}
+[[ "$lock_wait" =~ ^[0-9]+$ ]] || { echo "setup: KORIMBA_APT_LOCK_WAIT must be seconds, not '$lock_wait'." >&2; exit 2; }
+
+# The process holding a lock on FILE (apt and dpkg take fcntl locks, which
+# /proc/locks lists by device and inode, "MAJOR:MINOR:INODE"), or nothing.
+lock_holder() {
+  local dev inode id
+  read -r dev inode < <(stat -c '%d %i' "$1" 2>/dev/null) || return 0
+  id=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$inode")
+  awk -v id="$id" '$6 == id { print $5; exit }' /proc/locks
+}
+
+# Returns once no other process holds FILE, or after $lock_wait seconds.
+# apt-get update cannot wait for its lists lock itself.
+wait_for_lock() {
+  local file=$1 holder waited=0
+  while holder=$(lock_holder "$file") && [ -n "$holder" ]; do
+    if [ "$waited" -eq 0 ]; then
+      echo "setup: waiting up to ${lock_wait} s for $(cat "/proc/$holder/comm" 2>/dev/null || echo "another program")" \
+        "(process $holder) to release $file." >&2
+    fi
+    [ "$waited" -lt "$lock_wait" ] || { echo "setup: $file is still held; giving up." >&2; return 1; }
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+
+apt_state() { apt-config shell dir "$1" | sed -E "s/^dir='(.*)'$/\1/"; }
+lists_lock="$(apt_state Dir::State::lists/d)lock"
+dpkg_lock="$(dirname "$(apt_state Dir::State::status/f)")/lock-frontend"
 
 echo "setup: installing ${missing[*]}" >&2
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+wait_for_lock "$lists_lock"
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq
+wait_for_lock "$dpkg_lock"
+# -q still prints a line per package, so that a long first install is not silent.
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "${missing[@]}"

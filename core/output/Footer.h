@@ -1,6 +1,7 @@
 #pragma once
 // The footer of the HTML list: who made the program and how to reach them.
-// The values are fixed when the program is built (KORIMBA_FOOTER_* in CMake).
+// The values are fixed when the program is built (KORIMBA_FOOTER_* in CMake);
+// an empty one leaves its part out of the page.
 
 #include <string>
 

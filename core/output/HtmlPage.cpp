@@ -9,7 +9,7 @@ constexpr std::string_view kLinkOpening = "<a href=\"";
 constexpr std::string_view kLinkMiddle = "\">";
 constexpr std::string_view kMailLinkOpening = "<a href=\"mailto:";
 constexpr std::string_view kHomePageLineOpening = "<small><B>NonSupportHP : <a href=\"";
-constexpr std::string_view kHomePageLineClosing = "\">どうでもいいかな</a></B></small></p>";
+constexpr std::string_view kHomePageLineClosing = "\">どうでもいいかな</a></B></small>";
 
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -31,6 +31,22 @@ std::string percent_encoded(std::string_view text, bool keep_colon) {
         }
     }
     return out;
+}
+
+// The footer's lines, without their line breaks. A value left empty leaves out
+// its part, so that a build without a contact or home page links nowhere.
+std::vector<std::string> footer_lines(const Footer& f) {
+    std::vector<std::string> lines{"<small><B>Korimba</B></small>"};
+    std::string author = escape_html(f.author);
+    if (!f.contact.empty())
+        author = std::string(kMailLinkOpening) + escape_html(f.contact) + std::string(kLinkMiddle) +
+                 (f.author.empty() ? escape_html(f.contact) : author) + "</a>";
+    std::string credit = escape_html(f.credit);
+    if (!credit.empty() && !author.empty()) credit += ' ';
+    if (!(credit + author).empty()) lines.push_back("<small><B>" + credit + author + "</B></small>");
+    if (!f.homepage.empty())
+        lines.push_back(std::string(kHomePageLineOpening) + escape_html(f.homepage) + std::string(kHomePageLineClosing));
+    return lines;
 }
 
 class PageWriter {
@@ -118,13 +134,11 @@ std::string html_page(const HtmlPageInput& input) {
         w.line("</tr>");
     }
 
-    const Footer& f = input.footer;
     w.line("");
     w.line("</table></DIV>");
-    w.line("<p align=\"right\"><small><B>", "Korimba", "</B></small><br>");
-    w.line("<small><B>", escape_html(f.credit), " ", kMailLinkOpening, escape_html(f.contact), kLinkMiddle,
-           escape_html(f.author), "</a></B></small><br>");
-    w.line(kHomePageLineOpening, escape_html(f.homepage), kHomePageLineClosing);
+    const std::vector<std::string> footer = footer_lines(input.footer);
+    for (std::size_t i = 0; i < footer.size(); ++i)
+        w.line(i == 0 ? "<p align=\"right\">" : "", footer[i], i + 1 < footer.size() ? "<br>" : "</p>");
     w.line("</body>");
     w.line("</html>");
     return out;

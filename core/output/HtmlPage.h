@@ -37,7 +37,9 @@ struct HtmlPageInput {
 };
 
 /// The whole page as UTF-8 text: the head (14 lines), a row group of six
-/// lines per entry, the closing part (7 lines).
+/// lines per entry, the closing part (5 to 7 lines: the footer leaves out the
+/// credit line when it has neither credit nor author, the home page line
+/// without a home page, and the mail link without a contact).
 std::string html_page(const HtmlPageInput& input);
 
 }  // namespace korimba

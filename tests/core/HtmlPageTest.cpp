@@ -122,12 +122,55 @@ TEST(HtmlPage, EscapingCoversTheFourCharacters) {
     EXPECT_EQ(escape_html(R"(<a href="x">&'</a>)"), "&lt;a href=&quot;x&quot;&gt;&amp;'&lt;/a&gt;");
 }
 
-TEST(HtmlPage, TheBuiltFooterHasAllFourTexts) {
+struct FooterCase {
+    const char* what;
+    Footer footer;
+    const char* lines;  ///< the page's footer, between the table and "</body>"
+};
+
+TEST(HtmlPage, AnEmptyFooterValueLeavesItsPartOut) {
+    const FooterCase cases[] = {
+        {"no contact: the author without a mail link",
+         {"Made by", "", "Ann", "https://example.org/"},
+         "<p align=\"right\"><small><B>Korimba</B></small><br>\r\n"
+         "<small><B>Made by Ann</B></small><br>\r\n"
+         "<small><B>NonSupportHP : <a href=\"https://example.org/\">どうでもいいかな</a></B></small></p>\r\n"},
+        {"no home page: no home page line",
+         {"Made by", "ann@example.org", "Ann", ""},
+         "<p align=\"right\"><small><B>Korimba</B></small><br>\r\n"
+         "<small><B>Made by <a href=\"mailto:ann@example.org\">Ann</a></B></small></p>\r\n"},
+        {"neither contact nor home page (the default build): no link at all",
+         {"Korimba", "", "The Korimba developers", ""},
+         "<p align=\"right\"><small><B>Korimba</B></small><br>\r\n"
+         "<small><B>Korimba The Korimba developers</B></small></p>\r\n"},
+        {"nothing at all: the program's name alone",
+         {"", "", "", ""},
+         "<p align=\"right\"><small><B>Korimba</B></small></p>\r\n"},
+        {"a contact without an author: the address is the link's text",
+         {"", "ann@example.org", "", ""},
+         "<p align=\"right\"><small><B>Korimba</B></small><br>\r\n"
+         "<small><B><a href=\"mailto:ann@example.org\">ann@example.org</a></B></small></p>\r\n"},
+        {"an author without a credit: no leading blank",
+         {"", "", "A & B", ""},
+         "<p align=\"right\"><small><B>Korimba</B></small><br>\r\n"
+         "<small><B>A &amp; B</B></small></p>\r\n"},
+    };
+    for (const auto& c : cases) {
+        HtmlPageInput input = page_of({});
+        input.footer = c.footer;
+        const std::string expected = kHead + "\r\n</table></DIV>\r\n" + c.lines + "</body>\r\n</html>\r\n";
+        const std::string page = html_page(input);
+        EXPECT_EQ(page, expected) << c.what << "\n" << line_diff(expected, page);
+    }
+}
+
+// The values CMake was given reach the program unchanged.
+TEST(HtmlPage, TheBuiltFooterIsTheConfiguredOne) {
     const Footer& f = built_footer();
-    EXPECT_FALSE(f.credit.empty());
-    EXPECT_FALSE(f.author.empty());
-    EXPECT_FALSE(f.contact.empty());
-    EXPECT_FALSE(f.homepage.empty());
+    EXPECT_EQ(f.credit, KORIMBA_CONFIGURED_FOOTER_CREDIT);
+    EXPECT_EQ(f.contact, KORIMBA_CONFIGURED_FOOTER_CONTACT);
+    EXPECT_EQ(f.author, KORIMBA_CONFIGURED_FOOTER_AUTHOR);
+    EXPECT_EQ(f.homepage, KORIMBA_CONFIGURED_FOOTER_HOMEPAGE);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its icon and its desktop entry where
-# desktops look for them.
+# `cmake --install` puts both programs, the icon, the desktop entry, the
+# manual pages and the shell completions where desktops, man and shells look
+# for them.
 # Usage: install_check.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -10,6 +11,14 @@ fail() { echo "install: FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/korimba" ] || fail "no bin/korimba"
+[ -x "$prefix/bin/korimba-cli" ] || fail "no bin/korimba-cli"
+for page in korimba korimba-cli; do
+  gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no gzipped manual page $page.1"
+done
+for completion in bash-completion/completions/korimba-cli zsh/vendor-completions/_korimba-cli \
+  fish/vendor_completions.d/korimba-cli.fish; do
+  [ -s "$prefix/share/$completion" ] || fail "no completion share/$completion"
+done
 icon="$prefix/share/icons/hicolor/scalable/apps/korimba.svg"
 [ -s "$icon" ] || fail "no scalable icon"
 grep -q '<svg' "$icon" || fail "the icon is no SVG"
@@ -18,7 +27,11 @@ entry="$prefix/share/applications/korimba.desktop"
 grep -qx 'Exec=korimba %F' "$entry" || fail "the entry does not hand files over (%F)"
 grep -qx 'Icon=korimba' "$entry" || fail "the entry names another icon"
 grep -q '^Name\[ja\]=' "$entry" || fail "the entry has no Japanese name"
+# A MimeType line would make Korimba the default program for folders and music.
+! grep -q '^MimeType=' "$entry" || fail "the entry claims MIME types: $(grep '^MimeType=' "$entry")"
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+  # Clean: not even a hint.
+  said=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects the entry: $said"
+  [ -z "$said" ] || fail "desktop-file-validate says: $said"
 fi
 echo "install: ok"
