@@ -3,11 +3,14 @@
 # need, when any is missing. Usage: scripts/setup.sh [build|test|bench]...
 set -euo pipefail
 
-need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic)
+# qt6-translations-l10n: Qt's own dialogs (the save dialog, its overwrite
+# prompt) in Japanese.
+need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic qt6-translations-l10n)
 for what in "$@"; do
   case "$what" in
     build) ;;
-    test) need+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick xdotool desktop-file-utils) ;;
+    test) need+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick xdotool desktop-file-utils
+      openbox pcmanfm) ;;  # a window manager and a file manager to drag from
     bench) need+=(findutils bfs fd-find hyperfine time libbenchmark-dev) ;;
     *) echo "setup: unknown part '$what' (build, test or bench)" >&2; exit 2 ;;
   esac
