@@ -12,7 +12,10 @@
 //   SingleInstance      one running instance per user; later starts hand over
 //   DroppedFiles        which dropped data is a list of files
 //   StatusAnimation     the four states of the status label
-//   Twips, Placement    window geometry
+//   Twips, Placement    window geometry; where the windows open
+//   ButtonKeys          Enter and Space on the focused button, no default button
+//   Activation          windows that open take the keyboard, or ask for attention
+//   QtTranslations      Qt's own dialogs in Japanese
 //   Fonts, AppIcon      the Gothic face and the icon
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("korimba"));
     QApplication::setWindowIcon(korimba::app_icon());
     QApplication::setFont(korimba::gothic_font(9));
+    korimba::install_qt_translations();  // without them Qt's own dialogs speak English
     // The exit sequence ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
 

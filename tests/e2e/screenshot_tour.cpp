@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
+#include "app/QtTranslations.h"
 #include "tests/e2e/ScreenshotTour.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("korimba"));
     QApplication::setWindowIcon(korimba::app_icon());
     QApplication::setFont(korimba::gothic_font(9));
+    korimba::install_qt_translations();
     QApplication::setQuitOnLastWindowClosed(false);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
