@@ -58,6 +58,11 @@ public:
     void open_options();
     void open_about_box();
 
+    /// The frame rectangles that the other windows keep clear of when they
+    /// open: this window's and the question's (where it will open, when it
+    /// is not open).
+    QList<QRect> windows_to_keep_clear() const;
+
     /// True while the window is placed above all others.
     bool topmost() const { return topmost_; }
 
@@ -95,6 +100,7 @@ private:
     void animate_status();
     void follow_options_model();
     QWidget* options_parent();
+    void place_beside(QWidget* window) const;
 
     Modals& modals_;
     Session session_;
