@@ -125,10 +125,7 @@ void MainWindow::build_menu() {
 }
 
 void MainWindow::startup(const std::vector<std::string>& args, const std::string& cwd) {
-    // The window exists, unshown, where it will open: a question asked now is
-    // owned by it (the window manager keeps the question above it), and the
-    // messages of the startup keep clear of its place.
-    winId();
+    // Where the window will open: the messages of the startup keep clear of it.
     centre_on_screen(this, nullptr);
     set_always_on_top(true);
     session_.start(SettingsUse::CreateIfMissing);
@@ -146,17 +143,19 @@ void MainWindow::show_centred() {
     if (question_) question_->bring_forward();
 }
 
-QList<QRect> MainWindow::windows_to_keep_clear() const {
+QList<QRect> MainWindow::windows_to_keep_clear(const QWidget* opening) const {
     const QMargins frame = frame_margins(this);
     QList<QRect> rects{frame_rect(this, frame)};
     // The question opens centred: where it is, or where it will open.
     rects << (question_ ? frame_rect(question_, frame_margins(question_, this))
                         : centred_frame(AddFilesDialog::client_size(logical_dpi(this)), frame, this));
+    for (const QWidget* other : {static_cast<const QWidget*>(options_.data()), static_cast<const QWidget*>(about_.data())})
+        if (other != nullptr && other != opening && other->isVisible()) rects << other->frameGeometry();
     return rects;
 }
 
 void MainWindow::place_beside(QWidget* window) const {
-    place_clear_of(window, frame_margins(window, this), windows_to_keep_clear(), this);
+    place_clear_of(window, frame_margins(window, this), windows_to_keep_clear(window), this);
 }
 
 void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd) {

@@ -58,10 +58,11 @@ public:
     void open_options();
     void open_about_box();
 
-    /// The frame rectangles that the other windows keep clear of when they
-    /// open: this window's and the question's (where it will open, when it
-    /// is not open).
-    QList<QRect> windows_to_keep_clear() const;
+    /// The frame rectangles that a window `opening` keeps clear of, the most
+    /// important first: this window's, the question's (where it will open,
+    /// when it is not open), then those of the options dialog and the about
+    /// box that are shown.
+    QList<QRect> windows_to_keep_clear(const QWidget* opening = nullptr) const;
 
     /// True while the window is placed above all others.
     bool topmost() const { return topmost_; }

@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
-#include <limits>
 
 namespace korimba {
 
@@ -51,21 +50,21 @@ QRect centred_frame(QSize size, const QMargins& frame, const QWidget* over) {
 }
 
 QRect clear_place(QSize size, const QList<QRect>& keep_clear, const QRect& available) {
-    QList<QRect> around;
+    QList<QRect> rects;
     QRect all;
     for (const QRect& r : keep_clear) {
         if (r.isEmpty()) continue;
-        around << r;
+        rects << r;
         all = all.united(r);
     }
     QRect centred(QPoint(0, 0), size);
     centred.moveCenter(available.center());
-    if (around.isEmpty()) return inside(centred, available);
-    if (around.size() > 1) around << all;
+    if (rects.isEmpty()) return inside(centred, available);
 
-    QRect best;
-    long long least = std::numeric_limits<long long>::max();
-    for (const QRect& r : around) {
+    QList<QRect> anchors = rects;
+    if (rects.size() > 1) anchors << all;
+    QList<QRect> places;
+    for (const QRect& r : anchors) {
         QRect below(QPoint(0, 0), size), right = below, above = below, left = below;
         below.moveCenter(r.center());
         below.moveTop(r.bottom() + 1 + kGap);
@@ -75,16 +74,16 @@ QRect clear_place(QSize size, const QList<QRect>& keep_clear, const QRect& avail
         above.moveBottom(r.top() - 1 - kGap);
         left.moveCenter(r.center());
         left.moveRight(r.left() - 1 - kGap);
-        for (const QRect& candidate : {below, right, above, left}) {
-            const QRect place = inside(candidate, available);
-            const long long area = covered(place, keep_clear);
-            if (area == 0) return place;
-            if (area < least) {
-                least = area;
-                best = place;
-            }
-        }
+        for (const QRect& candidate : {below, right, above, left}) places << inside(candidate, available);
     }
+    for (qsizetype kept = rects.size(); kept > 0; --kept) {
+        const QList<QRect> important = rects.first(kept);
+        for (const QRect& place : places)
+            if (covered(place, important) == 0) return place;
+    }
+    QRect best = places.front();
+    for (const QRect& place : places)
+        if (covered(place, rects) < covered(best, rects)) best = place;
     return best;
 }
 
@@ -111,7 +110,15 @@ QRect frame_rect(const QWidget* window, const QMargins& frame) {
 void place_clear_of(QWidget* window, const QMargins& frame, const QList<QRect>& keep_clear, const QWidget* over) {
     const QScreen* screen = screen_of(over);
     if (screen == nullptr) return;
-    window->move(clear_place(window->size().grownBy(frame), keep_clear, screen->availableGeometry()).topLeft());
+    const QPoint corner = clear_place(window->size().grownBy(frame), keep_clear, screen->availableGeometry()).topLeft();
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        window->move(corner);  // taken as the frame's corner when the window appears
+        return;
+    }
+    // A window that exists takes the part of its frame that Qt does not know
+    // yet (all of it, before the window manager has framed it) as client area.
+    const QPoint known = window->geometry().topLeft() - window->pos();
+    window->move(corner + QPoint(frame.left(), frame.top()) - known);
 }
 
 }  // namespace korimba

@@ -19,10 +19,12 @@ void centre_on_screen(QWidget* window, const QWidget* over);
 QRect centred_frame(QSize size, const QMargins& frame, const QWidget* over);
 
 /// The window frame's place for a frame of `size` on the screen area
-/// `available`: beside the rectangles of `keep_clear` (first below, then
-/// right, above and left of each, the first rectangle first, then of all of
-/// them together), centred on it the other way and inside `available`. The
-/// first place that meets none of them wins; where none is clear, the one that
+/// `available`, beside the rectangles of `keep_clear`, the most important
+/// first: below, right of, above or left of one of them (tried in that order,
+/// the first rectangle first, then all of them together), centred on it the
+/// other way and moved inside `available`. The first place that meets none of
+/// them wins; failing that, the first that meets none of the most important
+/// ones, as many as can be kept clear; failing even the first, the one that
 /// covers the least of them.
 QRect clear_place(QSize size, const QList<QRect>& keep_clear, const QRect& available);
 

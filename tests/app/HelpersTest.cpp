@@ -87,6 +87,10 @@ void HelpersTest::clear_place_data() {
                                             << QRect(700, 492, 300, 200);
     QTest::newRow("clear of the question over it too")
         << screen << QList<QRect>{main, QRect(370, 369, 260, 90)} << QRect(350, 162, 300, 200);
+    // The options dialog and the about box fill the screen above and below.
+    QTest::newRow("clear of the most important ones, if not of all")
+        << screen << QList<QRect>{main, QRect(0, 0, 1000, 365), QRect(0, 435, 1000, 365)}
+        << QRect(350, 438, 300, 200);
     QTest::newRow("screen too small: the least covered")
         << QRect(0, 0, 400, 300) << QList<QRect>{QRect(50, 50, 300, 200)} << QRect(50, 100, 300, 200);
 }
