@@ -92,7 +92,8 @@ QMargins frame_margins(const QWidget* window, const QWidget* like) {
         if (w == nullptr || !w->isVisible()) continue;
         const QRect frame = w->frameGeometry();
         const QRect client = w->geometry();
-        if (frame != client)
+        // While the window manager frames a window, Qt can report nonsense.
+        if (frame != client && frame.contains(client))
             return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom()};
     }

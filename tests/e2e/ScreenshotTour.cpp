@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "app/Placement.h"
 #include "core/session/UserTexts.h"
 
 namespace korimba {
@@ -56,8 +57,11 @@ void ScreenshotTour::save_framed(QWidget* window, const QString& name) {
         std::fprintf(stderr, "korimba: screenshot '%s': the window is not shown\n", qPrintable(name));
         return;
     }
-    // The frame belongs to the window manager: taken from the screen.
-    const QRect frame = window->frameGeometry();
+    // The frame belongs to the window manager: taken from the screen. Qt may
+    // not know it yet; then it is as wide as the main window's.
+    QRect frame = window->frameGeometry();
+    if (!frame.contains(window->geometry()) || frame == window->geometry())
+        frame = window->geometry().marginsAdded(frame_margins(&window_));
     const QPixmap picture = screen_of(window)->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     const QString path = folder_.filePath(name + QStringLiteral("-framed.png"));
     if (picture.isNull() || !picture.save(path))

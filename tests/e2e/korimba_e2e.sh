@@ -26,6 +26,9 @@
 #                        from a file manager (pcmanfm) with the pointer: the
 #                        question takes the keyboard, Return alone writes the
 #                        playlist, and Return closes the completion message
+#   drop-from-file-manager-writes-at-once
+#                        the same with the question skipped: the completion
+#                        message takes the keyboard, and Return closes it
 #   command-line-asks    under a window manager, paths on the command line: the
 #                        question opens before the window and stays above it
 #                        with the keyboard; Return alone writes the playlist
@@ -48,7 +51,9 @@ machine=$(mktemp -d "${TMPDIR:-/tmp}/korimba-e2e-XXXXXX")
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "${KEEP_MACHINE:-}" ] || rm -rf "$machine"
+  # Gone before their files are: a file manager writes its settings as it ends.
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$machine"
 }
 trap cleanup EXIT
 
@@ -145,13 +150,17 @@ start_window_manager() {
   fail "openbox did not start: $(cat "$machine/openbox.log")"
 }
 
+# The window with the keyboard: the window manager's active window, or without
+# one the X input focus.
+active_window() { xdotool getactivewindow 2>/dev/null || xdotool getwindowfocus 2>/dev/null; }
+
 # Waits until the window `$1` has the keyboard.
 wait_active() {
-  for ((i = 0; i < 50; i++)); do
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+  for ((i = 0; i < 100; i++)); do
+    [ "$(active_window)" = "$1" ] && return 0
     sleep 0.1
   done
-  fail "'$(xdotool getwindowname "$1")' did not take the keyboard; active: '$(xdotool getactivewindow getwindowname 2>/dev/null)'"
+  fail "'$(xdotool getwindowname "$1")' did not take the keyboard; active: '$(xdotool getwindowname "$(active_window)" 2>/dev/null)'"
 }
 
 # Waits until no window titled `$1` is shown.
@@ -178,35 +187,37 @@ stacked_above() {
   [ "$up" -ge 0 ] && [ "$low" -ge 0 ] && [ "$up" -gt "$low" ]
 }
 
-# Opens the file manager on FOLDER; its window id on stdout.
+# Opens the file manager on FOLDER; sets `files` to its window's id.
 start_file_manager() {
   pcmanfm "$1" >"$machine/pcmanfm.log" 2>&1 &
   pids+=($!)
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --class pcmanfm 2>/dev/null | head -n1) ||
+  files=$(timeout 20 xdotool search --sync --onlyvisible --class pcmanfm 2>/dev/null | head -n1) ||
     fail "the file manager showed no window: $(cat "$machine/pcmanfm.log")"
-  echo "$id"
 }
 
 # Where the file manager's window `$1` shows its one item, as "X Y": the
 # user moves the window to the top left corner, away from Korimba's in the
-# middle, and selects everything; the item is what changes most.
+# middle, and selects everything; the item is what changes most. A folder
+# view still filling in is given a few tries.
 file_manager_item() {
-  local id=$1
+  local id=$1 try found
   xdotool windowsize --sync "$id" 420 320 windowmove --sync "$id" 0 0
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  # An empty spot of the folder view takes the keyboard; Ctrl+A selects.
-  xdotool mousemove $((X + WIDTH * 8 / 10)) $((Y + HEIGHT * 7 / 10)) click 1
-  sleep 0.5
-  import -window root "$machine/before.png"
-  xdotool key ctrl+a
-  sleep 0.5
-  import -window root "$machine/after.png"
-  convert "$machine/before.png" "$machine/after.png" -compose difference -composite -threshold 0 \
-    -define connected-components:verbose=true -connected-components 8 null: |
-    awk '$NF == "srgb(255,255,255)" && $4 > best { best = $4; split($3, c, ","); x = int(c[1]); y = int(c[2]) }
-         END { if (best > 0) print x, y }'
+  for try in 1 2 3 4 5; do
+    sleep "0.$((try * 2))"
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    # An empty spot of the folder view takes the keyboard; Ctrl+A selects.
+    xdotool mousemove $((X + WIDTH * 8 / 10)) $((Y + HEIGHT * 7 / 10)) click 1
+    sleep 0.5
+    import -window root "$machine/before.png"
+    xdotool key ctrl+a
+    sleep 0.5
+    import -window root "$machine/after.png"
+    found=$(convert "$machine/before.png" "$machine/after.png" -compose difference -composite -threshold 0 \
+      -define connected-components:verbose=true -connected-components 8 null: |
+      awk '$NF == "srgb(255,255,255)" && $4 > best { best = $4; split($3, c, ","); x = int(c[1]); y = int(c[2]) }
+           END { if (best > 0) print x, y }')
+    [ -n "$found" ] && { echo "$found"; return 0; }
+  done
 }
 
 # Drags with the pointer from (X, Y) onto the middle of the window TARGET.
@@ -224,15 +235,18 @@ drag_pointer() {
   xdotool mouseup 1
 }
 
-# Answers the question and the completion message with Return alone, as a
-# user who only reads and presses Return; the playlist must then be written.
+# Answers the question (unless `$3` is "no-question") and the completion
+# message with Return alone, as a user who only reads and presses Return; the
+# playlist must then be written.
 return_alone_writes() {
   local main=$1 expected=$2
-  local question
-  question=$(wait_for_window '^ファイル追加確認$')
-  wait_active "$question"
-  stacked_above "$question" "$main" || fail "the question is below the main window"
-  xdotool key Return
+  if [ "${3:-}" != no-question ]; then
+    local question
+    question=$(wait_for_window '^ファイル追加確認$')
+    wait_active "$question"
+    stacked_above "$question" "$main" || fail "the question is below the main window"
+    xdotool key Return
+  fi
   local done_box
   done_box=$(wait_for_window '^m3u 作成完了$')
   wait_active "$done_box"
@@ -267,8 +281,8 @@ case "$scenario" in
       mkdir -p "$shots-messages"
       import -window "$box" "$shots-messages/nothing-to-search.png"
     fi
-    # The OK button has the focus once the box has it; no window manager gives it here.
-    xdotool windowfocus --sync "$box"
+    # The box takes the keyboard itself, also without a window manager.
+    wait_active "$box"
     xdotool key Return
     wait_for_window 'm3u 作るぞ' >/dev/null
     kill -0 "$app" 2>/dev/null || fail "korimba ended instead of opening its window"
@@ -341,24 +355,28 @@ case "$scenario" in
     expect_playlist "the user's list$crlf"
     ;;
 
-  drop-from-file-manager)
+  drop-from-file-manager | drop-from-file-manager-writes-at-once)
     mkdir -p "$machine/shelf"
     make_library "$machine/shelf"
     rm -r "$machine/shelf/single"  # the shelf shows one folder
-    settings "0,\"$playlist\",0,0,1"
+    skip=0 asked=
+    if [ "$scenario" = drop-from-file-manager-writes-at-once ]; then
+      skip=1 asked=no-question
+    fi
+    settings "0,\"$playlist\",0,$skip,1"
     start_window_manager
     "$machine/bin/korimba" &
     app=$!
     pids+=("$app")
     target=$(wait_for_window '^m3u 作るぞ$')
-    files=$(start_file_manager "$machine/shelf")
+    start_file_manager "$machine/shelf"
     sleep 1  # mapped is not yet painted
     item=$(file_manager_item "$files")
     [ -n "$item" ] || fail "the file manager's item was not found"
     read -r item_x item_y <<<"$item"
     drag_pointer "$item_x" "$item_y" "$target"
     library_in "$machine/shelf"
-    return_alone_writes "$target" "$library$crlf"
+    return_alone_writes "$target" "$library$crlf" "$asked"
     kill -0 "$app" 2>/dev/null || fail "korimba ended"
     ;;
 
