@@ -150,7 +150,8 @@ QList<QRect> MainWindow::windows_to_keep_clear(const QWidget* opening) const {
     rects << (question_ ? frame_rect(question_, frame_margins(question_, this))
                         : centred_frame(AddFilesDialog::client_size(logical_dpi(this)), frame, this));
     for (const QWidget* other : {static_cast<const QWidget*>(options_.data()), static_cast<const QWidget*>(about_.data())})
-        if (other != nullptr && other != opening && other->isVisible()) rects << other->frameGeometry();
+        if (other != nullptr && other != opening && other->isVisible())
+            rects << frame_rect(other, frame_margins(other, this));
     return rects;
 }
 

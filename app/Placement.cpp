@@ -87,15 +87,25 @@ QRect clear_place(QSize size, const QList<QRect>& keep_clear, const QRect& avail
     return best;
 }
 
+namespace {
+
+/// True when the window manager has told the shown `window`'s frame.
+bool frame_known(const QWidget* window) {
+    if (!window->isVisible()) return false;
+    const QRect frame = window->frameGeometry();
+    // While the window manager frames a window, Qt can report nonsense.
+    return frame != window->geometry() && frame.contains(window->geometry());
+}
+
+}  // namespace
+
 QMargins frame_margins(const QWidget* window, const QWidget* like) {
     for (const QWidget* w : {window, like}) {
-        if (w == nullptr || !w->isVisible()) continue;
+        if (w == nullptr || !frame_known(w)) continue;
         const QRect frame = w->frameGeometry();
         const QRect client = w->geometry();
-        // While the window manager frames a window, Qt can report nonsense.
-        if (frame != client && frame.contains(client))
-            return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom()};
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
     }
     const QWidget* styled = window != nullptr ? window : like;
     const int title = styled != nullptr ? styled->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, styled) : 0;
@@ -103,7 +113,7 @@ QMargins frame_margins(const QWidget* window, const QWidget* like) {
 }
 
 QRect frame_rect(const QWidget* window, const QMargins& frame) {
-    if (window->isVisible() && window->frameGeometry() != window->geometry()) return window->frameGeometry();
+    if (frame_known(window)) return window->frameGeometry();
     // Before the frame is known, pos() is where its corner will be.
     return QRect(window->pos(), window->size().grownBy(frame));
 }

@@ -19,8 +19,8 @@ namespace korimba {
 
 namespace {
 
-// The window manager's title bar holds the icon and up to three buttons
-// beside the title: room for this many title-bar heights besides the text.
+// Beside the title, a window manager's title bar holds the icon and up to
+// three buttons: room for five title-bar heights, with their spacing.
 constexpr int kTitleBarButtons = 5;
 
 /// A message box as wide as its title needs, placed clear of the given
