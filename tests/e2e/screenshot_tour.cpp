@@ -7,12 +7,10 @@
 #include <QDir>
 #include <cstdio>
 
-#include "app/AppIcon.h"
-#include "app/Fonts.h"
+#include "app/ApplicationSetup.h"
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
-#include "app/QtTranslations.h"
 #include "tests/e2e/ScreenshotTour.h"
 
 int main(int argc, char** argv) {
@@ -21,11 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: korimba_screenshot_tour FOLDER EXISTING_FILE\n");
         return 2;
     }
-    QApplication::setApplicationName(QStringLiteral("korimba"));
-    QApplication::setWindowIcon(korimba::app_icon());
-    QApplication::setFont(korimba::gothic_font(9));
-    korimba::install_qt_translations();
-    QApplication::setQuitOnLastWindowClosed(false);
+    korimba::set_up_application();  // as korimba does
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
