@@ -9,6 +9,7 @@
 
 #include "app/Twips.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Clipping.h"
 #include "tests/app/DropEvents.h"
 
 using namespace korimba;
@@ -79,6 +80,8 @@ void ConfirmationTest::window() {
 
     dialog.show_centred(nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList clipped = clipped_texts(&dialog);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     // Centred but for the window frame, whose size is known only once shown.
     const QPoint offset = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 16,
@@ -108,9 +111,7 @@ void ConfirmationTest::layout() {
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->geometry(),
              twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(nullptr)));
-    const QString text = widget->property("text").toString();
-    QCOMPARE(text, caption);
-    QVERIFY2(widget->fontMetrics().horizontalAdvance(text) <= widget->width(), qPrintable(name));
+    QCOMPARE(widget->property("text").toString(), caption);
 }
 
 void ConfirmationTest::focus_and_tab_order() {
