@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/AppIcon.h"
+#include "app/ButtonKeys.h"
 #include "app/Fonts.h"
 #include "app/Twips.h"
 #include "core/collection/MediaTypes.h"
@@ -34,7 +35,7 @@ AboutBox::AboutBox(QWidget* parent)
 
     types_list_ = new QListWidget(types_frame);
     types_list_->setObjectName(QStringLiteral("typesList"));
-    types_list_->setGeometry(twips_rect(120, 240, 1215, 1320, dpi));
+    types_list_->setGeometry(twips_rect_in(types_frame, 120, 240, 1215, 1320, dpi));
     // The core gives the patterns in the list's sorted order.
     for (const auto& pattern : about_box_patterns()) types_list_->addItem(QString::fromStdString(pattern));
 
@@ -51,7 +52,7 @@ AboutBox::AboutBox(QWidget* parent)
         return label;
     };
     make_label("productLabel", QStringLiteral("Korimba"), twips_rect(2400, 120, 1455, 255, dpi));
-    make_label("versionLabel", QStringLiteral("Version 1.20"), twips_rect(3960, 120, 1095, 255, dpi));
+    QLabel* version = make_label("versionLabel", QStringLiteral("Version 1.20"), twips_rect(3960, 120, 1095, 255, dpi));
     make_label("creditLabel", QStringLiteral("© ") + QString::fromUtf8(KORIMBA_AUTHOR),
                twips_rect(2520, 480, 2415, 255, dpi));
 
@@ -67,6 +68,11 @@ AboutBox::AboutBox(QWidget* parent)
     ok_button_->setGeometry(twips_rect(3840, 1440, 1095, 375, dpi));
     connect(ok_button_, &QPushButton::clicked, this, &QDialog::close);
 
+    // The version ends at the box's edge; in a face wider than the design's,
+    // the box grows by what the text needs.
+    setFixedWidth(qMax(width(), version->x() + version->sizeHint().width()));
+
+    press_focused_button_on_enter(this);
     // OK comes first in the tab order and has the focus.
     setTabOrder(ok_button_, types_list_);
     ok_button_->setFocus(Qt::OtherFocusReason);

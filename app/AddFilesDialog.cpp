@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Activation.h"
+#include "app/ButtonKeys.h"
 #include "app/Fonts.h"
 #include "app/Placement.h"
 #include "app/Twips.h"
@@ -17,7 +19,7 @@ AddFilesDialog::AddFilesDialog(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(gothic_font(9));
     const qreal dpi = logical_dpi(parent);
-    setFixedSize(twips_rect(0, 0, 3720, 930, dpi).size());
+    setFixedSize(client_size(dpi));
 
     question_label_ = new QLabel(QStringLiteral("ファイルを追加しますか？"), this);
     question_label_->setObjectName(QStringLiteral("questionLabel"));
@@ -27,8 +29,6 @@ AddFilesDialog::AddFilesDialog(QWidget* parent)
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(twips_rect(left, 480, 1095, 375, dpi));
-        // No default button; a focused button takes Enter as the platform does.
-        button->setDefault(false);
         connect(button, &QPushButton::clicked, this, [this, answer] { emit answered(answer); });
         return button;
     };
@@ -36,6 +36,8 @@ AddFilesDialog::AddFilesDialog(QWidget* parent)
     no_button_ = make_button("noButton", QStringLiteral("いいえ"), 1320, AddFilesAnswer::No);
     cancel_button_ = make_button("cancelButton", QStringLiteral("キャンセル"), 2520, AddFilesAnswer::Cancel);
 
+    // None of the buttons is the default; Enter and Space press the focused one.
+    press_focused_button_on_enter(this);
     // Left to right the buttons read はい, いいえ, キャンセル, but いいえ comes
     // first in the tab order and has the focus when the dialog opens.
     setTabOrder(no_button_, yes_button_);
@@ -43,10 +45,15 @@ AddFilesDialog::AddFilesDialog(QWidget* parent)
     no_button_->setFocus(Qt::OtherFocusReason);
 }
 
+QSize AddFilesDialog::client_size(qreal dpi) { return twips_rect(0, 0, 3720, 930, dpi).size(); }
+
 void AddFilesDialog::show_centred(const QWidget* over) {
     centre_on_screen(this, over);
     show();
     no_button_->setFocus(Qt::OtherFocusReason);
+    activate_or_alert(this);
 }
+
+void AddFilesDialog::bring_forward() { activate_or_alert(this); }
 
 }  // namespace korimba

@@ -17,8 +17,14 @@ class AddFilesDialog : public QDialog {
 public:
     explicit AddFilesDialog(QWidget* parent = nullptr);
 
-    /// Shows the dialog centred on the screen of `over` (or the primary screen).
+    /// The client area's size at the logical DPI `dpi`.
+    static QSize client_size(qreal dpi);
+
+    /// Shows the dialog centred on the screen of `over` (or the primary
+    /// screen), with "いいえ" focused, and takes the keyboard.
     void show_centred(const QWidget* over);
+    /// Raises the open dialog again and takes the keyboard.
+    void bring_forward();
 
 signals:
     /// A button was pressed; the receiver acts, then closes the dialog.

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "app/Activation.h"
 #include "app/AppIcon.h"
 #include "app/DroppedFiles.h"
 #include "app/Fonts.h"
@@ -124,6 +125,8 @@ void MainWindow::build_menu() {
 }
 
 void MainWindow::startup(const std::vector<std::string>& args, const std::string& cwd) {
+    // Where the window will open: the messages of the startup keep clear of it.
+    centre_on_screen(this, nullptr);
     set_always_on_top(true);
     session_.start(SettingsUse::CreateIfMissing);
     if (ending_) return;
@@ -135,6 +138,25 @@ void MainWindow::startup(const std::vector<std::string>& args, const std::string
 void MainWindow::show_centred() {
     centre_on_screen(this, nullptr);
     show();
+    // A command line may have asked already: the question stays above this
+    // window and keeps the keyboard.
+    if (question_) question_->bring_forward();
+}
+
+QList<QRect> MainWindow::windows_to_keep_clear(const QWidget* opening) const {
+    const QMargins frame = frame_margins(this);
+    QList<QRect> rects{frame_rect(this, frame)};
+    // The question opens centred: where it is, or where it will open.
+    rects << (question_ ? frame_rect(question_, frame_margins(question_, this))
+                        : centred_frame(AddFilesDialog::client_size(logical_dpi(this)), frame, this));
+    for (const QWidget* other : {static_cast<const QWidget*>(options_.data()), static_cast<const QWidget*>(about_.data())})
+        if (other != nullptr && other != opening && other->isVisible())
+            rects << frame_rect(other, frame_margins(other, this));
+    return rects;
+}
+
+void MainWindow::place_beside(QWidget* window) const {
+    place_clear_of(window, frame_margins(window, this), windows_to_keep_clear(window), this);
 }
 
 void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd) {
@@ -196,7 +218,7 @@ void MainWindow::follow_options_model() {
     if (!options_) {
         // A dialog the output step or the settings created hidden needs no window.
         if (model.shown()) {
-            options_ = new OptionsDialog(session_, this);
+            options_ = new OptionsDialog(session_, [this](QWidget* window) { place_beside(window); }, this);
             options_->setWindowIcon(windowIcon());
         }
         return;
@@ -221,11 +243,10 @@ void MainWindow::open_about_box() {
         connect(about_, &QDialog::finished, this, [this, box = about_.data()] {
             if (about_ == box) about_ = nullptr;
         });
-        centre_on_screen(about_, this);
+        place_beside(about_);
     }
     about_->show();
-    about_->raise();
-    about_->activateWindow();
+    activate_or_alert(about_);
 }
 
 // Only data with a local file is taken: text or a remote address would give
@@ -316,7 +337,12 @@ void MainWindow::wait_for_search(RunningSearch& search) {
 void MainWindow::let_events_run(const SearchProgress&) { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void MainWindow::ask_add_files() {
-    if (ending_ || question_) return;  // at most one question
+    if (ending_) return;
+    if (question_) {
+        // At most one question; asked again, it comes back to the user.
+        question_->bring_forward();
+        return;
+    }
     question_ = new AddFilesDialog(this);
     question_->setWindowIcon(windowIcon());
     connect(question_, &AddFilesDialog::answered, this, [this](AddFilesAnswer answer) { session_.answer(answer); });
@@ -346,7 +372,7 @@ void MainWindow::tell(const Notice& notice) {
     }
     if (ending_) return;
     QWidget* parent = notice.about_options() ? options_parent() : this;
-    modals_.message(parent, {notice.text(), notice.title(), notice.critical()});
+    modals_.message(parent, {notice.text(), notice.title(), notice.critical(), windows_to_keep_clear()});
 }
 
 QWidget* MainWindow::options_parent() { return options_ ? static_cast<QWidget*>(options_.data()) : this; }

@@ -58,6 +58,12 @@ public:
     void open_options();
     void open_about_box();
 
+    /// The frame rectangles that a window `opening` keeps clear of, the most
+    /// important first: this window's, the question's (where it will open,
+    /// when it is not open), then those of the options dialog and the about
+    /// box that are shown.
+    QList<QRect> windows_to_keep_clear(const QWidget* opening = nullptr) const;
+
     /// True while the window is placed above all others.
     bool topmost() const { return topmost_; }
 
@@ -95,6 +101,7 @@ private:
     void animate_status();
     void follow_options_model();
     QWidget* options_parent();
+    void place_beside(QWidget* window) const;
 
     Modals& modals_;
     Session session_;

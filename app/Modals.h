@@ -2,6 +2,8 @@
 // Every modal window the app opens goes through this interface, so that tests
 // can answer it instead of a user.
 
+#include <QList>
+#include <QRect>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,7 @@ struct MessageRequest {
     std::string text;
     std::string title;
     bool critical = false;  ///< the critical (stop) icon, and above every other window
+    QList<QRect> keep_clear;  ///< frame rectangles of the windows the box must not cover
 };
 
 class Modals {

@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/Activation.h"
+#include "app/ButtonKeys.h"
 #include "app/Fonts.h"
-#include "app/Placement.h"
 #include "app/Twips.h"
 #include "core/session/UserTexts.h"
 #include "core/session/Session.h"
@@ -17,10 +18,11 @@
 
 namespace korimba {
 
-OptionsDialog::OptionsDialog(Session& session, QWidget* parent)
+OptionsDialog::OptionsDialog(Session& session, Placer placer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       session_(&session),
-      model_(&session.options()) {
+      model_(&session.options()),
+      place_(std::move(placer)) {
     setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(QString::fromUtf8(kOptionsCaption));
     setModal(false);
@@ -30,7 +32,9 @@ OptionsDialog::OptionsDialog(Session& session, QWidget* parent)
 
     const auto place = [dpi](QWidget* widget, const char* name, int left, int top, int width, int height) {
         widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(twips_rect(left, top, width, height, dpi));
+        const auto* frame = qobject_cast<const QGroupBox*>(widget->parentWidget());
+        widget->setGeometry(frame != nullptr ? twips_rect_in(frame, left, top, width, height, dpi)
+                                             : twips_rect(left, top, width, height, dpi));
     };
     ok_button_ = new QPushButton(QStringLiteral("OK"), this);
     place(ok_button_, "okButton", 1800, 2640, 1335, 375);
@@ -58,7 +62,7 @@ OptionsDialog::OptionsDialog(Session& session, QWidget* parent)
     // The path field never takes input.
     path_field_->setReadOnly(true);
     path_field_->setEnabled(false);
-    for (QPushButton* button : {ok_button_, cancel_button_, browse_button_}) button->setAutoDefault(false);
+    press_focused_button_on_enter(this);
 
     setTabOrder(ok_button_, cancel_button_);
     setTabOrder(cancel_button_, save_place_box_);
@@ -135,12 +139,11 @@ void OptionsDialog::render() {
 
     if (model.shown() && !isVisible()) {
         if (!placed_) {
-            centre_on_screen(this, parentWidget());
+            if (place_) place_(this);
             placed_ = true;
         }
         show();
-        raise();
-        activateWindow();
+        activate_or_alert(this);
         ok_button_->setFocus(Qt::OtherFocusReason);
     } else if (!model.shown() && isVisible()) {
         hide();

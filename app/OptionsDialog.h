@@ -5,6 +5,7 @@
 // one only while the model is shown.
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -20,9 +21,12 @@ class Session;
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
+    /// Moves the window to where it opens, before it is first shown.
+    using Placer = std::function<void(QWidget* window)>;
+
     /// The window of the session's options model; the session must outlive it
     /// (or be let go with detach()).
-    explicit OptionsDialog(Session& session, QWidget* parent = nullptr);
+    OptionsDialog(Session& session, Placer placer, QWidget* parent = nullptr);
 
     /// Brings the controls and the visibility in line with the model.
     void render();
@@ -37,6 +41,7 @@ protected:
 private:
     Session* session_;
     OptionsModel* model_;
+    Placer place_;
     bool placed_ = false;
     QPushButton* ok_button_;
     QPushButton* cancel_button_;

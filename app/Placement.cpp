@@ -1,19 +1,135 @@
 #include "app/Placement.h"
 
 #include <QGuiApplication>
-#include <QRect>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace korimba {
 
-void centre_on_screen(QWidget* window, const QWidget* over) {
+namespace {
+
+constexpr int kGap = 8;  // between a window and the one it keeps clear of
+
+const QScreen* screen_of(const QWidget* over) {
     const QScreen* screen = over != nullptr ? over->screen() : nullptr;
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+/// `place` moved the least way into `available` (to its top left when larger).
+QRect inside(QRect place, const QRect& available) {
+    if (place.right() > available.right()) place.moveRight(available.right());
+    if (place.bottom() > available.bottom()) place.moveBottom(available.bottom());
+    if (place.left() < available.left()) place.moveLeft(available.left());
+    if (place.top() < available.top()) place.moveTop(available.top());
+    return place;
+}
+
+long long covered(const QRect& place, const QList<QRect>& keep_clear) {
+    long long area = 0;
+    for (const QRect& r : keep_clear) {
+        const QRect common = place.intersected(r);
+        if (!common.isEmpty()) area += static_cast<long long>(common.width()) * common.height();
+    }
+    return area;
+}
+
+}  // namespace
+
+void centre_on_screen(QWidget* window, const QWidget* over) {
+    if (screen_of(over) == nullptr) return;
+    window->move(centred_frame(window->size(), {}, over).topLeft());
+}
+
+QRect centred_frame(QSize size, const QMargins& frame, const QWidget* over) {
+    const QScreen* screen = screen_of(over);
+    QRect client(QPoint(0, 0), size);
+    if (screen != nullptr) client.moveCenter(screen->availableGeometry().center());
+    // The window's position is its frame's corner.
+    return QRect(client.topLeft(), size.grownBy(frame));
+}
+
+QRect clear_place(QSize size, const QList<QRect>& keep_clear, const QRect& available) {
+    QList<QRect> rects;
+    QRect all;
+    for (const QRect& r : keep_clear) {
+        if (r.isEmpty()) continue;
+        rects << r;
+        all = all.united(r);
+    }
+    QRect centred(QPoint(0, 0), size);
+    centred.moveCenter(available.center());
+    if (rects.isEmpty()) return inside(centred, available);
+
+    QList<QRect> anchors = rects;
+    if (rects.size() > 1) anchors << all;
+    QList<QRect> places;
+    for (const QRect& r : anchors) {
+        QRect below(QPoint(0, 0), size), right = below, above = below, left = below;
+        below.moveCenter(r.center());
+        below.moveTop(r.bottom() + 1 + kGap);
+        right.moveCenter(r.center());
+        right.moveLeft(r.right() + 1 + kGap);
+        above.moveCenter(r.center());
+        above.moveBottom(r.top() - 1 - kGap);
+        left.moveCenter(r.center());
+        left.moveRight(r.left() - 1 - kGap);
+        for (const QRect& candidate : {below, right, above, left}) places << inside(candidate, available);
+    }
+    for (qsizetype kept = rects.size(); kept > 0; --kept) {
+        const QList<QRect> important = rects.first(kept);
+        for (const QRect& place : places)
+            if (covered(place, important) == 0) return place;
+    }
+    QRect best = places.front();
+    for (const QRect& place : places)
+        if (covered(place, rects) < covered(best, rects)) best = place;
+    return best;
+}
+
+namespace {
+
+/// True when the window manager has told the shown `window`'s frame.
+bool frame_known(const QWidget* window) {
+    if (!window->isVisible()) return false;
+    const QRect frame = window->frameGeometry();
+    // While the window manager frames a window, Qt can report nonsense.
+    return frame != window->geometry() && frame.contains(window->geometry());
+}
+
+}  // namespace
+
+QMargins frame_margins(const QWidget* window, const QWidget* like) {
+    for (const QWidget* w : {window, like}) {
+        if (w == nullptr || !frame_known(w)) continue;
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    }
+    const QWidget* styled = window != nullptr ? window : like;
+    const int title = styled != nullptr ? styled->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, styled) : 0;
+    return {0, title, 0, 0};
+}
+
+QRect frame_rect(const QWidget* window, const QMargins& frame) {
+    if (frame_known(window)) return window->frameGeometry();
+    // Before the frame is known, pos() is where its corner will be.
+    return QRect(window->pos(), window->size().grownBy(frame));
+}
+
+void place_clear_of(QWidget* window, const QMargins& frame, const QList<QRect>& keep_clear, const QWidget* over) {
+    const QScreen* screen = screen_of(over);
     if (screen == nullptr) return;
-    QRect frame(QPoint(0, 0), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    const QPoint corner = clear_place(window->size().grownBy(frame), keep_clear, screen->availableGeometry()).topLeft();
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        window->move(corner);  // taken as the frame's corner when the window appears
+        return;
+    }
+    // A window that exists takes the part of its frame that Qt does not know
+    // yet (all of it, before the window manager has framed it) as client area.
+    const QPoint known = window->geometry().topLeft() - window->pos();
+    window->move(corner + QPoint(frame.left(), frame.top()) - known);
 }
 
 }  // namespace korimba

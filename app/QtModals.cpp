@@ -1,21 +1,76 @@
 #include "app/QtModals.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QShowEvent>
+#include <QSpacerItem>
 #include <QStringList>
+#include <QStyle>
+#include <QTimer>
+
+#include "app/Activation.h"
+#include "app/Placement.h"
 
 namespace korimba {
 
+namespace {
+
+// Beside the title, a window manager's title bar holds the icon and up to
+// three buttons: room for five title-bar heights, with their spacing.
+constexpr int kTitleBarButtons = 5;
+
+/// A message box as wide as its title needs, placed clear of the given
+/// windows, that takes the keyboard when it opens.
+class MessageBox final : public QMessageBox {
+public:
+    MessageBox(const MessageRequest& request, QWidget* parent)
+        : QMessageBox(request.critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+                      QString::fromStdString(request.title), QString::fromStdString(request.text), QMessageBox::Ok,
+                      parent),
+          keep_clear_(request.keep_clear) {
+        setObjectName(QStringLiteral("MessageBox"));
+        setWindowModality(Qt::ApplicationModal);
+        // The main window and its dialogs stay on top of others; a box that did
+        // not could open hidden behind them.
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // QMessageBox sizes itself to its text and leaves the title a fixed
+        // margin, less than a title bar's buttons take; a spacer across the
+        // bottom row makes its layout ask for the width the title needs.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addItem(new QSpacerItem(title_width(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                          0, 1, grid->columnCount());
+    }
+
+    /// The width the title bar needs to show the whole title.
+    int title_width() const {
+        QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+        title_font.setBold(true);  // title bars mostly draw it bold
+        const QMargins frame = frame_margins(this, parentWidget());
+        const int bar = qMax(frame.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        return QFontMetrics(title_font).horizontalAdvance(windowTitle()) + kTitleBarButtons * bar;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box
+        if (event->spontaneous()) return;
+        place_clear_of(this, frame_margins(this, parentWidget()), keep_clear_, parentWidget());
+        // Also when the output followed a drop from another program.
+        QTimer::singleShot(0, this, [this] { activate_or_alert(this); });
+    }
+
+private:
+    QList<QRect> keep_clear_;
+};
+
+}  // namespace
+
 void QtModals::message(QWidget* parent, const MessageRequest& request) {
-    QMessageBox box(request.critical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(request.title), QString::fromStdString(request.text),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowModality(Qt::ApplicationModal);
-    // The main window and its dialogs stay on top of others; a box that did
-    // not could open hidden behind them.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    MessageBox box(request, parent);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "app/Twips.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -13,6 +14,13 @@ QRect twips_rect(int left, int top, int width, int height, qreal dpi) {
     const int x = twips_to_pixels(left, dpi);
     const int y = twips_to_pixels(top, dpi);
     return QRect(x, y, twips_to_pixels(left + width, dpi) - x, twips_to_pixels(top + height, dpi) - y);
+}
+
+QRect twips_rect_in(const QGroupBox* box, int left, int top, int width, int height, qreal dpi) {
+    constexpr int kCaptionTwips = 240;
+    const QMargins contents = box->contentsMargins();
+    const int down = qMax(0, contents.top() - twips_to_pixels(kCaptionTwips, dpi));
+    return twips_rect(left, top, width, height, dpi).translated(contents.left(), down);
 }
 
 qreal logical_dpi(const QWidget* widget) {

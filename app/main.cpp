@@ -12,7 +12,11 @@
 //   SingleInstance      one running instance per user; later starts hand over
 //   DroppedFiles        which dropped data is a list of files
 //   StatusAnimation     the four states of the status label
-//   Twips, Placement    window geometry
+//   Twips, Placement    window geometry; where the windows open
+//   ButtonKeys          Enter and Space on the focused button, no default button
+//   Activation          windows that open take the keyboard, or ask for attention
+//   QtTranslations      Qt's own dialogs in Japanese
+//   ApplicationSetup    names, icon, face and translations, as the program and its tests share them
 //   Fonts, AppIcon      the Gothic face and the icon
 
 #include <QApplication>
@@ -22,8 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppIcon.h"
-#include "app/Fonts.h"
+#include "app/ApplicationSetup.h"
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
@@ -31,13 +34,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
-    QApplication::setApplicationName(QStringLiteral("korimba"));
-    QApplication::setApplicationVersion(QStringLiteral("1.20"));
-    QApplication::setDesktopFileName(QStringLiteral("korimba"));
-    QApplication::setWindowIcon(korimba::app_icon());
-    QApplication::setFont(korimba::gothic_font(9));
-    // The exit sequence ends the program, not the last window closing.
-    QApplication::setQuitOnLastWindowClosed(false);
+    korimba::set_up_application();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string cwd = QFile::encodeName(QDir::currentPath()).toStdString();

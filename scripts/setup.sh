@@ -10,16 +10,20 @@
 set -euo pipefail
 
 # build: what compiling and running both programs need (the Wayland plugin
-# too, so that the window runs natively on a Wayland desktop).
-need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic qt6-wayland)
+# too, so that the window runs natively on a Wayland desktop;
+# qt6-translations-l10n: Qt's own dialogs, the save dialog and its overwrite
+# prompt, in Japanese).
+need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic qt6-wayland
+      qt6-translations-l10n)
 # package: dpkg-shlibdeps computes the dependencies; it needs file.
 packaging=(dpkg-dev file)
 for what in "$@"; do
   case "$what" in
     build) ;;
     package) need+=("${packaging[@]}") ;;
+    # openbox and pcmanfm: a window manager, and a file manager to drag from
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
-                 xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish) ;;
+                 xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
     *) echo "setup: unknown part '$what' (build, package, test or bench)." >&2; exit 2 ;;
   esac

@@ -10,6 +10,7 @@
 #include "app/Twips.h"
 #include "core/collection/MediaTypes.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Clipping.h"
 
 using namespace korimba;
 using namespace korimba::testing;
@@ -40,6 +41,10 @@ private Q_SLOTS:
     void reopening_lists_each_type_once_data();
     void reopening_lists_each_type_once();
     void reopening_before_the_old_window_is_gone();
+    void keys_on_ok_close_it_data();
+    void keys_on_ok_close_it();
+    void opens_beside_the_main_window_and_the_question_data();
+    void opens_beside_the_main_window_and_the_question();
 };
 
 void AboutBoxTest::contents() {
@@ -55,14 +60,20 @@ void AboutBoxTest::contents() {
     QVERIFY(about->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(about->size(), twips_rect(0, 0, 5025, 1875, logical_dpi(about)).size());
+    // The Part's size, wider only by what the version needs in this face.
+    const QSize part = twips_rect(0, 0, 5025, 1875, logical_dpi(about)).size();
+    QCOMPARE(about->height(), part.height());
+    QVERIFY(about->width() >= part.width());
+    QLabel* version = about->findChild<QLabel*>(QStringLiteral("versionLabel"));
+    if (about->width() > part.width()) QCOMPARE(about->width(), version->x() + version->sizeHint().width());
+    QVERIFY2(clipped_texts(about).isEmpty(), qPrintable(clipped_texts(about).join(QStringLiteral("; "))));
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("productLabel"))->text(), QStringLiteral("Korimba"));
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), QStringLiteral("Version 1.20"));
     QVERIFY(!about->findChild<QLabel*>(QStringLiteral("creditLabel"))->text().isEmpty());
     QCOMPARE(about->findChild<QGroupBox*>(QStringLiteral("typesFrame"))->title(), QStringLiteral("対応ﾌｧｲﾙ一覧"));
     const QPixmap icon = about->findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap();
     QVERIFY(!icon.isNull());
-    QCOMPARE(icon.size(),
+    QCOMPARE(icon.deviceIndependentSize().toSize(),
              QSize(twips_to_pixels(480, logical_dpi(about)), twips_to_pixels(480, logical_dpi(about))));
     QCOMPARE(about->focusWidget(), about->findChild<QWidget*>(QStringLiteral("okButton")));
 
@@ -96,14 +107,12 @@ void AboutBoxTest::layout() {
     AboutBox* about = open_about(*w);
     QWidget* widget = about->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
-    QCOMPARE(widget->geometry(),
-             twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(about)));
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        // Nothing is cut off: the text fits in the label and in the window.
-        const int width = label->fontMetrics().horizontalAdvance(label->text());
-        QVERIFY2(width <= label->width(), qPrintable(name));
-        QVERIFY2(label->x() + width <= about->width(), qPrintable(name));
-    }
+    const qreal dpi = logical_dpi(about);
+    // Inside a group box the twips count from its contents rectangle.
+    const auto* frame = qobject_cast<const QGroupBox*>(widget->parentWidget());
+    QCOMPARE(widget->geometry(), frame != nullptr
+                                     ? twips_rect_in(frame, twips.x(), twips.y(), twips.width(), twips.height(), dpi)
+                                     : twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), dpi));
 }
 
 void AboutBoxTest::at_most_one_open() {
@@ -154,6 +163,53 @@ void AboutBoxTest::reopening_before_the_old_window_is_gone() {
     QVERIFY(!second.isNull());
     QVERIFY(second->isVisible());
     QCOMPARE(w->about_box(), second.data());
+}
+
+void AboutBoxTest::keys_on_ok_close_it_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << static_cast<int>(Qt::Key_Return);
+    QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter);
+    QTest::newRow("Space") << static_cast<int>(Qt::Key_Space);
+}
+
+void AboutBoxTest::keys_on_ok_close_it() {
+    QFETCH(int, key);
+    AppFixture machine;
+    auto w = machine.started();
+    QPointer<AboutBox> about = open_about(*w);
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    auto* ok = about->findChild<QPushButton*>(QStringLiteral("okButton"));
+    QCOMPARE(about->focusWidget(), ok);
+    QVERIFY(!ok->isDefault());
+    QTest::keyClick(ok, static_cast<Qt::Key>(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_VERIFY(about.isNull());
+    QVERIFY(w->about_box() == nullptr);
+}
+
+void AboutBoxTest::opens_beside_the_main_window_and_the_question_data() {
+    QTest::addColumn<bool>("question_open");
+    QTest::newRow("the question closed") << false;
+    QTest::newRow("the question open") << true;
+}
+
+void AboutBoxTest::opens_beside_the_main_window_and_the_question() {
+    QFETCH(bool, question_open);
+    AppFixture machine;
+    auto w = machine.started();
+    if (question_open) {
+        w->ask_add_files();
+        QVERIFY(QTest::qWaitForWindowExposed(w->add_files_dialog()));
+    }
+    AboutBox* about = open_about(*w);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const QRect place = about->frameGeometry();
+    QVERIFY(about->screen()->availableGeometry().contains(place));
+    QVERIFY(!place.intersects(w->frameGeometry()));
+    // Where the question is, or where it will open.
+    QRect question(QPoint(0, 0), AddFilesDialog::client_size(logical_dpi(w.get())));
+    question.moveCenter(w->screen()->availableGeometry().center());
+    if (question_open) question = w->add_files_dialog()->frameGeometry();
+    QVERIFY(!place.intersects(question));
 }
 
 QTEST_MAIN(AboutBoxTest)

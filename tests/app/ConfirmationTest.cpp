@@ -9,6 +9,7 @@
 
 #include "app/Twips.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Clipping.h"
 #include "tests/app/DropEvents.h"
 
 using namespace korimba;
@@ -39,6 +40,11 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void focus_and_tab_order();
+    void keys_press_the_focused_button_data();
+    void keys_press_the_focused_button();
+    void no_button_is_the_default();
+    void stays_above_the_main_window_data();
+    void stays_above_the_main_window();
     void buttons_report_their_answer_data();
     void buttons_report_their_answer();
     void answers_data();
@@ -74,6 +80,8 @@ void ConfirmationTest::window() {
 
     dialog.show_centred(nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList clipped = clipped_texts(&dialog);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     // Centred but for the window frame, whose size is known only once shown.
     const QPoint offset = dialog.frameGeometry().center() - dialog.screen()->availableGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 16,
@@ -103,9 +111,7 @@ void ConfirmationTest::layout() {
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->geometry(),
              twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), logical_dpi(nullptr)));
-    const QString text = widget->property("text").toString();
-    QCOMPARE(text, caption);
-    QVERIFY2(widget->fontMetrics().horizontalAdvance(text) <= widget->width(), qPrintable(name));
+    QCOMPARE(widget->property("text").toString(), caption);
 }
 
 void ConfirmationTest::focus_and_tab_order() {
@@ -117,6 +123,91 @@ void ConfirmationTest::focus_and_tab_order() {
     QCOMPARE(dialog.focusWidget(), button(&dialog, "yesButton"));
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
     QCOMPARE(dialog.focusWidget(), button(&dialog, "cancelButton"));
+}
+
+void ConfirmationTest::keys_press_the_focused_button_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    const std::vector<std::tuple<const char*, const char*, AddFilesAnswer>> buttons = {
+        {"はい", "yesButton", AddFilesAnswer::Yes},
+        {"いいえ", "noButton", AddFilesAnswer::No},
+        {"キャンセル", "cancelButton", AddFilesAnswer::Cancel}};
+    const std::vector<std::pair<const char*, int>> keys = {
+        {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto& [caption, name, answer] : buttons)
+        for (const auto& [key_name, key] : keys)
+            QTest::addRow("%s, %s", caption, key_name) << name << key << static_cast<int>(answer);
+}
+
+void ConfirmationTest::keys_press_the_focused_button() {
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    AddFilesDialog dialog;
+    dialog.show_centred(nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    std::vector<AddFilesAnswer> answers;
+    QObject::connect(&dialog, &AddFilesDialog::answered, [&answers](AddFilesAnswer a) { answers.push_back(a); });
+    QPushButton* target = button(&dialog, name.toLatin1().constData());
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, static_cast<Qt::Key>(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(answers, (std::vector<AddFilesAnswer>{static_cast<AddFilesAnswer>(answer)}));
+}
+
+void ConfirmationTest::no_button_is_the_default() {
+    AppFixture machine;
+    machine.file("one/a.mp3");
+    auto w = machine.started();
+    AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
+    QVERIFY(dialog != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    const auto none_default = [dialog](const char* when) {
+        for (const char* name : {"yesButton", "noButton", "cancelButton"})
+            QVERIFY2(!button(dialog, name)->isDefault(), qPrintable(QStringLiteral("%1 %2").arg(name, when)));
+    };
+    none_default("while the question is active");
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);  // to はい
+    // Another window takes the keyboard: nothing becomes the default then.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    none_default("while the main window is active");
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    none_default("once active again");
+    QCOMPARE(dialog->focusWidget(), button(dialog, "yesButton"));
+}
+
+void ConfirmationTest::stays_above_the_main_window_data() {
+    QTest::addColumn<bool>("from_the_command_line");
+    QTest::newRow("asked after a drop") << false;
+    QTest::newRow("asked by the command line, before the window shows") << true;
+}
+
+void ConfirmationTest::stays_above_the_main_window() {
+    QFETCH(bool, from_the_command_line);
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    std::unique_ptr<MainWindow> w;
+    if (from_the_command_line) {
+        w = machine.window();
+        w->startup({machine.path("one")}, machine.root());
+        QVERIFY(w->add_files_dialog() != nullptr);
+        w->show_centred();  // after the question, as the program does
+    } else {
+        w = machine.started();
+        QVERIFY(drop_and_ask(*w, {machine.path("one")}) != nullptr);
+    }
+    AddFilesDialog* dialog = w->add_files_dialog();
+    QVERIFY(dialog != nullptr);
+    // Owned by the main window, which the window manager keeps it above.
+    QVERIFY(dialog->windowHandle() != nullptr);
+    QCOMPARE(dialog->windowHandle()->transientParent(), w->windowHandle());
+    // It has the keyboard: Return alone answers いいえ.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
+    QCOMPARE(QApplication::focusWidget(), button(dialog, "noButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
 }
 
 void ConfirmationTest::buttons_report_their_answer_data() {

@@ -8,6 +8,7 @@
 #include "app/AppIcon.h"
 #include "app/DroppedFiles.h"
 #include "app/Fonts.h"
+#include "app/Placement.h"
 #include "app/StatusAnimation.h"
 #include "app/Twips.h"
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void twips_data();
     void twips();
     void twips_rect_keeps_neighbours_flush();
+    void clear_place_data();
+    void clear_place();
     void which_drops_carry_files_data();
     void which_drops_carry_files();
     void gothic_face_is_installed();
@@ -68,6 +71,35 @@ void HelpersTest::twips_rect_keeps_neighbours_flush() {
     const QRect a = twips_rect(120, 480, 1095, 375, 120.0);
     const QRect b = twips_rect(1215, 480, 1095, 375, 120.0);
     QCOMPARE(a.x() + a.width(), b.x());
+}
+
+void HelpersTest::clear_place_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QList<QRect>>("keep_clear");
+    QTest::addColumn<QRect>("place");  // for a frame of 300 x 200
+    const QRect screen(0, 0, 1000, 800);
+    const QRect main(450, 370, 100, 60);
+    QTest::newRow("nothing to keep clear: centred") << screen << QList<QRect>{} << QRect(350, 300, 300, 200);
+    QTest::newRow("below the main window, 8 pixels apart") << screen << QList<QRect>{main} << QRect(350, 438, 300, 200);
+    QTest::newRow("right of it at the screen's foot")
+        << screen << QList<QRect>{QRect(450, 700, 100, 60)} << QRect(558, 600, 300, 200);
+    QTest::newRow("above it in the corner") << screen << QList<QRect>{QRect(880, 700, 100, 60)}
+                                            << QRect(700, 492, 300, 200);
+    QTest::newRow("clear of the question over it too")
+        << screen << QList<QRect>{main, QRect(370, 369, 260, 90)} << QRect(350, 162, 300, 200);
+    // The options dialog and the about box fill the screen above and below.
+    QTest::newRow("clear of the most important ones, if not of all")
+        << screen << QList<QRect>{main, QRect(0, 0, 1000, 365), QRect(0, 435, 1000, 365)}
+        << QRect(350, 438, 300, 200);
+    QTest::newRow("screen too small: the least covered")
+        << QRect(0, 0, 400, 300) << QList<QRect>{QRect(50, 50, 300, 200)} << QRect(50, 100, 300, 200);
+}
+
+void HelpersTest::clear_place() {
+    QFETCH(QRect, available);
+    QFETCH(QList<QRect>, keep_clear);
+    QFETCH(QRect, place);
+    QCOMPARE(korimba::clear_place(QSize(300, 200), keep_clear, available), place);
 }
 
 void HelpersTest::which_drops_carry_files_data() {

@@ -18,6 +18,7 @@
 #include "core/collection/DateTime.h"
 #include "core/session/UserTexts.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Clipping.h"
 #include "tests/app/DropEvents.h"
 #include "tests/support/GivenPathCases.h"
 
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void drop_targets_data();
     void drop_targets();
     void drop_keeps_the_order_of_the_list();
+    void messages_keep_clear_of_the_windows();
     void drop_without_files_data();
     void drop_without_files();
     void menu_opens_during_a_long_search();
@@ -121,13 +123,14 @@ void MainWindowTest::window_and_fonts() {
     QCOMPARE(font.pointSize(), 9);
     const QString family = QFontInfo(font).family();
     QVERIFY2(gothic_families().contains(family), qPrintable(family));
-    // Every text fits in its label.
-    for (const char* name : {"dropHintFirstLine", "dropHintSecondLine"}) {
-        QLabel* l = label(*w, name);
-        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), name);
+    // Every text shows whole, also the status texts.
+    QVERIFY2(clipped_texts(w.get()).isEmpty(), qPrintable(clipped_texts(w.get()).join(QStringLiteral("; "))));
+    status_frame(*w)->show();
+    status->show();
+    for (const QString& text : {QStringLiteral("出力完了!!"), QStringLiteral("検索中")}) {
+        status->setText(text);
+        QVERIFY2(clipped_texts(w.get()).isEmpty(), qPrintable(clipped_texts(w.get()).join(QStringLiteral("; "))));
     }
-    status->setText(QStringLiteral("出力完了!!"));
-    QVERIFY(status->fontMetrics().horizontalAdvance(QStringLiteral("出力完了!!")) <= status->width());
 }
 
 void MainWindowTest::startup_first_run() {
@@ -291,6 +294,23 @@ void MainWindowTest::drop_targets() {
     // The batch end turns the status off before the question.
     QVERIFY(!w->findChild<QTimer*>(QStringLiteral("statusTimer"))->isActive());
     QVERIFY(status_frame(*w)->isHidden());
+}
+
+void MainWindowTest::messages_keep_clear_of_the_windows() {
+    AppFixture machine;
+    machine.file("one/a.mp3");
+    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");  // no question: written at once
+    auto w = machine.started();
+    const auto data = file_urls({machine.path("one")});
+    QVERIFY(drop_on(w.get(), data.get()));
+    QTRY_COMPARE(machine.modals.messages.size(), std::size_t{1});
+    const QList<QRect> keep_clear = machine.modals.messages[0].keep_clear;
+    QVERIFY(keep_clear.contains(w->frameGeometry()));
+    // And where the question opens, centred, though it is not open.
+    const QPoint centre = w->screen()->availableGeometry().center();
+    QVERIFY(std::any_of(keep_clear.begin(), keep_clear.end(), [&](const QRect& r) {
+        return r.contains(centre) && r.width() >= AddFilesDialog::client_size(logical_dpi(w.get())).width();
+    }));
 }
 
 void MainWindowTest::drop_keeps_the_order_of_the_list() {

@@ -13,6 +13,7 @@
 #include "app/Twips.h"
 #include "core/settings/OptionsModel.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Clipping.h"
 
 using namespace korimba;
 using namespace korimba::testing;
@@ -50,6 +51,11 @@ class OptionsDialogTest : public QObject {
 private Q_SLOTS:
     void layout_data();
     void layout();
+    void nothing_clipped_data();
+    void nothing_clipped();
+    void keys_on_the_focused_control_data();
+    void keys_on_the_focused_control();
+    void opens_beside_the_main_window_and_the_question();
     void window_and_focus();
     void stored_settings_are_shown();
     void save_place_reaction();
@@ -108,23 +114,106 @@ void OptionsDialogTest::layout() {
     QWidget* widget = dialog->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     const qreal dpi = logical_dpi(dialog);
-    QCOMPARE(widget->geometry(), twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), dpi));
+    // Inside a group box the twips count from its contents rectangle.
+    const auto* frame = qobject_cast<const QGroupBox*>(widget->parentWidget());
+    QCOMPARE(widget->geometry(), frame != nullptr
+                                     ? twips_rect_in(frame, twips.x(), twips.y(), twips.width(), twips.height(), dpi)
+                                     : twips_rect(twips.x(), twips.y(), twips.width(), twips.height(), dpi));
     if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         QCOMPARE(box->title(), caption);
     } else if (!caption.isEmpty()) {
         QCOMPARE(widget->property("text").toString(), caption);
-        // Nothing is cut off: the caption ends inside its container and before
-        // the next control on its row.
-        int limit = widget->parentWidget()->width();
+        // Nothing is cut off before the next control on its row.
         for (QWidget* other :
              widget->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (other != widget && other->y() == widget->y() && other->x() > widget->x())
-                limit = qMin(limit, other->x());
-        const int needed = qobject_cast<QPushButton*>(widget) != nullptr
-                               ? widget->fontMetrics().horizontalAdvance(caption) + 8
-                               : widget->sizeHint().width();
-        QVERIFY2(widget->x() + needed <= limit, qPrintable(name));
+                QVERIFY2(widget->x() + text_width_needed(widget) <= other->x(), qPrintable(name));
     }
+}
+
+void OptionsDialogTest::nothing_clipped_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("as created") << "0,\"\",0,0,1";
+    QTest::newRow("everything on, a long path") << "1,\"/srv/music/lists/a rather long folder name/Favorites.m3u\",1,1,0";
+}
+
+void OptionsDialogTest::nothing_clipped() {
+    QFETCH(QString, settings);
+    AppFixture machine;
+    machine.settings(settings.toStdString());
+    auto w = machine.started();
+    OptionsDialog* dialog = open_options(*w);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QStringList clipped = clipped_texts(dialog);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+}
+
+void OptionsDialogTest::keys_on_the_focused_control_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("browsed");
+    const std::vector<std::pair<const char*, int>> keys = {
+        {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto& [key_name, key] : keys) {
+        QTest::addRow("OK, %s", key_name) << "okButton" << key << true << false << false;
+        QTest::addRow("Cancel, %s", key_name) << "cancelButton" << key << false << false << false;
+        QTest::addRow("browse, %s", key_name) << "browseButton" << key << false << true << true;
+    }
+    // No button is the default: Enter elsewhere presses none.
+    QTest::addRow("tick box, Return") << "quitAfterOutputCheckBox" << static_cast<int>(Qt::Key_Return) << false
+                                      << true << false;
+    QTest::addRow("option, Enter") << "htmlRadioButton" << static_cast<int>(Qt::Key_Enter) << false << true
+                                   << false;
+}
+
+void OptionsDialogTest::keys_on_the_focused_control() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, stored);
+    QFETCH(bool, open);
+    QFETCH(bool, browsed);
+    AppFixture machine;
+    machine.settings("1,\"" + machine.path("mine.m3u") + "\",0,0,1");
+    const std::string before = AppFixture::read(machine.settings_path());
+    auto w = machine.started();
+    QPointer<OptionsDialog> dialog = open_options(*w);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    click(control(dialog, "quitAfterOutputCheckBox"));  // a change that only OK stores
+    QWidget* target = control(dialog, focus.toLatin1().constData());
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(dialog->focusWidget(), target);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+    machine.modals.set_next_save_answer(std::nullopt);
+    const bool quit_before = w->session().state().quit_after_output;
+
+    QTest::keyClick(target, static_cast<Qt::Key>(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(machine.modals.save_requests.size(), std::size_t{browsed ? 1u : 0u});
+    QCOMPARE(w->options_dialog() != nullptr, open);
+    const std::string after = AppFixture::read(machine.settings_path());
+    QCOMPARE(after != before, stored);
+    if (qobject_cast<QPushButton*>(target) == nullptr)
+        QCOMPARE(w->session().state().quit_after_output, quit_before);  // Enter is no click on a tick box
+}
+
+void OptionsDialogTest::opens_beside_the_main_window_and_the_question() {
+    AppFixture machine;
+    auto w = machine.started();
+    w->ask_add_files();
+    QVERIFY(QTest::qWaitForWindowExposed(w->add_files_dialog()));
+    OptionsDialog* dialog = open_options(*w);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QRect place = dialog->frameGeometry();
+    QVERIFY(dialog->screen()->availableGeometry().contains(place));
+    QVERIFY(!place.intersects(w->frameGeometry()));
+    QVERIFY(!place.intersects(w->add_files_dialog()->frameGeometry()));
+    // Opened again, it stays where it is.
+    dialog->move(dialog->pos() + QPoint(5, 5));
+    const QPoint moved = dialog->pos();
+    QCOMPARE(open_options(*w), dialog);
+    QCOMPARE(dialog->pos(), moved);
 }
 
 void OptionsDialogTest::window_and_focus() {

@@ -1,9 +1,12 @@
 #include "tests/e2e/ScreenshotTour.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +16,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "app/Placement.h"
 #include "core/session/UserTexts.h"
 
 namespace korimba {
@@ -22,9 +26,19 @@ namespace {
 constexpr int kSettleMs = 600;  // long enough for the X server to map and paint a window
 constexpr std::size_t kAnimationStep = 2;
 
+QScreen* screen_of(QWidget* window) {
+    return window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+void click(QWidget* window, const char* name) {
+    if (window == nullptr) return;
+    if (auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name))) button->click();
+}
+
 }  // namespace
 
-ScreenshotTour::ScreenshotTour(MainWindow& window, QString folder) : window_(window), folder_(std::move(folder)) {}
+ScreenshotTour::ScreenshotTour(MainWindow& window, QString folder, QString existing_file)
+    : window_(window), folder_(std::move(folder)), existing_file_(std::move(existing_file)) {}
 
 void ScreenshotTour::save(QWidget* window, const QString& name) {
     if (window == nullptr || !window->isVisible()) {
@@ -32,20 +46,68 @@ void ScreenshotTour::save(QWidget* window, const QString& name) {
         return;
     }
     // The pixels the X server shows, not a fresh rendering of the widget.
-    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    const QPixmap picture = screen->grabWindow(window->winId());
-    const QString path = folder_.filePath(name);
+    const QPixmap picture = screen_of(window)->grabWindow(window->winId());
+    const QString path = folder_.filePath(name + QStringLiteral(".png"));
     if (picture.isNull() || !picture.save(path))
         std::fprintf(stderr, "korimba: screenshot '%s' could not be saved\n", qPrintable(path));
+}
+
+void ScreenshotTour::save_framed(QWidget* window, const QString& name) {
+    if (window == nullptr || !window->isVisible()) {
+        std::fprintf(stderr, "korimba: screenshot '%s': the window is not shown\n", qPrintable(name));
+        return;
+    }
+    // The frame belongs to the window manager: taken from the screen. Qt may
+    // not know it yet; then it is as wide as the main window's.
+    QRect frame = window->frameGeometry();
+    if (!frame.contains(window->geometry()) || frame == window->geometry())
+        frame = window->geometry().marginsAdded(frame_margins(&window_));
+    const QPixmap picture = screen_of(window)->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = folder_.filePath(name + QStringLiteral("-framed.png"));
+    if (picture.isNull() || !picture.save(path))
+        std::fprintf(stderr, "korimba: screenshot '%s' could not be saved\n", qPrintable(path));
+}
+
+void ScreenshotTour::save_screen(const QString& name) {
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QString path = folder_.filePath(QStringLiteral("screen-") + name + QStringLiteral(".png"));
+    if (picture.isNull() || !picture.save(path))
+        std::fprintf(stderr, "korimba: screenshot '%s' could not be saved\n", qPrintable(path));
+}
+
+void ScreenshotTour::when_modal(std::function<void(QWidget*)> act, const QWidget* over) {
+    auto* poll = new QTimer(this);
+    poll->setInterval(50);
+    connect(poll, &QTimer::timeout, this, [this, poll, act, over] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == over || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        QTimer::singleShot(kSettleMs, modal, [act, modal] { act(modal); });
+    });
+    poll->start();
+}
+
+void ScreenshotTour::message(const QString& name, const Notice& notice) {
+    when_modal([this, name](QWidget* box) {
+        save(box, name);
+        save_framed(box, name);
+        if (name == QStringLiteral("message-written")) save_screen(name);
+        if (auto* message_box = qobject_cast<QMessageBox*>(box)) message_box->accept();
+    });
+    window_.tell(notice);  // returns once the box is closed
 }
 
 void ScreenshotTour::start() {
     MainWindow& w = window_;
     steps_ = {
-        [this, &w] { save(&w, QStringLiteral("main-window.png")); },
+        [this, &w] {
+            save(&w, QStringLiteral("main-window"));
+            save_framed(&w, QStringLiteral("main-window"));
+        },
         [&w] { w.popup_menu()->popup(w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2))); },
         [this, &w] {
-            save(w.popup_menu(), QStringLiteral("menu.png"));
+            save(w.popup_menu(), QStringLiteral("menu"));
             w.popup_menu()->hide();
             // What the session does when it starts a batch; the pictures are
             // taken between ticks of the status timer, after the second and the fourth.
@@ -55,11 +117,11 @@ void ScreenshotTour::start() {
             *connection = connect(timer, &QTimer::timeout, this, [this, &w, ticks, connection] {
                 ++*ticks;
                 if (*ticks == 2) {
-                    after(150, [this, &w] { save(&w, QStringLiteral("status-animation-1.png")); });
+                    after(150, [this, &w] { save(&w, QStringLiteral("status-animation-1")); });
                 } else if (*ticks == 4) {
                     disconnect(*connection);
                     after(150, [this, &w] {
-                        save(&w, QStringLiteral("status-animation-2.png"));
+                        save(&w, QStringLiteral("status-animation-2"));
                         w.show_status(StatusDisplay::Resting);
                         w.show_caption(kCaptionIdle);
                         next();
@@ -71,30 +133,75 @@ void ScreenshotTour::start() {
         },
         [&w] { w.ask_add_files(); },
         [this, &w] {
-            save(w.add_files_dialog(), QStringLiteral("confirmation.png"));
-            if (w.add_files_dialog() != nullptr)
-                w.add_files_dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            save(w.add_files_dialog(), QStringLiteral("confirmation"));
+            save_framed(w.add_files_dialog(), QStringLiteral("confirmation"));
+            save_screen(QStringLiteral("confirmation"));
+            // The question stays open: the other windows open beside it.
             w.open_options();
         },
         [this, &w] {
-            save(w.options_dialog(), QStringLiteral("options.png"));
-            if (w.options_dialog() != nullptr) {
-                // Ticked, the designated place and the automatic quit light up
-                // the controls that depend on them.
-                w.options_dialog()->findChild<QCheckBox*>(QStringLiteral("savePlaceCheckBox"))->click();
-                w.options_dialog()->findChild<QCheckBox*>(QStringLiteral("quitAfterOutputCheckBox"))->click();
-            }
+            save(w.options_dialog(), QStringLiteral("options"));
+            save_framed(w.options_dialog(), QStringLiteral("options"));
+            // Ticked, the designated place and the automatic quit light up
+            // the controls that depend on them.
+            click(w.options_dialog(), "savePlaceCheckBox");
+            click(w.options_dialog(), "quitAfterOutputCheckBox");
         },
         [this, &w] {
-            save(w.options_dialog(), QStringLiteral("options-ticked.png"));
-            if (w.options_dialog() != nullptr)
-                w.options_dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-            w.open_about_box();
+            save(w.options_dialog(), QStringLiteral("options-ticked"));
+            // The save-file dialog, then its question before replacing a file.
+            when_modal([this](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (dialog == nullptr) return;
+                save(dialog, QStringLiteral("save-dialog"));
+                save_framed(dialog, QStringLiteral("save-dialog"));
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(existing_file_);
+                when_modal(
+                    [this](QWidget* prompt) {
+                        save_framed(prompt, QStringLiteral("overwrite-prompt"));
+                        if (auto* box = qobject_cast<QMessageBox*>(prompt)) box->button(QMessageBox::No)->click();
+                    },
+                    dialog);
+                static_cast<QDialog*>(dialog)->accept();  // returns once the prompt is answered
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            click(w.options_dialog(), "browseButton");  // returns once the dialog is closed
         },
+        [&w] { w.open_about_box(); },
         [this, &w] {
-            save(w.about_box(), QStringLiteral("about.png"));
-            w.exit_sequence();
+            save(w.about_box(), QStringLiteral("about"));
+            save_framed(w.about_box(), QStringLiteral("about"));
+            save_screen(QStringLiteral("all-open"));
+            if (w.about_box() != nullptr) w.about_box()->close();
+            click(w.options_dialog(), "cancelButton");
+            click(w.add_files_dialog(), "cancelButton");
         },
+        [this] {
+            Notice written(Notice::Kind::Written);
+            message(QStringLiteral("message-written"), written);
+            written.left_out = written.skipped_paths = written.unreadable_folders = 2;
+            message(QStringLiteral("message-written-with-counts"), written);
+            message(QStringLiteral("message-in-use"), Notice(Notice::Kind::InUse));
+            message(QStringLiteral("message-no-output-path"), Notice(Notice::Kind::NoOutputPath));
+            Notice failed(Notice::Kind::WriteFailed);
+            failed.path = QDir::homePath().toStdString() + "/Desktop/Favorites.m3u";
+            failed.reason = "No space left on device";
+            message(QStringLiteral("message-write-failed"), failed);
+            Notice nothing(Notice::Kind::NothingToSearch);
+            nothing.unsearched.push_back({QDir::homePath().toStdString() + "/no such folder", Unsearched::Why::Missing,
+                                          0, {}, true});
+            message(QStringLiteral("message-nothing-to-search"), nothing);
+            Notice settings(Notice::Kind::SettingsProblems);
+            SettingsProblem problem;
+            problem.kind = SettingsProblem::Kind::NotInteger;
+            problem.path = QDir::homePath().toStdString() + "/TOVEN.ini";
+            problem.field = "out_type";
+            problem.text = "x";
+            settings.problems.push_back(problem);
+            message(QStringLiteral("message-settings-problems"), settings);
+        },
+        [&w] { w.exit_sequence(); },
     };
     position_ = 0;
     after(kSettleMs, [this] { next(); });

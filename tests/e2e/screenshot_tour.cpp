@@ -1,12 +1,13 @@
-// korimba_screenshot_tour FOLDER: the program's windows as korimba builds
-// them, walked through once and photographed into FOLDER, then the end.
+// korimba_screenshot_tour FOLDER EXISTING_FILE: the program's windows as
+// korimba builds them, walked through once and photographed into FOLDER,
+// then the end. The save-file dialog is asked to replace EXISTING_FILE, a
+// file on the desktop.
 
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
 
-#include "app/AppIcon.h"
-#include "app/Fonts.h"
+#include "app/ApplicationSetup.h"
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
@@ -14,14 +15,11 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: korimba_screenshot_tour FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: korimba_screenshot_tour FOLDER EXISTING_FILE\n");
         return 2;
     }
-    QApplication::setApplicationName(QStringLiteral("korimba"));
-    QApplication::setWindowIcon(korimba::app_icon());
-    QApplication::setFont(korimba::gothic_font(9));
-    QApplication::setQuitOnLastWindowClosed(false);
+    korimba::set_up_application();  // as korimba does
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
@@ -31,7 +29,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &korimba::MainWindow::program_ended, &app, [] { QCoreApplication::exit(0); });
     window.startup({}, QDir::currentPath().toStdString());
     window.show_centred();
-    korimba::ScreenshotTour tour(window, folder);
+    korimba::ScreenshotTour tour(window, folder, QString::fromLocal8Bit(argv[2]));
     tour.start();
     return app.exec();
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Keys on the dialogs' push buttons as the windows were designed: Enter and
+// Space press the button that has the focus, and no button is the default
+// one, drawn so or pressed by an Enter elsewhere in the dialog.
+
+class QWidget;
+
+namespace korimba {
+
+/// Gives every push button in `dialog` (created by now) that behaviour.
+void press_focused_button_on_enter(QWidget* dialog);
+
+}  // namespace korimba
