@@ -1,9 +1,7 @@
 #include "core/settings/SettingsPlace.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/DesktopFolder.h"
+#include "platform/PathKind.h"
 #include "platform/ProgramFolder.h"
 
 namespace korimba {
@@ -18,9 +16,8 @@ std::string settings_path() {
     SettingsPlaceInput input;
     input.program_folder = platform::program_folder();
     if (!input.program_folder.empty()) {
-        std::error_code ec;
         input.file_in_program_folder =
-            std::filesystem::exists(input.program_folder + "/" + kSettingsFileName, ec);
+            platform::path_status(input.program_folder + "/" + kSettingsFileName).kind != platform::PathKind::None;
         input.program_folder_writable = platform::is_writable_folder(input.program_folder);
     }
     input.config_home = platform::config_home();
