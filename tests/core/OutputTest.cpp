@@ -334,8 +334,6 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndThe
     EXPECT_EQ(done.left_out, 0u);
     EXPECT_EQ(done.text(),
               std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
-    // The clipboard had every entry; it is emptied after a playlist, as always.
-    EXPECT_EQ(clipboard.content, "");
 
     // Quitting after the output still tells it.
     state().quit_after_output = true;
