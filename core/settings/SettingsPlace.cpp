@@ -9,9 +9,10 @@
 namespace korimba {
 
 std::string choose_settings_path(const SettingsPlaceInput& input) {
+    const std::string separator(path_separator(input.style));
     if (!input.program_folder.empty() && (input.file_in_program_folder || input.program_folder_writable))
-        return input.program_folder + "/" + kSettingsFileName;
-    return input.config_home + "/korimba/" + kSettingsFileName;
+        return input.program_folder + separator + kSettingsFileName;
+    return input.config_home + separator + "korimba" + separator + kSettingsFileName;
 }
 
 std::string settings_path() {
@@ -19,8 +20,9 @@ std::string settings_path() {
     input.program_folder = platform::program_folder();
     if (!input.program_folder.empty()) {
         std::error_code ec;
-        input.file_in_program_folder =
-            std::filesystem::exists(input.program_folder + "/" + kSettingsFileName, ec);
+        const std::string beside_program =
+            input.program_folder + std::string(path_separator(kNativePathStyle)) + kSettingsFileName;
+        input.file_in_program_folder = std::filesystem::exists(beside_program, ec);
         input.program_folder_writable = platform::is_writable_folder(input.program_folder);
     }
     input.config_home = platform::config_home();
