@@ -1,10 +1,6 @@
 // korimba-cli: takes the PATHs in as one drop would and writes the playlist
 // (or the HTML list) at once, never asking.
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,24 +9,20 @@
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
 #include "core/settings/SettingsPlace.h"
+#include "platform/CommandLine.h"
 #include "platform/DesktopFolder.h"
-
-namespace {
-
-std::string current_folder() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace korimba::cli;
-    const ParseResult parsed = parse_cli_options(argc, argv);
+    namespace platform = korimba::platform;
+    // A reader that went away is told as a failed write (exit 1), not by a signal.
+    platform::prepare_standard_streams();
+    std::vector<std::string> arguments = platform::program_arguments(argc, argv);
+    std::vector<char*> argument_pointers;
+    for (auto& argument : arguments) argument_pointers.push_back(argument.data());
+    argument_pointers.push_back(nullptr);
+    const ParseResult parsed =
+        parse_cli_options(static_cast<int>(arguments.size()), argument_pointers.data());
     if (!parsed.error.empty()) {
         std::cerr << "korimba-cli: " << printable(parsed.error) << " See 'korimba-cli --help'.\n";
         return static_cast<int>(ExitCode::BadUsage);
@@ -46,12 +38,10 @@ int main(int argc, char** argv) {
     }
 
     CliEnvironment environment;
-    environment.working_folder = current_folder();
-    environment.desktop_folder = korimba::platform::desktop_folder();
+    environment.working_folder = platform::current_folder();
+    environment.desktop_folder = platform::desktop_folder();
     environment.settings_path = korimba::settings_path();
-    environment.progress = !options.quiet && ::isatty(STDERR_FILENO);
+    environment.progress = !options.quiet && platform::standard_error_is_terminal();
     environment.input = &std::cin;
-    // A reader that went away is told as a failed write (exit 1), not by a signal.
-    std::signal(SIGPIPE, SIG_IGN);
     return static_cast<int>(run_cli(options, environment, std::cout, std::cerr));
 }

@@ -2,12 +2,20 @@
 // The text encoding of the files the system writes. The core keeps its texts
 // in UTF-8; files are written in the user's locale's encoding, which on
 // Linux is UTF-8, so that conversion is the identity there. Other codesets
-// (Shift_JIS, say) go through iconv.
+// (Shift_JIS, say) go through iconv; on Windows the encoding is the ANSI code
+// page (GetACP), converted with the system's own functions.
 
 #include <string>
 #include <string_view>
 
 namespace korimba::platform {
+
+/// What a conversion to the system's encoding writes for a character that
+/// the encoding does not have.
+enum class Unheld {
+    QuestionMark,        ///< "?"
+    CharacterReference,  ///< an HTML numeric character reference, "&#128512;"
+};
 
 class Encoding {
 public:
@@ -16,7 +24,8 @@ public:
     /// UTF-8: its ASCII is a subset, and file names are bytes.
     static const Encoding& system();
 
-    /// An encoding by its iconv name, such as "UTF-8" or "SHIFT_JIS".
+    /// An encoding by its iconv name, such as "UTF-8" or "SHIFT_JIS" (on
+    /// Windows also "CP932", "CP65001": a code page by its number).
     explicit Encoding(std::string codeset);
 
     /// The iconv name of the encoding.
@@ -26,9 +35,14 @@ public:
     bool is_utf8() const { return utf8_; }
 
     /// UTF-8 text in this encoding. A character it cannot represent becomes
-    /// "?"; bytes that are no valid UTF-8 (names from the file system) pass unchanged.
-    /// For UTF-8 the text itself comes back: hand it over (moved) and nothing is copied.
-    std::string to_system(std::string utf8) const;
+    /// "?" (or its character reference); bytes that are no valid UTF-8 (names
+    /// from the file system) pass unchanged. For UTF-8 the text itself comes
+    /// back: hand it over (moved) and nothing is copied.
+    std::string to_system(std::string utf8, Unheld unheld = Unheld::QuestionMark) const;
+
+    /// True when every character of `utf8` has a form in this encoding, so
+    /// that to_system changes none; bytes that are no UTF-8 count as held.
+    bool holds(std::string_view utf8) const;
 
     /// Text in this encoding as UTF-8. Bytes that cannot be decoded pass unchanged.
     std::string from_system(std::string_view bytes) const;

@@ -1,6 +1,7 @@
 #pragma once
-// Whether another process holds a lock on a file: the POSIX stand-in for
-// "another program holds the file open so that it cannot be replaced".
+// Whether another program holds a file so that it cannot be replaced: on
+// POSIX a lock that another process holds on it; on Windows a handle opened
+// without sharing (the file cannot then be renamed onto its own name).
 
 #include <string>
 
@@ -9,13 +10,14 @@ namespace korimba::platform {
 /// What the probe found out about the locks on a file.
 enum class LockProbe {
     Free,     ///< nobody else holds a lock on it
-    Held,     ///< another process holds an flock or fcntl (POSIX or OFD) lock on it
+    Held,     ///< another process holds an flock or fcntl (POSIX or OFD) lock on it; on Windows it holds the file open without sharing
     Unknown,  ///< the file could not be probed (missing, no access, not a regular file)
 };
 
 /// Probes the regular file at `path` for locks held by others, without
 /// blocking and without taking or releasing anybody's lock.
 ///
+/// On POSIX:
 /// fcntl locks are asked for with F_OFD_GETLK (F_GETLK on kernels without
 /// it), which only reports. flock locks cannot be asked for; they are tested
 /// by taking an exclusive flock with LOCK_NB on a descriptor of our own and

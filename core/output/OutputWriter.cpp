@@ -1,11 +1,9 @@
 #include "core/output/OutputWriter.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/output/HtmlPage.h"
 #include "core/text/TextHelpers.h"
 #include "platform/FileLock.h"
+#include "platform/PathKind.h"
 
 namespace korimba {
 
@@ -44,8 +42,7 @@ WriteOutcome write_html_list(const std::string& path, const std::vector<std::str
 
 bool file_exists(const std::string& path) {
     if (path.empty()) return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return platform::path_status(path).kind == platform::PathKind::File;
 }
 
 bool is_in_use(const std::string& path) {

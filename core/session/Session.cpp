@@ -13,8 +13,7 @@
 #include "core/settings/SettingsPlace.h"
 #include "platform/DesktopFolder.h"
 #include "platform/Directory.h"
-
-#include <sys/stat.h>
+#include "platform/PathKind.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -257,9 +256,9 @@ void Session::run_batch(const Batch& batch) {
 std::optional<Unsearched> Session::take_in(const std::string& path) {
     Unsearched skipped;
     skipped.given = true;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        const int error = errno;
+    const platform::PathStatus status = platform::path_status(path);
+    if (status.kind == platform::PathKind::None) {
+        const int error = status.error;
         if (error != ENOENT && error != ENOTDIR) {
             skipped.why = Unsearched::Why::Unreadable;
             skipped.error = error;
@@ -267,13 +266,13 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         }
         return skipped;
     }
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+    if (status.kind == platform::PathKind::Other) {
         // A player would block on it.
         skipped.why = Unsearched::Why::NoFolder;
         return skipped;
     }
 
-    if (S_ISDIR(st.st_mode)) {
+    if (status.kind == platform::PathKind::Folder) {
         Search search(*this, path);
         running_search_ = &search;
         view_.wait_for_search(search);

@@ -1,9 +1,7 @@
 #include "core/settings/SettingsPlace.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/DesktopFolder.h"
+#include "platform/PathKind.h"
 #include "platform/ProgramFolder.h"
 
 namespace korimba {
@@ -19,10 +17,9 @@ std::string settings_path() {
     SettingsPlaceInput input;
     input.program_folder = platform::program_folder();
     if (!input.program_folder.empty()) {
-        std::error_code ec;
         const std::string beside_program =
             input.program_folder + std::string(path_separator(kNativePathStyle)) + kSettingsFileName;
-        input.file_in_program_folder = std::filesystem::exists(beside_program, ec);
+        input.file_in_program_folder = platform::path_status(beside_program).kind != platform::PathKind::None;
         input.program_folder_writable = platform::is_writable_folder(input.program_folder);
     }
     input.config_home = platform::config_home();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korimba::platform {
@@ -49,6 +51,14 @@ std::size_t utf8_sequence_length(std::string_view s) {
     for (std::size_t i = 1; i < n; ++i)
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
     return n;
+}
+
+// The code point of the valid UTF-8 sequence of `n` bytes at the start of `s`.
+char32_t code_point(std::string_view s, std::size_t n) {
+    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = static_cast<unsigned char>(s[0]) & kLeadMask[n];
+    for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return c;
 }
 
 // Converts with iconv. A sequence that cannot be converted goes through
@@ -101,17 +111,32 @@ const Encoding& Encoding::system() {
 
 Encoding::Encoding(std::string codeset) : codeset_(std::move(codeset)), utf8_(names_utf8(codeset_)) {}
 
-std::string Encoding::to_system(std::string utf8) const {
+std::string Encoding::to_system(std::string utf8, Unheld unheld) const {
     if (utf8_) return utf8;
-    return convert(codeset_.c_str(), "UTF-8", utf8, [](std::string_view rest, std::string& out) {
+    return convert(codeset_.c_str(), "UTF-8", utf8, [unheld](std::string_view rest, std::string& out) {
         const std::size_t n = utf8_sequence_length(rest);
         if (n == 0) {
             out += rest[0];  // no UTF-8: a name's own bytes, kept as they are
             return std::size_t{1};
         }
-        out += '?';  // a character this encoding does not have
+        // A character this encoding does not have.
+        if (unheld == Unheld::CharacterReference)
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point(rest, n))) + ";";
+        else
+            out += '?';
         return n;
     });
+}
+
+bool Encoding::holds(std::string_view utf8) const {
+    if (utf8_) return true;
+    bool held = true;
+    convert(codeset_.c_str(), "UTF-8", utf8, [&held](std::string_view rest, std::string&) {
+        const std::size_t n = utf8_sequence_length(rest);
+        if (n != 0) held = false;
+        return n == 0 ? std::size_t{1} : n;
+    });
+    return held;
 }
 
 std::string Encoding::from_system(std::string_view bytes) const {

@@ -1,0 +1,28 @@
+#pragma once
+// What a command-line program needs from the system before it starts work:
+// its arguments as UTF-8, its current folder, and standard streams that pass
+// bytes through unchanged.
+
+#include <string>
+#include <vector>
+
+namespace korimba::platform {
+
+/// The program's arguments, the program's name first, as UTF-8: `argv` itself
+/// on POSIX; on Windows the wide command line, since argv holds them in the
+/// ANSI code page, which may not have every character of a name.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+/// The current folder; empty when it cannot be found.
+std::string current_folder();
+
+/// True when standard error goes to a terminal (a console).
+bool standard_error_is_terminal();
+
+/// Sets the standard streams up: a reader that went away is a failed write,
+/// not a signal that ends the program (POSIX's SIGPIPE); on Windows standard
+/// input and output pass bytes unchanged (no CR added before LF, no end of
+/// file at Ctrl-Z) and a console shows UTF-8 text.
+void prepare_standard_streams();
+
+}  // namespace korimba::platform

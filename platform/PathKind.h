@@ -1,0 +1,25 @@
+#pragma once
+// What a path names, links followed: the first look at a path handed over.
+
+#include <string>
+
+namespace korimba::platform {
+
+/// The kinds of thing a path can name.
+enum class PathKind {
+    None,    ///< nothing could be found there: see `error`
+    Folder,  ///< a folder
+    File,    ///< a regular file
+    Other,   ///< a FIFO, socket or device: never opened
+};
+
+/// What `path` names, and why nothing was found.
+struct PathStatus {
+    PathKind kind = PathKind::None;
+    int error = 0;  ///< errno of the failed look-up (ENOENT, ENOTDIR, EACCES, ...); 0 when found
+};
+
+/// Looks `path` up, following links (stat).
+PathStatus path_status(const std::string& path);
+
+}  // namespace korimba::platform

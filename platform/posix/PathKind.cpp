@@ -1,0 +1,17 @@
+#include "platform/PathKind.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace korimba::platform {
+
+PathStatus path_status(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return PathStatus{PathKind::None, errno};
+    if (S_ISDIR(st.st_mode)) return PathStatus{PathKind::Folder, 0};
+    if (S_ISREG(st.st_mode)) return PathStatus{PathKind::File, 0};
+    return PathStatus{PathKind::Other, 0};
+}
+
+}  // namespace korimba::platform

@@ -1,0 +1,159 @@
+#include "platform/AtomicFile.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/windows/WideText.h"
+
+namespace korimba::platform {
+namespace {
+
+using windows::errno_from;
+using windows::narrow;
+using windows::widen;
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A link (a symbolic link or a junction) is followed, so that the file it
+// names is replaced and the link stays; a dangling one is replaced itself.
+std::wstring resolve_target(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring target(MAX_PATH, L'\0');
+    DWORD n = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), FILE_NAME_NORMALIZED);
+    if (n >= target.size()) {
+        target.resize(n + 1);
+        n = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), FILE_NAME_NORMALIZED);
+    }
+    ::CloseHandle(file);
+    if (n == 0 || n >= target.size()) return path;
+    target.resize(n);
+    // "\\?\C:\..." as plain "C:\..."; a "\\?\UNC\..." path stays as it is.
+    if (target.rfind(L"\\\\?\\", 0) == 0 && target.size() > 6 && target[5] == L':') target.erase(0, 4);
+    return target;
+}
+
+std::wstring folder_of(const std::wstring& path) {
+    const auto separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
+        // "C:name" lies in drive C's current folder.
+        return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : L".";
+    }
+    if (separator == 0 || (separator == 2 && path[1] == L':')) return path.substr(0, separator + 1);
+    return path.substr(0, separator);
+}
+
+std::wstring name_of(const std::wstring& path) {
+    const auto separator = path.find_last_of(L"\\/:");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+std::wstring random_suffix() {
+    static thread_local std::mt19937_64 engine{std::random_device{}() ^ ::GetCurrentProcessId()};
+    static constexpr wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::wstring s(6, L'x');
+    for (auto& c : s) c = kChars[engine() % (sizeof kChars / sizeof kChars[0] - 1)];
+    return s;
+}
+
+// Creates the temporary file beside `target`, so that the final rename stays
+// on one volume. Nobody else may open it while it is written.
+HANDLE create_temporary(const std::wstring& target, std::wstring& temp_path, DWORD& error) {
+    std::wstring base = name_of(target);
+    if (base.size() > 200) base.resize(200);  // stays within a name's 255 units with the decoration
+    std::wstring folder = folder_of(target);
+    if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') folder += L'\\';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_path = folder + L"." + base + L".korimba-" + random_suffix();
+        const HANDLE file = ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    error = ERROR_FILE_EXISTS;
+    return INVALID_HANDLE_VALUE;
+}
+
+long default_write(int fd, const char* data, std::size_t size) {
+    // _write takes an unsigned int count; a larger text goes in several calls.
+    const unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+    return ::_write(fd, data, chunk);
+}
+
+}  // namespace
+
+WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error)}; }
+
+WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
+    if (path.empty()) return WriteResult::failure(ENOENT);
+    const std::wstring target = resolve_target(widen(path));
+
+    const DWORD old_attributes = ::GetFileAttributesW(target.c_str());
+    const bool had_old = old_attributes != INVALID_FILE_ATTRIBUTES;
+    if (had_old && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return WriteResult::failure(EISDIR);
+    // A device is never replaced by a plain file.
+    if (had_old && (old_attributes & FILE_ATTRIBUTE_DEVICE) != 0) return WriteResult::failure(EINVAL);
+
+    std::wstring temp_path;
+    DWORD create_error = 0;
+    const HANDLE file = create_temporary(target, temp_path, create_error);
+    if (file == INVALID_HANDLE_VALUE) return WriteResult::failure(errno_from(create_error));
+    // The handle becomes a C descriptor, which the write call takes; closing
+    // the descriptor closes the handle.
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        ::DeleteFileW(temp_path.c_str());
+        return WriteResult::failure(EMFILE);
+    }
+
+    const auto fail = [&](int error) {
+        ::_close(fd);
+        ::DeleteFileW(temp_path.c_str());
+        return WriteResult::failure(error);
+    };
+
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const long written = write_call ? write_call(fd, data, left) : default_write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        if (written == 0) return fail(EIO);
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (!::FlushFileBuffers(file)) return fail(errno_from(::GetLastError()));
+    if (::_close(fd) != 0) {
+        const int error = errno;
+        ::DeleteFileW(temp_path.c_str());
+        return WriteResult::failure(error);
+    }
+    // The old file's read-only, hidden and archive marks carry over, as the
+    // permission bits do on POSIX; a read-only file is then refused below, as
+    // it is by the system.
+    if (had_old) {
+        const DWORD carried = old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (carried != 0) ::SetFileAttributesW(temp_path.c_str(), carried);
+    }
+    if (!::MoveFileExW(temp_path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const int error = errno_from(::GetLastError());
+        ::DeleteFileW(temp_path.c_str());
+        return WriteResult::failure(error);
+    }
+    return {};
+}
+
+}  // namespace korimba::platform

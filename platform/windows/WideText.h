@@ -1,0 +1,25 @@
+#pragma once
+// The Windows side of the platform boundary: the core's texts and file names
+// are UTF-8, the system's wide (W) functions take UTF-16; and the system's
+// error codes become the errno values the core reports everywhere.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace korimba::platform::windows {
+
+/// UTF-8 as UTF-16; bytes that are no UTF-8 become U+FFFD.
+std::wstring widen(std::string_view utf8);
+
+/// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string narrow(std::wstring_view utf16);
+
+/// The errno value that stands for the system error `error` (GetLastError).
+int errno_from(DWORD error);
+
+/// The known folder `id` (SHGetKnownFolderPath) as UTF-8; empty when there is none.
+std::string known_folder(const GUID& id);
+
+}  // namespace korimba::platform::windows
