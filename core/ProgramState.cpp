@@ -2,10 +2,8 @@
 
 namespace korimba {
 
-std::string default_file_in(const std::string& folder) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + "Favorites.m3u";
+std::string default_file_in(const std::string& folder, PathStyle style) {
+    return with_trailing_separator(folder, style) + "Favorites.m3u";
 }
 
 }  // namespace korimba

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/text/TextHelpers.h"
+
 namespace korimba {
 
 /// What the output step writes.
@@ -14,7 +16,7 @@ enum class OutputFormat {
 
 struct ProgramState {
     std::string desktop_path;  ///< the user's desktop folder
-    std::string default_file;  ///< desktop_path + "/" (unless there) + "Favorites.m3u"
+    std::string default_file;  ///< desktop_path + separator (unless there) + "Favorites.m3u"
     std::string chosen_file;   ///< the file chosen with the browse button; empty until then
     std::string save_path;     ///< the designated output path as stored
     bool use_save_path = false;      ///< output goes to the designated (or chosen) path
@@ -24,7 +26,7 @@ struct ProgramState {
     OutputFormat format = OutputFormat::Playlist;  ///< what the output step writes
 };
 
-/// `folder` + "/" unless it already ends in one + "Favorites.m3u".
-std::string default_file_in(const std::string& folder);
+/// `folder` + the separator unless it already ends in one + "Favorites.m3u".
+std::string default_file_in(const std::string& folder, PathStyle style = kNativePathStyle);
 
 }  // namespace korimba

@@ -1,16 +1,20 @@
 #pragma once
-// Folders as open descriptors. A walk opens each sub-folder relative to its
-// parent's descriptor, so it works past PATH_MAX and never re-resolves a path
-// from the root; a listing is read whole and closed before the walk descends,
-// so a deep walk holds one descriptor, and no listing buffer, per level.
+// Folders as open descriptors (on Windows: open handles, with the folder's
+// path). A walk opens each sub-folder relative to its parent, so it works past
+// PATH_MAX and never re-resolves a path from the root; a listing is read whole
+// and closed before the walk descends, so a deep walk holds one descriptor,
+// and no listing buffer, per level.
 //
 // Walks that keep no descriptor per level open each folder by its path below
 // an open base folder (open_below, which also takes paths longer than
 // PATH_MAX) and read the entries with one FolderListing buffer per thread.
+// Paths below a folder are written with the native separator (NativePath.h);
+// errors are errno values on every system.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -24,8 +28,8 @@ enum class EntryType { Folder, File, Link, Unknown, Special };
 struct EntryInfo {
     bool is_folder = false;
     std::int64_t write_ticks = 0;  ///< last write, 100 ns ticks since 1601-01-01 UTC
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    std::uint64_t device = 0;  ///< on Windows: the volume's serial number
+    std::uint64_t inode = 0;   ///< on Windows: the file index
     bool is_file = false;  ///< a regular file
     bool is_link = false;  ///< a symbolic link (only when links are not followed)
 };
@@ -56,7 +60,9 @@ public:
     /// through more links than one lookup resolves, are opened a few
     /// components at a time. Nothing when it fails, with errno in `error`.
     std::optional<Folder> open_below(const char* path, std::size_t length, int& error) const;
-    /// Opens the folder that holds this one ("..").
+    /// Opens the folder that holds this one: its "..", or on Windows the
+    /// folder above its final path (a folder reached through a link is
+    /// held by where it really is).
     std::optional<Folder> open_parent() const;
 
     /// Calls `visit` for each entry, "." and ".." included, in the platform's
@@ -76,8 +82,14 @@ public:
 
 private:
     friend class FolderListing;
+#ifdef _WIN32
+    Folder(std::wstring path, void* handle) : path_(std::move(path)), handle_(handle) {}
+    std::wstring path_;      // "\\?\" form, no trailing separator except a root's
+    void* handle_ = nullptr;  // the open folder: its identity and its final path
+#else
     explicit Folder(int fd) : fd_(fd) {}
     int fd_ = -1;
+#endif
 };
 
 /// Reads the entries of one folder after another into one buffer: one
@@ -98,7 +110,26 @@ public:
     bool next(std::string_view& name, EntryType& type);
     int error() const { return error_; }
 
+    /// Whether the listing also tells each entry's last write, so that a file
+    /// needs no stat: on Windows, not on POSIX systems.
+    static constexpr bool kGivesWriteTicks =
+#ifdef _WIN32
+        true;
+#else
+        false;
+#endif
+    /// The last write of the entry that next() gave (a link's own), where
+    /// kGivesWriteTicks; 0 otherwise.
+    std::int64_t write_ticks() const { return write_ticks_; }
+
 private:
+    std::int64_t write_ticks_ = 0;
+#ifdef _WIN32
+    void* find_ = nullptr;       // the open search, or null
+    void* find_data_ = nullptr;  // its entry, read ahead by one
+    bool has_entry_ = false;     // find_data_ holds an entry not yet given out
+    std::string name_;           // the entry's name in UTF-8
+#endif
     char* buffer_ = nullptr;
     std::size_t used_ = 0;
     std::size_t pos_ = 0;
@@ -112,6 +143,10 @@ unsigned usable_cpu_count();
 
 /// The soft limit of open descriptors; 0 when there is none to know.
 std::size_t open_file_limit();
+
+/// Why `path` cannot be looked up as it is spelled, as errno (a link counts
+/// as itself); 0 when it is there.
+int path_lookup_error(const std::string& path);
 
 
 }  // namespace korimba::platform

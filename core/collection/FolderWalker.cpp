@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "core/collection/MediaTypes.h"
+#include "core/text/TextHelpers.h"
 #include "platform/AsciiCase.h"
 #include "platform/Directory.h"
+#include "platform/NativePath.h"
 
 namespace korimba {
 namespace {
@@ -28,8 +30,10 @@ struct IdentityHash {
     std::size_t operator()(const Identity& id) const { return id.inode * 0x9E3779B97F4A7C15ull ^ id.device; }
 };
 
-// A folder waiting to be walked. `dir` is its path with a "/" appended, so
-// that appending a name gives a path below it.
+constexpr char kSeparator = platform::kNativeSeparator;
+
+// A folder waiting to be walked. `dir` is its path with a separator
+// appended, so that appending a name gives a path below it.
 struct Item {
     std::string dir;
     std::uint64_t parent = 0;  // the listing it came from, while its worker may hold it open; 0: none
@@ -40,7 +44,7 @@ struct Item {
 constexpr std::size_t kMostHeldOpen = 8;
 
 struct FolderLink {
-    std::string dir;  // the link's path, "/" appended
+    std::string dir;  // the link's path, a separator appended
     Identity target;
 };
 
@@ -52,7 +56,7 @@ std::string joined(const std::string& dir, std::string_view name, bool as_folder
     std::string path;
     path.reserve(dir.size() + name.size() + (as_folder ? 1 : 0));
     path.append(dir).append(name);
-    if (as_folder) path += '/';
+    if (as_folder) path += kSeparator;
     return path;
 }
 
@@ -169,7 +173,7 @@ struct FolderWalker::Walk {
     std::optional<platform::Folder> open(Worker& w, const Item& item, int& error) {
         const std::size_t base = root_dir.size();
         if (const platform::Folder* parent = held_parent(w, item)) {
-            const std::size_t name_at = item.dir.rfind('/', item.dir.size() - 2) + 1;
+            const std::size_t name_at = item.dir.rfind(kSeparator, item.dir.size() - 2) + 1;
             auto folder = parent->open_below(item.dir.c_str() + name_at, item.dir.size() - name_at, error);
             if (folder || (error != EMFILE && error != ENFILE)) return folder;
         }
@@ -223,8 +227,14 @@ struct FolderWalker::Walk {
                     w.stack.push_back({joined(dir, name, true), serial});
                     break;
                 case platform::EntryType::File:
-                    if (is_media_name(name))
-                        if (const auto info = folder.stat_entry(name.data())) found(w, dir, name, *info);
+                    if (is_media_name(name)) {
+                        if constexpr (platform::FolderListing::kGivesWriteTicks) {
+                            // The listing tells the time already: no call per file.
+                            if (w.listing.write_ticks() >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
+                        } else if (const auto info = folder.stat_entry(name.data())) {
+                            found(w, dir, name, *info);
+                        }
+                    }
                     break;
                 case platform::EntryType::Link:
                     if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info);
@@ -409,14 +419,19 @@ struct FolderWalker::Walk {
             holders.push_back(id);
             current = current->open_parent();
         }
-        // ...and those its path names, which differ where the path passes a link.
-        for (std::size_t slash = 0; slash + 1 < root_dir.size(); slash = root_dir.find('/', slash + 1)) {
-            const std::string prefix = root_dir.substr(0, slash == 0 ? 1 : slash);
+        // ...and those its path names, which differ where the path passes a
+        // link: its root ("/", "C:\"), then each folder down to the root's parent.
+        const auto add_named = [&](const std::string& prefix) {
             if (const auto info = platform::Folder::stat_path(prefix)) {
                 const Identity id{info->device, info->inode};
                 if (!holds_root(id)) holders.push_back(id);
             }
-        }
+        };
+        const std::size_t top = root_length(root_dir);
+        if (top > 0 && top < root_dir.size()) add_named(root_dir.substr(0, top));
+        for (std::size_t at = root_dir.find(kSeparator, top); at != std::string::npos && at + 1 < root_dir.size();
+             at = root_dir.find(kSeparator, at + 1))
+            add_named(root_dir.substr(0, at));
         return true;
     }
 
@@ -443,7 +458,7 @@ bool FolderWalker::walk(const std::string& root) {
         return false;
     }
     if (stopped()) return true;
-    Walk walk(*this, root == "/" ? root : root + "/", std::move(*folder));
+    Walk walk(*this, with_trailing_separator(root), std::move(*folder));
     if (!walk.find_holders(root_error_)) return false;
     Walk::Worker& first = *walk.workers[0];
     // The root's sub-folders open by name below the root itself.

@@ -52,7 +52,8 @@ public:
     FolderWalker& operator=(const FolderWalker&) = delete;
 
     /// Walks the folder `root` (absolute, normalised: no "." or "..", no
-    /// repeated or trailing "/" except "/" itself). Blocks until the walk is
+    /// repeated or trailing separator except on a root such as "/" or "C:\").
+    /// Found paths are `root`, the native separator and the names below it. Blocks until the walk is
     /// complete or stopped. False when `root` itself cannot be opened as a
     /// folder; root_error() then gives errno.
     bool walk(const std::string& root);

@@ -3,24 +3,68 @@
 #include <cerrno>
 #include <vector>
 
-#include <sys/stat.h>
-
+#include "platform/Directory.h"
 #include "platform/LongPath.h"
+#include "core/text/TextHelpers.h"
 
 namespace korimba {
 
-std::string normalised_path(std::string_view path, std::string_view cwd) {
+namespace {
+
+bool same_ignoring_ascii_case(char a, char b) { return (a | 0x20) == (b | 0x20); }
+
+// The Windows path `path` with its root made whole from `cwd`: "/" becomes
+// "\", a relative path and one with only a drive ("C:x") or only a separator
+// ("\x") take what they lack from `cwd` (a drive-relative path on another
+// drive than `cwd` starts at that drive's root).
+std::string anchored_windows_path(std::string_view path, std::string_view cwd) {
+    std::string p(path);
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    const std::size_t root = root_length(p, PathStyle::Windows);
+    const std::size_t cwd_root = root_length(cwd, PathStyle::Windows);
+    const bool cwd_absolute = cwd_root >= 3;  // "C:\" or "\\server\share"
+    const auto in_cwd = [&](std::string_view rest) {
+        std::string joined(cwd);
+        joined += '\\';
+        joined.append(rest);
+        return joined;
+    };
+    if (root == 0) return cwd.empty() ? p : in_cwd(p);
+    if (root == 1) {  // "\x": the root of cwd's drive or share
+        if (!cwd_absolute) return p;
+        std::string joined(cwd.substr(0, cwd_root));
+        if (joined.back() != '\\' && joined.back() != '/') joined += '\\';
+        joined.append(p, 1);
+        return joined;
+    }
+    if (root == 2) {  // "C:x"
+        if (cwd_absolute && cwd.size() >= 2 && cwd[1] == ':' && same_ignoring_ascii_case(cwd[0], p[0]))
+            return in_cwd(std::string_view(p).substr(2));
+        return p.substr(0, 2) + "\\" + p.substr(2);
+    }
+    return p;
+}
+
+}  // namespace
+
+std::string normalised_path(std::string_view path, std::string_view cwd, PathStyle style) {
+    const char separator = separator_of(style);
     std::string joined;
-    if (!path.empty() && path.front() != '/' && !cwd.empty()) {
+    if (style == PathStyle::Windows) {
+        joined = anchored_windows_path(path, cwd);
+        path = joined;
+    } else if (!path.empty() && path.front() != '/' && !cwd.empty()) {
         joined.reserve(cwd.size() + 1 + path.size());
         joined.append(cwd).append("/").append(path);
         path = joined;
     }
-    const bool absolute = !path.empty() && path.front() == '/';
+    const std::size_t root = root_length(path, style);
+    const bool absolute = root > 0;
     std::vector<std::string_view> parts;
-    std::size_t pos = 0;
+    std::size_t pos = root;
     while (pos <= path.size()) {
-        std::size_t end = path.find('/', pos);
+        std::size_t end = path.find(separator, pos);
         if (end == std::string_view::npos) end = path.size();
         const std::string_view part = path.substr(pos, end - pos);
         if (part == "..") {
@@ -34,9 +78,11 @@ std::string normalised_path(std::string_view path, std::string_view cwd) {
         }
         pos = end + 1;
     }
-    std::string normal = absolute ? "/" : "";
+    // A root keeps its separator: "/", "C:\", "\\server\share\".
+    std::string normal(path.substr(0, root));
+    if (root > 2 && normal.back() != separator) normal += separator;  // "\\server\share" alone
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) normal += '/';
+        if (i > 0 || (!normal.empty() && normal.back() != separator)) normal += separator;
         normal.append(parts[i]);
     }
     if (normal.empty() && !path.empty()) normal = ".";
@@ -53,8 +99,8 @@ GivenPath resolve_given_path(std::string_view given, std::string_view cwd) {
     resolved.path = platform::find_long_path(normal);
     if (resolved.path.empty()) {
         // Why the exact spelling is not there: missing, or a folder on the way that may not be entered.
-        struct stat st {};
-        resolved.error = ::lstat(normal.c_str(), &st) == 0 ? ENOENT : errno;
+        const int error = platform::path_lookup_error(normal);
+        resolved.error = error == 0 ? ENOENT : error;
     }
     return resolved;
 }

@@ -7,14 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/TextHelpers.h"
+
 namespace korimba {
 
 /// `path` joined to `cwd` when it is relative (and `cwd` is not empty), then
 /// normalised without touching the disk, as a shell's logical "cd" does: "."
 /// components and repeated separators go, ".." removes the component before
-/// it (nothing above "/"), and a trailing separator goes except on "/".
-/// Blanks and dots at the end of a name are part of it and stay.
-std::string normalised_path(std::string_view path, std::string_view cwd = {});
+/// it (nothing above the root), and a trailing separator goes except on a
+/// root. Blanks and dots at the end of a name are part of it and stay. In the
+/// Windows style "/" and "\" both separate and "\" is written; a path with a
+/// drive but no root ("C:x") or a root but no drive ("\x") is completed from
+/// `cwd`, and the roots are "C:\" and "\\server\share\".
+std::string normalised_path(std::string_view path, std::string_view cwd = {},
+                            PathStyle style = kNativePathStyle);
 
 /// A given path as the session searches it.
 struct GivenPath {

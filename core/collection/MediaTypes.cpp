@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/text/Text.h"
+#include "platform/NativePath.h"
 
 namespace korimba {
 
@@ -20,7 +21,7 @@ const std::array<MediaType, 33> kMediaTypes = {{
 }};
 
 constexpr std::array<std::string_view, 36> kKeepEndings = {
-    "/",
+    platform::kWindowsPaths ? "\\" : "/",  // the native separator: a folder such as a drive's root
     ".rm", ".ra", ".au", ".aif", ".avi", ".ram", ".rmp", ".ogg", ".ogm", ".mpg", ".asf",
     ".m1v", ".m2v", ".mpa", ".mp3", ".mp4", ".wav", ".mid", ".wmv", ".aiff", ".midi",
     ".mpeg", ".m4e", ".mp1", ".mp2", ".mpe", ".mpv", ".rmi", ".wma", ".mov", ".mp2v",
@@ -133,6 +134,13 @@ bool kept_by_clean_up(std::string_view entry) {
         if (i + 1 >= ending.size()) return true;
     }
     return false;
+}
+
+bool kept_by_clean_up(std::string_view entry, PathStyle style) {
+    if (style == kNativePathStyle) return kept_by_clean_up(entry);
+    // Only the style's own separator keeps an entry; no other ending ends in a separator.
+    if (!entry.empty() && (entry.back() == '/' || entry.back() == '\\')) return entry.back() == separator_of(style);
+    return kept_by_clean_up(entry);
 }
 
 std::vector<std::string> search_patterns() {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/TextHelpers.h"
+
 namespace korimba {
 
 /// One row of the media type table.
@@ -19,7 +21,7 @@ struct MediaType {
 /// The 33 rows in search order.
 extern const std::array<MediaType, 33> kMediaTypes;
 
-/// The 36 endings of the keep list: the separator, the 33 extensions, ".m3u", ".txt".
+/// The 36 endings of the keep list: the native separator, the 33 extensions, ".m3u", ".txt".
 extern const std::array<std::string_view, 36> kKeepEndings;
 
 /// True when the last `ending.size()` characters of `text` equal `ending`,
@@ -36,6 +38,8 @@ int media_type_row(std::string_view name);
 
 /// The clean-up's keep test: true when `entry` ends with one of the keep list's endings.
 bool kept_by_clean_up(std::string_view entry);
+/// The keep test for paths written in `style`: its separator in place of the native one.
+bool kept_by_clean_up(std::string_view entry, PathStyle style);
 
 /// The 33 search patterns in search order.
 std::vector<std::string> search_patterns();

@@ -15,11 +15,16 @@
 
 #include "core/text/Text.h"
 #include "platform/Directory.h"
+#include "platform/NativePath.h"
 
 namespace korimba {
 namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Components are split at the system's separator alone ("\" on Windows, where
+// a "/" in a listed path is never one).
+constexpr char kSeparator = platform::kNativeSeparator;
 
 // Length of the common prefix of a and b. Paths in one list share long
 // prefixes (the folders they are in), so eight bytes are compared at a time.
@@ -64,13 +69,13 @@ int compare_paths_loosely(std::string_view a, std::string_view b) {
     std::size_t i = start, j = start;
     while (i < a.size() && j < b.size()) {
         const char x = a[i], y = b[j];
-        if (x == '/' || y == '/') {
+        if (x == kSeparator || y == kSeparator) {
             if (x == y) {
                 ++i;
                 ++j;
                 continue;
             }
-            return x == '/' ? -1 : 1;  // that component ended first
+            return x == kSeparator ? -1 : 1;  // that component ended first
         }
         if (is_digit(x) && is_digit(y)) {
             if (const int c = compare_digit_runs(a, i, b, j)) return c;
@@ -103,7 +108,7 @@ bool path_less(std::string_view a, std::string_view b) {
 //                         compared as one integer        the path     where the next
 //                                                                      key bytes start
 //   key bytes:  00            the path ended (padding)
-//               01            "/": the component ended, before any other byte
+//               01            the separator: the component ended, before any other byte
 //               02            a byte 00..02; the key stops there
 //               [30+n d..d]   a digit run by value: n <= 7 digits, no leading zeros
 //               38            a run of 8 or more digits; the key stops there
@@ -174,7 +179,7 @@ void take_key(std::string_view path, SortRecord& r) {
     std::size_t n = 0, p = r.pos;
     while (n < kKeyBytes && p < path.size()) {
         const char c = path[p];
-        if (c == '/') {
+        if (c == kSeparator) {
             out[n++] = kKeySeparator;
             ++p;
         } else if (is_digit(c)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The order of the candidate list.
 //
-// Paths are compared component by component (split at "/"); a path that runs
-// out of components first sorts first. Within two components, wherever both
+// Paths are compared component by component (split at the system's separator,
+// "/" or "\"); a path that runs out of components first sorts first. Within
+// two components, wherever both
 // stand at an ASCII digit the two whole digit runs are compared by value
 // (leading zeros ignored; equal values go on after the runs); otherwise the
 // bytes are compared with A-Z folded to a-z. A component that ends first sorts

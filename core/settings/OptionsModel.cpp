@@ -4,6 +4,7 @@
 
 #include "core/output/OutputPath.h"
 #include "core/text/Text.h"
+#include "core/text/TextHelpers.h"
 
 namespace korimba {
 OptionsModel::OptionsModel(ProgramState& state, const SettingsFile& settings,
@@ -138,7 +139,7 @@ SaveFileRequest OptionsModel::begin_browse() {
     state_.browsed = true;  // first, and whatever the outcome
     SaveFileRequest request;
     request.initial_folder = state_.desktop_path;
-    if (request.initial_folder.empty() || request.initial_folder.back() != '/') request.initial_folder += '/';
+    request.initial_folder = with_trailing_separator(request.initial_folder);
     request.initial_name = browse_name_;
     return request;
 }

@@ -7,17 +7,19 @@
 namespace korimba {
 
 std::string choose_settings_path(const SettingsPlaceInput& input) {
+    const std::string separator(path_separator(input.style));
     if (!input.program_folder.empty() && (input.file_in_program_folder || input.program_folder_writable))
-        return input.program_folder + "/" + kSettingsFileName;
-    return input.config_home + "/korimba/" + kSettingsFileName;
+        return input.program_folder + separator + kSettingsFileName;
+    return input.config_home + separator + "korimba" + separator + kSettingsFileName;
 }
 
 std::string settings_path() {
     SettingsPlaceInput input;
     input.program_folder = platform::program_folder();
     if (!input.program_folder.empty()) {
-        input.file_in_program_folder =
-            platform::path_status(input.program_folder + "/" + kSettingsFileName).kind != platform::PathKind::None;
+        const std::string beside_program =
+            input.program_folder + std::string(path_separator(kNativePathStyle)) + kSettingsFileName;
+        input.file_in_program_folder = platform::path_status(beside_program).kind != platform::PathKind::None;
         input.program_folder_writable = platform::is_writable_folder(input.program_folder);
     }
     input.config_home = platform::config_home();

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/text/TextHelpers.h"
+
 namespace korimba {
 
 /// The settings file's name.
@@ -17,11 +19,13 @@ struct SettingsPlaceInput {
     bool file_in_program_folder = false;  ///< TOVEN.ini exists there
     bool program_folder_writable = false; ///< files can be created there
     std::string config_home;         ///< $XDG_CONFIG_HOME, or ~/.config
+    PathStyle style = kNativePathStyle;  ///< how the paths are joined
 };
 
-/// The settings path for `input`: program_folder + "/" + "TOVEN.ini" (joined
-/// with no test for a separator already there), or
-/// config_home + "/korimba/TOVEN.ini".
+/// The settings path for `input`: program_folder + separator + "TOVEN.ini"
+/// (joined with no test for a separator already there, so a program in a
+/// drive's root gets "C:\\TOVEN.ini"), or config_home + separator + "korimba" +
+/// separator + "TOVEN.ini".
 std::string choose_settings_path(const SettingsPlaceInput& input);
 
 /// The settings path of this program on this machine.

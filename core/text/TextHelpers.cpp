@@ -9,9 +9,34 @@ bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathSt
 
 }  // namespace
 
-std::string joined_to_folder(const std::string& folder, const std::string& path) {
-    if (path.empty() || path.front() == '/' || folder.empty()) return path;
-    return (folder.back() == '/' ? folder : folder + '/') + path;
+std::size_t root_length(std::string_view path, PathStyle style) {
+    if (style == PathStyle::Posix) return !path.empty() && path.front() == '/' ? 1 : 0;
+    const auto separator_at = [&](std::size_t i) { return i < path.size() && is_separator(path[i], style); };
+    if (separator_at(0) && separator_at(1)) {
+        // "\\server\share\": the server, the share and the separator after it.
+        std::size_t pos = 2;
+        for (int part = 0; part < 2; ++part) {
+            while (pos < path.size() && !is_separator(path[pos], style)) ++pos;
+            if (pos < path.size()) ++pos;
+        }
+        return pos;
+    }
+    if (separator_at(0)) return 1;
+    const bool drive = path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') ||
+                                                             (path[0] >= 'a' && path[0] <= 'z'));
+    if (drive) return separator_at(2) ? 3 : 2;
+    return 0;
+}
+
+std::string with_trailing_separator(std::string_view folder, PathStyle style) {
+    std::string dir(folder);
+    if (dir.empty() || dir.back() != separator_of(style)) dir += separator_of(style);
+    return dir;
+}
+
+std::string joined_to_folder(const std::string& folder, const std::string& path, PathStyle style) {
+    if (path.empty() || root_length(path, style) != 0 || folder.empty()) return path;
+    return with_trailing_separator(folder, style) + path;
 }
 
 std::string_view path_separator(PathStyle style) { return style == PathStyle::Windows ? "\\" : "/"; }

@@ -6,17 +6,32 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NativePath.h"
+
 namespace korimba {
 
 /// How paths are written: Windows ("\", drive letters, "\\server\share") or
 /// POSIX ("/" is the root; ":" is an ordinary character).
 enum class PathStyle { Windows, Posix };
 
-/// The native style.
-inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+/// The native style: the system's own, chosen once for the program.
+inline constexpr PathStyle kNativePathStyle = platform::kWindowsPaths ? PathStyle::Windows : PathStyle::Posix;
 
 /// The separator of a style as text: "\" or "/".
 std::string_view path_separator(PathStyle style);
+
+/// The separator of a style as a character.
+constexpr char separator_of(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+
+/// How many bytes of `path` are its root: "/" (POSIX); "C:\", "C:" (a drive
+/// and the folder current there), "\\server\share\" or "\" (Windows, where
+/// "/" separates too). 0 for a relative path.
+std::size_t root_length(std::string_view path, PathStyle style = kNativePathStyle);
+
+/// The folder path as the finder joins names to it: with one separator at
+/// its end unless it already ends in one ("C:\" and "/" stay as they are);
+/// the empty text becomes the separator alone.
+std::string with_trailing_separator(std::string_view folder, PathStyle style = kNativePathStyle);
 
 /// Splits `text` at the first character of `delimiter` into parts[1..]; the
 /// maximal runs without it are the parts (no empty parts). Clears elements 1
@@ -38,8 +53,9 @@ std::string file_name_part(std::string_view path, PathStyle style = kNativePathS
 /// its separator. The empty text when nothing can be removed ("C:\", "/", "\").
 std::string folder_part(std::string_view path, PathStyle style = kNativePathStyle);
 
-/// `path` taken from `folder`: a relative path joined to it with one "/", an
-/// absolute or empty one (or an empty folder) unchanged.
-std::string joined_to_folder(const std::string& folder, const std::string& path);
+/// `path` taken from `folder`: a relative path joined to it with one
+/// separator, a path with a root (or an empty one, or an empty folder) unchanged.
+std::string joined_to_folder(const std::string& folder, const std::string& path,
+                             PathStyle style = kNativePathStyle);
 
 }  // namespace korimba

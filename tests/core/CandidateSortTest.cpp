@@ -9,6 +9,7 @@
 
 #include "core/collection/CandidateList.h"
 #include "core/collection/PathOrder.h"
+#include "platform/NativePath.h"
 
 namespace korimba {
 namespace {
@@ -61,6 +62,10 @@ public:
             path += pieces(pick(6));
             paths.push_back(path);
         }
+        // Components end at the system's separator, so that is what the paths hold.
+        for (auto& path : paths)
+            for (char& c : path)
+                if (c == '/') c = platform::kNativeSeparator;
         return paths;
     }
 

@@ -5,9 +5,12 @@
 #include "core/collection/CandidateList.h"
 #include "core/collection/CleanUp.h"
 #include "core/collection/MediaTypes.h"
+#include "NativePaths.h"
 
 namespace korimba {
 namespace {
+
+using testing::native;
 
 // The clean-up loop written out literally, removals and all: what the linear
 // version must reproduce exactly.
@@ -67,8 +70,8 @@ TEST(CleanUp, EdgeCases) {
          {"/m/Album/1.mp3", "/m/Album/2.ogg"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(clean(c.in), c.out) << c.what;
-        EXPECT_EQ(three_passes_literally(c.in), c.out) << c.what << " (literal)";
+        EXPECT_EQ(clean(native(c.in)), native(c.out)) << c.what;
+        EXPECT_EQ(three_passes_literally(native(c.in)), native(c.out)) << c.what << " (literal)";
     }
 }
 
@@ -84,10 +87,10 @@ TEST(CleanUp, OnePassHalvesARunOfEqualEntries) {
 // variants that stand side by side, entries that fail the keep test (alone and
 // in runs), and the empty text.
 TEST(CleanUp, MatchesTheLiteralLoopOnRandomLists) {
-    const std::vector<std::string> pool = {
+    const std::vector<std::string> pool = native({
         "",         "/m/",        "/m/A",       "/m/a",       "/m/a.mp3",  "/m/A.MP3",  "/m/a.txt",
         "/m/b",     "/m/b.htm",   "/m/b.ogg",   "/m/c.mp3 ",  "/m/c.m3u",  "/m/d",      "/m/e.wav",
-    };
+    });
     std::mt19937 rng(1000);
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     std::uniform_int_distribution<int> size(0, 40), run(1, 10);

@@ -4,10 +4,13 @@
 #include <random>
 #include <set>
 
+#include "NativePaths.h"
 #include "core/collection/MediaTypes.h"
 
 namespace korimba {
 namespace {
+
+using testing::native;
 
 TEST(MediaTypeTable, RowsAreWellFormedInSearchOrder) {
     ASSERT_EQ(kMediaTypes.size(), 33u);
@@ -28,7 +31,7 @@ TEST(MediaTypeTable, RowsAreWellFormedInSearchOrder) {
 
 TEST(MediaTypeTable, KeepListIsSeparatorTheTableThenPlaylistAndText) {
     ASSERT_EQ(kKeepEndings.size(), 36u);
-    EXPECT_EQ(kKeepEndings.front(), "/");
+    EXPECT_EQ(kKeepEndings.front(), native("/"));
     for (std::size_t i = 0; i < kMediaTypes.size(); ++i) EXPECT_EQ(kKeepEndings[i + 1], kMediaTypes[i].extension);
     EXPECT_EQ(kKeepEndings[34], ".m3u");
     EXPECT_EQ(kKeepEndings[35], ".txt");
@@ -44,8 +47,9 @@ class EndingRule : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(EndingRule, MatchesTheRowAndTheKeepTest) {
     const auto& c = GetParam();
-    EXPECT_EQ(media_type_row(c.name), c.row) << '"' << c.name << '"';
-    EXPECT_EQ(kept_by_clean_up(c.name), c.keep) << '"' << c.name << '"';
+    const std::string name = native(c.name);
+    EXPECT_EQ(media_type_row(name), c.row) << '"' << name << '"';
+    EXPECT_EQ(kept_by_clean_up(name), c.keep) << '"' << name << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndingRule, ::testing::Values(

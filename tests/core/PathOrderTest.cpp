@@ -4,10 +4,13 @@
 #include <random>
 
 #include "core/collection/CandidateList.h"
+#include "NativePaths.h"
 #include "core/collection/PathOrder.h"
 
 namespace korimba {
 namespace {
+
+using testing::native;
 
 TEST(PathOrder, ExamplesInOrder) {
     // Each entry sorts strictly before the next.
@@ -39,8 +42,9 @@ TEST(PathOrder, ExamplesInOrder) {
         "/c/音楽",
     };
     for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
-        EXPECT_TRUE(path_less(ordered[i], ordered[i + 1])) << ordered[i] << " < " << ordered[i + 1];
-        EXPECT_FALSE(path_less(ordered[i + 1], ordered[i])) << ordered[i + 1] << " !< " << ordered[i];
+        const std::string a = native(ordered[i]), b = native(ordered[i + 1]);
+        EXPECT_TRUE(path_less(a, b)) << a << " < " << b;
+        EXPECT_FALSE(path_less(b, a)) << b << " !< " << a;
     }
 }
 
@@ -59,7 +63,7 @@ TEST(PathOrder, DigitRunsCompareByValueWhateverTheirLength) {
 // cases and a byte above ASCII.
 TEST(PathOrder, IsAStrictTotalOrderOnRandomPaths) {
     std::mt19937 rng(20261220);
-    const std::string alphabet = "/0012aAbB .\xC3\xA9";
+    const std::string alphabet = native("/0012aAbB .\xC3\xA9");
     std::uniform_int_distribution<int> length(0, 7);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::vector<std::string> paths(300);

@@ -440,7 +440,8 @@ TEST(NormalisedPath, ResolvesTheSpellingInTheText) {
         {"b/../..", "", ".."},         {"./", "", "."},             {"", "", ""},
         {"lat\xE9/", "/w", "/w/lat\xE9"},
     };
-    for (const auto& [in, cwd, out] : cases) EXPECT_EQ(normalised_path(in, cwd), out) << in << " in " << cwd;
+    for (const auto& [in, cwd, out] : cases)
+        EXPECT_EQ(normalised_path(in, cwd, PathStyle::Posix), out) << in << " in " << cwd;
 }
 
 TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
