@@ -61,7 +61,13 @@ bool is_temporary_of(const char* name, const std::string& prefix) {
 }
 
 std::string random_suffix() {
-    static thread_local std::mt19937_64 engine{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
+    // Seeded again in a forked child, which would otherwise pick its parent's names.
+    static thread_local pid_t seeded_for = 0;
+    static thread_local std::mt19937_64 engine;
+    if (seeded_for != ::getpid()) {
+        seeded_for = ::getpid();
+        engine.seed(std::random_device{}() ^ static_cast<unsigned long>(seeded_for));
+    }
     std::string s(kSuffixLength, 'x');
     for (auto& c : s) c = kSuffixChars[engine() % (sizeof kSuffixChars - 1)];
     return s;
@@ -129,6 +135,14 @@ struct Temporary {
     int watch = -1;
 };
 
+// Lets the temporary file go: removed unless `keep` (it has become the target).
+void release(Temporary& temp, bool keep) {
+    if (!keep) ::unlinkat(temp.folder_fd, temp.name.c_str(), 0);
+    unwatch_temporary(temp.watch);
+    if (temp.fd >= 0) ::close(temp.fd);
+    if (temp.lock_fd >= 0) ::close(temp.lock_fd);
+}
+
 // A cleaner may have opened the new file before it was locked. Then either it
 // holds the lock, or it has already removed the file (no link left).
 bool lock_new_temporary(int fd) {
@@ -140,42 +154,37 @@ bool lock_new_temporary(int fd) {
 
 // Creates the temporary file beside the target. O_EXCL with mode 0666 lets the
 // kernel apply the umask and the folder's default ACL, as for any new file.
-bool create_temporary(Temporary& temp, const std::string& prefix) {
+// Returns 0 or the errno of the failure.
+int create_temporary(Temporary& temp, const std::string& prefix) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp.name = prefix + random_suffix();
-        const InterruptsHeld held;  // a signal now would find the file unwatched
+        const InterruptsHeld held;  // the file is watched from the moment it exists
+        const int watch = reserve_watch(temp.folder_fd, temp.name.c_str());
         const int fd = ::openat(temp.folder_fd, temp.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
+            const int error = errno;
+            unwatch_temporary(watch);
+            if (error == EEXIST) continue;
+            return error;
         }
         if (!lock_new_temporary(fd)) {
+            unwatch_temporary(watch);
             ::close(fd);  // the cleaner that holds it removes it
             continue;
         }
+        arm_watch(watch);
+        temp.watch = watch;
+        temp.fd = fd;
         temp.lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (temp.lock_fd < 0) {
             const int error = errno;
-            ::unlinkat(temp.folder_fd, temp.name.c_str(), 0);
-            ::close(fd);
-            errno = error;
-            return false;
+            release(temp, false);
+            return error;
         }
-        temp.fd = fd;
-        temp.watch = watch_temporary(temp.folder_fd, temp.name.c_str());
-        return true;
+        return 0;
     }
-    errno = EEXIST;
-    return false;
-}
-
-// Lets the temporary file go: removed unless `keep` (it has become the target).
-void release(Temporary& temp, bool keep) {
-    if (!keep) ::unlinkat(temp.folder_fd, temp.name.c_str(), 0);
-    unwatch_temporary(temp.watch);
-    if (temp.fd >= 0) ::close(temp.fd);
-    ::close(temp.lock_fd);
+    return EEXIST;
 }
 
 long default_write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
@@ -220,7 +229,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     install_interrupt_cleanup();
     Temporary temp;
     temp.folder_fd = folder.fd();
-    if (!create_temporary(temp, prefix)) return WriteResult::failure(errno);
+    if (const int error = create_temporary(temp, prefix); error != 0) return WriteResult::failure(error);
 
     const auto fail = [&](int error) {
         release(temp, false);

@@ -16,9 +16,12 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// A watch goes Free -> Filling -> Armed; the handler takes an Armed one to
-// Removing and leaves it Removed; the writer takes Armed or Removed back.
-enum WatchState : int { Free, Filling, Armed, Removing, Removed };
+// A watch is reserved (Filling) before its file is created and armed once the
+// file is there; the handler takes an Armed one to Removing and leaves it
+// Removed; the writer takes it back through Releasing. Filling only ever
+// happens with the signals blocked on the writer's thread, so a handler that
+// sees it runs on another thread and may wait for it.
+enum WatchState : int { Free, Filling, Armed, Removing, Removed, Releasing };
 
 // Everything the handler reads is here, preallocated: it may not allocate.
 struct Watch {
@@ -52,6 +55,8 @@ sigset_t cleanup_signals() {
 extern "C" void remove_temporaries_and_reraise(int signal) {
     const int saved_errno = errno;
     for (auto& watch : watches) {
+        // The file may exist already: the writer arms the watch a few calls later.
+        for (int spins = 0; spins < 100000 && watch.state.load() == Filling; ++spins) ::sched_yield();
         int expected = Armed;
         if (watch.state.compare_exchange_strong(expected, Removing)) {
             (void)::unlinkat(watch.folder_fd, watch.name, 0);
@@ -107,7 +112,7 @@ InterruptsHeld::InterruptsHeld() {
 
 InterruptsHeld::~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-int watch_temporary(int folder_fd, const char* name) {
+int reserve_watch(int folder_fd, const char* name) {
     const std::size_t length = std::strlen(name);
     if (length >= sizeof watches[0].name) return -1;
     for (int i = 0; i < kWatchCount; ++i) {
@@ -115,10 +120,13 @@ int watch_temporary(int folder_fd, const char* name) {
         if (!watches[i].state.compare_exchange_strong(expected, Filling)) continue;
         watches[i].folder_fd = folder_fd;
         std::memcpy(watches[i].name, name, length + 1);
-        watches[i].state.store(Armed);
         return i;
     }
     return -1;
+}
+
+void arm_watch(int watch) {
+    if (watch >= 0 && watch < kWatchCount) watches[watch].state.store(Armed);
 }
 
 void unwatch_temporary(int watch) {
@@ -126,8 +134,8 @@ void unwatch_temporary(int watch) {
     auto& state = watches[watch].state;
     for (;;) {
         int expected = Armed;
-        if (state.compare_exchange_strong(expected, Filling)) break;
-        if (expected == Removed) break;
+        if (state.compare_exchange_strong(expected, Releasing)) break;
+        if (expected == Removed || expected == Filling) break;  // Filling: never armed
         ::sched_yield();  // a handler on another thread is removing it
     }
     watches[watch].folder_fd = -1;

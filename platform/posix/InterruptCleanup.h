@@ -26,13 +26,18 @@ private:
     sigset_t previous_;
 };
 
-/// Has the handler remove `name` in the folder `folder_fd` until unwatched.
-/// Returns the watch, or -1 when every place is taken (the file is then not
-/// removed on a signal; the write goes on).
-int watch_temporary(int folder_fd, const char* name);
+/// Reserves a watch for the file `name` in the folder `folder_fd`, to be
+/// created next; only while InterruptsHeld. Returns the watch, or -1 when
+/// every place is taken (the file is then not removed on a signal; the write
+/// goes on).
+int reserve_watch(int folder_fd, const char* name);
 
-/// Stops the watch; afterwards the handler no longer touches the file or the
-/// folder's descriptor. Waits for a handler that is removing it right now.
+/// Has the handler remove the file of the watch, which now exists.
+void arm_watch(int watch);
+
+/// Stops the watch (armed or only reserved); afterwards the handler no longer
+/// touches the file or the folder's descriptor. Waits for a handler that is
+/// removing it right now.
 void unwatch_temporary(int watch);
 
 }  // namespace korimba::platform
