@@ -417,6 +417,21 @@ TEST(AtomicFileReadOnly, OtherFailuresAndWritableFilesAreNotCalledReadOnly) {
     });
     EXPECT_EQ(code, 0);
 
+    // Root replacing somebody else's file gives the new one back to its owner.
+    if (::geteuid() == 0) {
+        const auto theirs = folder + "/theirs.m3u";
+        write_bytes(theirs, "old\r\n");
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        ::chmod(theirs.c_str(), 0640);
+        ASSERT_TRUE(write_file_atomically(theirs, "new\r\n").ok());
+        struct stat st {};
+        ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(read_bytes(theirs), "new\r\n");
+    }
+
     const auto missing = write_file_atomically(tree.path("missing/list.m3u"), "x");
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_FALSE(missing.read_only);
