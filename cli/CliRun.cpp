@@ -27,7 +27,9 @@ std::string describe(const SettingsProblem& p) {
                    "', which is no whole number; using its default.";
         case Kind::BadPath: return "the settings " + quoted(p.path) + " hold a path that cannot be used.";
         case Kind::CannotCreate:
-        case Kind::CannotWrite: return "cannot write the settings " + quoted(p.path) + ": " + p.reason + ".";
+        case Kind::CannotWrite:
+            if (p.read_only) return "cannot write the settings " + quoted(p.path) + ": the file is read-only; it was left as it was.";
+            return "cannot write the settings " + quoted(p.path) + ": " + p.reason + ".";
     }
     return "a problem with the settings " + quoted(p.path) + ".";
 }
@@ -110,7 +112,10 @@ public:
                 err_ << "korimba-cli: error: no output file is set. Give one with '-o FILE'.\n";
                 break;
             case Kind::WriteFailed:
-                if (notice.path == "-")  // the output sent to stdout; a file's path is always full
+                if (notice.read_only)
+                    err_ << "korimba-cli: error: cannot write " << quoted(notice.path)
+                         << ": the file is read-only; it was left as it was.\n";
+                else if (notice.path == "-")  // the output sent to stdout; a file's path is always full
                     err_ << "korimba-cli: error: cannot write to standard output: " << notice.reason << ".\n";
                 else
                     err_ << "korimba-cli: error: cannot write " << quoted(notice.path) << ": " << notice.reason

@@ -99,7 +99,11 @@ std::vector<SettingsProblem> SettingsFile::write(const SettingsRecord& record) c
     if (record.save_path.find_first_of("\"\r\n") != std::string::npos)
         return {SettingsProblem{SettingsProblem::Kind::BadPath, path_, "save_path", record.save_path, 0, {}}};
     const auto result = platform::write_file_atomically(path_, encoding_->to_system(format_settings_line(record)));
-    if (!result.ok()) return {system_problem(SettingsProblem::Kind::CannotWrite, path_, result.error)};
+    if (!result.ok()) {
+        SettingsProblem problem = system_problem(SettingsProblem::Kind::CannotWrite, path_, result.error);
+        problem.read_only = result.read_only;
+        return {problem};
+    }
     return {};
 }
 

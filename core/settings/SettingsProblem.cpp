@@ -9,6 +9,8 @@ std::string SettingsProblem::message() const {
         case Kind::CannotRead:
             return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
         case Kind::CannotWrite:
+            if (read_only)
+                return "設定ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n元の設定ファイルはそのままです。";
             return "設定ファイルに書き込めませんでした。\n" + path + "\n理由: " + reason +
                    "\n元の設定ファイルはそのままです。";
         case Kind::Missing:

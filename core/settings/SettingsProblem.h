@@ -23,6 +23,7 @@ struct SettingsProblem {
     std::string text;              ///< the text found (NotInteger) or the path refused (BadPath)
     int error = 0;                 ///< errno (CannotCreate, CannotRead, CannotWrite)
     std::string reason;            ///< the system's description of `error`
+    bool read_only = false;        ///< CannotWrite: the file is read-only to the user and was left as it was
     /// A message for the user (Japanese) naming the file and what was wrong.
     std::string message() const;
 };

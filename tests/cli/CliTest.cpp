@@ -201,6 +201,26 @@ TEST_F(CliFixture, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(CliFixture, AReadOnlyPlaylistIsLeftAsItWasAndSaysSo) {
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string playlist = tree.path("work/kept.m3u");
+    std::ofstream(playlist) << "old\r\n";
+    ::chmod(playlist.c_str(), 0444);
+    const Snapshot before = snapshot(playlist);
+    const std::string expected_error =
+        "korimba-cli: error: cannot write '" + playlist + "': the file is read-only; it was left as it was.\n";
+    for (const bool as_nobody : {false, true}) {
+        SCOPED_TRACE(as_nobody ? "as nobody" : "as this user (root may write anything)");
+        clear_output();
+        const auto check = [&] {
+            if (run({"-o", "kept.m3u", "Music"}) != ExitCode::NotWritten) return 1;
+            return err.str() == expected_error && out.str().empty() ? 0 : 2;
+        };
+        EXPECT_EQ(as_nobody ? korimba::testing::run_unprivileged(check) : check(), 0) << err.str();
+        EXPECT_EQ(snapshot(playlist), before);
+    }
+}
+
 TEST_F(CliFixture, APlaylistLockedByAnotherProgramIsLeftAlone) {
     const std::string playlist = tree.file("work/locked.m3u");
     std::ofstream(playlist) << "old";
