@@ -54,7 +54,8 @@ struct Notice {
     std::string reason;                     ///< the system's description of `error`
     std::vector<SettingsProblem> problems;  ///< what was wrong with the settings
 
-    /// The message box text (Japanese), exactly as the user reads it.
+    /// The message box text (Japanese), exactly as the user reads it; the
+    /// names in it are cleaned for display (printable()).
     std::string text() const;
     /// The message box title.
     std::string title() const;
@@ -62,6 +63,9 @@ struct Notice {
     bool critical() const { return kind == Kind::InUse; }
     /// Belongs to the options dialog rather than to the main window.
     bool about_options() const { return kind == Kind::OptionsNeedPath || kind == Kind::SettingsNotStored; }
+
+private:
+    std::string composed_text() const;  // text() from fields already cleaned
 };
 
 }  // namespace korimba
