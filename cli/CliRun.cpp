@@ -8,6 +8,7 @@
 
 #include "cli/Progress.h"
 #include "core/session/Session.h"
+#include "core/text/Printable.h"
 #include "core/text/TextHelpers.h"
 #include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
@@ -20,11 +21,17 @@ std::string quoted(const std::string& text) { return "'" + printable(text) + "'"
 std::string describe(const SettingsProblem& p) {
     using Kind = SettingsProblem::Kind;
     switch (p.kind) {
-        case Kind::CannotRead: return "cannot read the settings " + quoted(p.path) + ": " + p.reason + "; using the defaults.";
+        case Kind::CannotRead:
+            return "cannot read the settings " + quoted(p.path) + ": " + p.reason + "; using the defaults.";
+        case Kind::NotAFile:
+            return "cannot read the settings " + quoted(p.path) + ": not a regular file; using the defaults.";
         case Kind::Missing: return "the settings " + quoted(p.path) + " end before '" + p.field + "'; using its default.";
         case Kind::NotInteger:
             return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
                    "', which is no whole number; using its default.";
+        case Kind::NulInPath:
+            return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
+                   "', a path with a NUL byte; using its default.";
         case Kind::BadPath: return "the settings " + quoted(p.path) + " hold a path that cannot be used.";
         case Kind::CannotCreate:
         case Kind::CannotWrite:
@@ -96,7 +103,7 @@ public:
         switch (notice.kind) {
             case Kind::Written:
                 written_ = true;
-                if (print_path_) out_ << notice.path << '\n';
+                if (print_path_) out_ << printable(notice.path) << '\n';
                 if (notice.left_out > 0)
                     err_ << "korimba-cli: warning: " << notice.left_out
                          << (notice.left_out == 1 ? " entry was" : " entries were")
@@ -151,13 +158,6 @@ private:
 };
 
 }  // namespace
-
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
 
 ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
                  std::ostream& err) {

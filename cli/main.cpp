@@ -13,6 +13,7 @@
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
 #include "core/settings/SettingsPlace.h"
+#include "core/text/Printable.h"
 #include "platform/DesktopFolder.h"
 
 namespace {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     using namespace korimba::cli;
     const ParseResult parsed = parse_cli_options(argc, argv);
     if (!parsed.error.empty()) {
-        std::cerr << "korimba-cli: " << printable(parsed.error) << " See 'korimba-cli --help'.\n";
+        std::cerr << "korimba-cli: " << korimba::printable(parsed.error) << " See 'korimba-cli --help'.\n";
         return static_cast<int>(ExitCode::BadUsage);
     }
     const CliOptions& options = parsed.options;

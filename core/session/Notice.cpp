@@ -1,6 +1,7 @@
 #include "core/session/Notice.h"
 
 #include "core/session/UserTexts.h"
+#include "core/text/Printable.h"
 
 namespace korimba {
 namespace {
@@ -27,6 +28,13 @@ bool all_missing(const std::vector<Unsearched>& unsearched) {
 }  // namespace
 
 std::string Notice::text() const {
+    Notice shown = *this;
+    shown.path = printable(path);
+    for (auto& u : shown.unsearched) u.path = printable(u.path);
+    return shown.composed_text();  // the settings problems clean their own
+}
+
+std::string Notice::composed_text() const {
     switch (kind) {
         case Kind::Written: {
             std::string text = kDoneText;

@@ -55,7 +55,8 @@ struct Notice {
     bool read_only = false;                 ///< the write failed because the file is read-only to the user
     std::vector<SettingsProblem> problems;  ///< what was wrong with the settings
 
-    /// The message box text (Japanese), exactly as the user reads it.
+    /// The message box text (Japanese), exactly as the user reads it; the
+    /// names in it are cleaned for display (printable()).
     std::string text() const;
     /// The message box title.
     std::string title() const;
@@ -63,6 +64,9 @@ struct Notice {
     bool critical() const { return kind == Kind::InUse; }
     /// Belongs to the options dialog rather than to the main window.
     bool about_options() const { return kind == Kind::OptionsNeedPath || kind == Kind::SettingsNotStored; }
+
+private:
+    std::string composed_text() const;  // text() from fields already cleaned
 };
 
 }  // namespace korimba

@@ -1,16 +1,14 @@
 #include "core/settings/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/settings/SettingsFormat.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace korimba {
 namespace {
@@ -25,15 +23,22 @@ SettingsProblem system_problem(SettingsProblem::Kind kind, const std::string& pa
 // Creates the missing folders above `path`, each for this user alone, as
 // configuration folders are meant to be.
 int create_folders_for(const std::string& path) {
+    namespace fs = std::filesystem;
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return 0;
     const std::string folder = path.substr(0, slash);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (fs::exists(status)) return fs::is_directory(status) ? 0 : ENOTDIR;
     if (const int error = create_folders_for(folder); error != 0) return error;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    return 0;
+    if (!fs::create_directory(folder, ec)) return ec ? ec.value() : 0;  // made meanwhile by another
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return ec ? ec.value() : 0;
 }
+
+// The characters the format cannot carry inside the quoted path: a quote or
+// a line break ends it, a NUL ends it for every reader of a C string.
+constexpr std::string_view kUnstorableInPath{"\"\r\n\0", 4};
 
 }  // namespace
 
@@ -63,28 +68,15 @@ std::vector<SettingsProblem> SettingsFile::create_settings(ProgramState& state) 
 
 SettingsRead SettingsFile::read_settings(ProgramState& state) const {
     SettingsRead out;
-    std::string bytes;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        char buffer[4096];
-        while (bytes.size() < kReadLimit && bytes.find('\n') == std::string::npos) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            if (n == 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-    }
-    if (error != 0) {
+    const platform::RegularFileRead file = platform::read_regular_file(path_, kReadLimit);
+    if (file.status == platform::RegularFileRead::Status::NotRegular) {
         out.record = default_settings(state.default_file);
-        out.problems.push_back(system_problem(SettingsProblem::Kind::CannotRead, path_, error));
+        out.problems.push_back({SettingsProblem::Kind::NotAFile, path_, {}, {}, 0, {}});
+    } else if (!file.ok()) {
+        out.record = default_settings(state.default_file);
+        out.problems.push_back(system_problem(SettingsProblem::Kind::CannotRead, path_, file.error));
     } else {
-        ParsedSettings parsed = parse_settings(encoding_->from_system(bytes), state.default_file);
+        ParsedSettings parsed = parse_settings(encoding_->from_system(file.bytes), state.default_file);
         out.record = std::move(parsed.record);
         out.problems = std::move(parsed.problems);
         for (auto& p : out.problems) p.path = path_;
@@ -96,7 +88,7 @@ SettingsRead SettingsFile::read_settings(ProgramState& state) const {
 
 std::vector<SettingsProblem> SettingsFile::write(const SettingsRecord& record) const {
     // The format has no escape: such a path would come back cut short.
-    if (record.save_path.find_first_of("\"\r\n") != std::string::npos)
+    if (record.save_path.find_first_of(kUnstorableInPath) != std::string::npos)
         return {SettingsProblem{SettingsProblem::Kind::BadPath, path_, "save_path", record.save_path, 0, {}}};
     const auto result = platform::write_file_atomically(path_, encoding_->to_system(format_settings_line(record)));
     if (!result.ok()) {

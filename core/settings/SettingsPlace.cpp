@@ -9,7 +9,7 @@
 namespace korimba {
 
 std::string choose_settings_path(const SettingsPlaceInput& input) {
-    if (!input.program_folder.empty() && (input.file_in_program_folder || input.program_folder_writable))
+    if (!input.program_folder.empty() && input.file_in_program_folder)
         return input.program_folder + "/" + kSettingsFileName;
     return input.config_home + "/korimba/" + kSettingsFileName;
 }
@@ -19,9 +19,10 @@ std::string settings_path() {
     input.program_folder = platform::program_folder();
     if (!input.program_folder.empty()) {
         std::error_code ec;
+        // Whatever stands there under that name counts: a FIFO or a folder is
+        // then told as a bad settings file, not silently passed over.
         input.file_in_program_folder =
             std::filesystem::exists(input.program_folder + "/" + kSettingsFileName, ec);
-        input.program_folder_writable = platform::is_writable_folder(input.program_folder);
     }
     input.config_home = platform::config_home();
     return choose_settings_path(input);
