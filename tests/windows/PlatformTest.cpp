@@ -17,6 +17,8 @@
 #include "platform/LongPath.h"
 #include "platform/PathKind.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
+#include "core/settings/SettingsFile.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -351,6 +353,72 @@ TEST(WindowsCommandLine, TheCurrentFolderComesAsUtf8) {
     ::SetCurrentDirectoryW(before);
     EXPECT_EQ(current, folder);
     EXPECT_FALSE(program_arguments(0, nullptr).empty());  // the program's own name at least
+}
+
+TEST(WindowsRegularFile, OnlyARegularFileIsRead) {
+    TempFolder temp;
+    const std::string settings = temp.file(kJapaneseName + ".ini", "0,\"C:\\a.m3u\",0,0,1\r\n");
+    using Status = RegularFileRead::Status;
+    struct Case {
+        std::string path;
+        Status status;
+        int error;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {settings, Status::Read, 0, "0,\"C:\\a.m3u\",0,0,1\r\n"},
+        {temp.folder("folder.ini"), Status::NotRegular, 0, ""},
+        {"NUL", Status::NotRegular, 0, ""},
+        {temp.at("missing.ini"), Status::Missing, ENOENT, ""},
+        {temp.at("missing\\below.ini"), Status::Missing, ENOENT, ""},
+    };
+    for (const Case& c : cases) {
+        const RegularFileRead read = read_regular_file(c.path, 4096);
+        EXPECT_EQ(read.status, c.status) << c.path;
+        EXPECT_EQ(read.error, c.error) << c.path;
+        EXPECT_EQ(read.bytes, c.bytes) << c.path;
+    }
+    EXPECT_EQ(read_regular_file(settings, 3).bytes, "0,\"");  // at most the limit
+    // Another program writing it meanwhile does not keep it from being read.
+    const HANDLE writer = ::CreateFileW(widen(settings).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(read_regular_file(settings, 4096).ok());
+    ::CloseHandle(writer);
+}
+
+TEST(WindowsSettings, AFirstStartMakesTheFoldersAndWritesTheCodePage) {
+    // The configuration folder below the roaming folder does not exist yet.
+    TempFolder temp;
+    const std::string path = temp.at("ユーザー\\korimba\\TOVEN.ini");
+    const Encoding sjis("CP932");
+    const SettingsFile settings(path, sjis);
+    ASSERT_FALSE(settings.exists());
+    ProgramState state;
+    state.default_file = "C:\\Users\\ユーザー\\Desktop\\Favorites.m3u";
+    EXPECT_TRUE(settings.create_settings(state).empty());
+    EXPECT_TRUE(settings.exists());
+    EXPECT_EQ(path_status(temp.at("ユーザー\\korimba")).kind, PathKind::Folder);
+    EXPECT_EQ(read_all(path), "0,\"C:\\Users\\\x83\x86\x81\x5B\x83\x55\x81\x5B\\Desktop\\Favorites.m3u\",0,0,1\r\n");
+    const SettingsRead read = settings.read_settings(state);
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(read.record.save_path, state.default_file);
+}
+
+TEST(WindowsFolders, APrivateFolderIsMadeOnceAndItsParentMustExist) {
+    TempFolder temp;
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {temp.at(kJapaneseName), 0},
+        {temp.at(kJapaneseName), EEXIST},
+        {temp.file("file"), EEXIST},
+        {temp.at("missing\\below"), ENOENT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(create_private_folder(c.path), c.error) << c.path;
+    EXPECT_EQ(path_status(temp.at(kJapaneseName)).kind, PathKind::Folder);
 }
 
 }  // namespace
