@@ -1,6 +1,6 @@
 #pragma once
 // Local wall-clock time and its conversion to UTC, through the C library's
-// time zone rules.
+// time zone rules (on Windows the system's time zone settings).
 
 #include <cstdint>
 #include <optional>

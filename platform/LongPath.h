@@ -8,7 +8,9 @@ namespace korimba::platform {
 /// ASCII case ignored (an exact match wins; among several case-insensitive
 /// matches the smallest by bytes, so the answer is stable). The empty text
 /// when some component cannot be found. A relative path is looked up in
-/// `base` (the current folder when empty) and comes back relative.
+/// `base` (the current folder when empty) and comes back relative. On
+/// Windows, whose names are found with case ignored already, each 8.3 short
+/// name comes back long (GetLongPathNameW).
 std::string find_long_path(const std::string& path, const std::string& base = {});
 
 }  // namespace korimba::platform

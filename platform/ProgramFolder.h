@@ -5,8 +5,9 @@
 
 namespace korimba::platform {
 
-/// The folder of the program's executable (/proc/self/exe, links resolved),
-/// without a trailing "/" except for the root; empty when it cannot be found.
+/// The folder of the program's executable (/proc/self/exe, links resolved;
+/// on Windows GetModuleFileNameW), without a trailing separator except for
+/// the root ("/", "C:\"); empty when it cannot be found.
 std::string program_folder();
 
 /// True when `folder` is a folder that this process may create files in.
