@@ -17,6 +17,9 @@ using windows::errno_from;
 using windows::narrow;
 using windows::widen;
 
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::wstring_view kSuffixChars = L"abcdefghijklmnopqrstuvwxyz0123456789";
+
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A link (a symbolic link or a junction) is followed, so that the file it
@@ -58,21 +61,49 @@ std::wstring name_of(const std::wstring& path) {
 
 std::wstring random_suffix() {
     static thread_local std::mt19937_64 engine{std::random_device{}() ^ ::GetCurrentProcessId()};
-    static constexpr wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    std::wstring s(6, L'x');
-    for (auto& c : s) c = kChars[engine() % (sizeof kChars / sizeof kChars[0] - 1)];
+    std::wstring s(kSuffixLength, L'x');
+    for (auto& c : s) c = kSuffixChars[engine() % kSuffixChars.size()];
     return s;
+}
+
+std::wstring folder_with_separator(const std::wstring& target) {
+    std::wstring folder = folder_of(target);
+    if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') folder += L'\\';
+    return folder;
+}
+
+std::wstring temporary_prefix(const std::wstring& target) {
+    std::wstring base = name_of(target);
+    if (base.size() > 200) base.resize(200);  // stays within a name's 255 units with the decoration
+    return L"." + base + L".korimba-";
+}
+
+// Removes the temporary files of `target` that earlier writes left behind
+// (a crash, a killed program). A write under way holds its file open without
+// sharing, so the system refuses to delete that one.
+void remove_abandoned_temporaries(const std::wstring& target) {
+    const std::wstring folder = folder_with_separator(target);
+    const std::wstring prefix = temporary_prefix(target);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring_view name = found.cFileName;
+        // The pattern also matches short names and longer ones: only our own shape counts.
+        if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.substr(prefix.size()).find_first_not_of(kSuffixChars) != std::wstring_view::npos) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        ::DeleteFileW((folder + std::wstring(name)).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 // Creates the temporary file beside `target`, so that the final rename stays
 // on one volume. Nobody else may open it while it is written.
 HANDLE create_temporary(const std::wstring& target, std::wstring& temp_path, DWORD& error) {
-    std::wstring base = name_of(target);
-    if (base.size() > 200) base.resize(200);  // stays within a name's 255 units with the decoration
-    std::wstring folder = folder_of(target);
-    if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') folder += L'\\';
+    const std::wstring start = folder_with_separator(target) + temporary_prefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_path = folder + L"." + base + L".korimba-" + random_suffix();
+        temp_path = start + random_suffix();
         const HANDLE file = ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
@@ -107,6 +138,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     // A file marked read-only is the user's word that it stays as it is.
     if (had_old && (old_attributes & FILE_ATTRIBUTE_READONLY) != 0) return WriteResult::read_only_file();
 
+    remove_abandoned_temporaries(target);
     std::wstring temp_path;
     DWORD create_error = 0;
     const HANDLE file = create_temporary(target, temp_path, create_error);

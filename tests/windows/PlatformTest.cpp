@@ -259,6 +259,36 @@ TEST(WindowsAtomicFile, AFileHeldWithoutSharingIsNotReplaced) {
     EXPECT_EQ(names_in(temp.root()), std::vector<std::string>{"list.m3u"});
 }
 
+TEST(WindowsAtomicFile, TemporaryFilesLeftByAnEndedWriteGoAndAWriteUnderWayKeepsItsOwn) {
+    TempFolder temp;
+    const std::string target = temp.file("list.m3u");
+    const std::string abandoned = temp.file(".list.m3u.korimba-abc123");
+    const std::string under_way = temp.file(".list.m3u.korimba-zz9999");
+    // Names of another shape, and another target's temporary file, stay (names here ignore case).
+    const std::vector<std::string> kept = {temp.file(".list.m3u.korimba-abc_12"), temp.file(".list.m3u.korimba-abc12"),
+                                           temp.file(".other.m3u.korimba-abc123")};
+    {
+        HeldFile writer(under_way, 0);
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(write_file_atomically(target, "new").ok());
+    }
+    EXPECT_EQ(path_status(abandoned).kind, PathKind::None);
+    EXPECT_EQ(path_status(under_way).kind, PathKind::File);
+    for (const auto& name : kept) EXPECT_EQ(path_status(name).kind, PathKind::File) << name;
+    EXPECT_EQ(read_all(target), "new");
+}
+
+TEST(WindowsAtomicFile, AReadOnlyFileIsKept) {
+    TempFolder temp;
+    const std::string target = temp.file("list.m3u");
+    ASSERT_TRUE(::SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_READONLY));
+    const WriteResult result = write_file_atomically(target, "new");
+    EXPECT_TRUE(result.read_only);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(read_all(target), "old");
+    EXPECT_EQ(names_in(temp.root()), std::vector<std::string>{"list.m3u"});
+}
+
 TEST(WindowsPathKind, WhatAPathNames) {
     TempFolder temp;
     struct Case {
