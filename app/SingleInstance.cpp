@@ -15,7 +15,13 @@ namespace korimba {
 
 namespace {
 
+// The hand-over: the later start sends its message, the running instance
+// answers kAck, and the later start answers kConfirm. Only a confirmed
+// message is taken in: a later start that gave up waiting has told its user
+// that the paths were not added, so they must not turn up when a busy
+// instance reads its socket at last.
 constexpr char kAck = 'k';
+constexpr char kConfirm = 'c';
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
 }  // namespace
@@ -90,8 +96,13 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
                    socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
             }
             char ack = 0;
-            if (socket.read(&ack, 1) == 1 && ack == kAck) return Role::Forwarded;
-            break;
+            if (socket.read(&ack, 1) != 1 || ack != kAck) break;
+            // A byte into a local socket's buffer is written at once; the
+            // deadline may have run out just now, though.
+            socket.write(&kConfirm, 1);
+            if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(1000, deadline.remainingTime())))) break;
+            socket.disconnectFromServer();
+            return Role::Forwarded;
         }
         if (deadline.hasExpired()) break;
         QThread::msleep(50);
@@ -101,23 +112,35 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
 }
 
 void SingleInstance::accept_connections() {
+    struct Message {
+        bool acknowledged = false;
+        QByteArray cwd;
+        QList<QByteArray> args;
+    };
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QDataStream in(socket);
-            in.setVersion(kStreamVersion);
-            in.startTransaction();
-            QByteArray cwd;
-            QList<QByteArray> args;
-            in >> cwd >> args;
-            if (!in.commitTransaction()) return;  // the rest is still on its way
-            socket->write(&kAck, 1);
-            socket->flush();
+        auto message = std::make_shared<Message>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
+            if (!message->acknowledged) {
+                QDataStream in(socket);
+                in.setVersion(kStreamVersion);
+                in.startTransaction();
+                in >> message->cwd >> message->args;
+                if (!in.commitTransaction()) return;  // the rest is still on its way
+                message->acknowledged = true;
+                socket->write(&kAck, 1);
+                socket->flush();
+                return;
+            }
+            char confirm = 0;
+            if (socket->read(&confirm, 1) != 1) return;
             socket->disconnectFromServer();
+            if (confirm != kConfirm) return;
             // The paths are taken in from the event loop, not inside this
             // socket's handler: a search may run for a long time.
             QMetaObject::invokeMethod(
-                this, [this, args, cwd] { emit received(args, cwd); }, Qt::QueuedConnection);
+                this, [this, args = message->args, cwd = message->cwd] { emit received(args, cwd); },
+                Qt::QueuedConnection);
         });
     }
 }

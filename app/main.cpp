@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
 
     korimba::QtModals modals;
     korimba::SingleInstance instance(korimba::SingleInstance::default_folder());
-    const korimba::StartOutcome outcome =
-        korimba::start_outcome(instance.start(args, cwd), instance.error(), args.size());
+    const korimba::SingleInstance::Role role = instance.start(args, cwd);
+    const korimba::StartOutcome outcome = korimba::start_outcome(role, instance.error(), args.size());
     if (!outcome.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(outcome.warning));
     if (outcome.message) modals.message(nullptr, *outcome.message);
     if (!outcome.open_window) return outcome.exit_status;

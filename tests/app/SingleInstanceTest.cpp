@@ -103,6 +103,7 @@ private Q_SLOTS:
     void later_start_forwards_its_arguments();
     void stale_socket_is_replaced();
     void lock_without_answer_is_unreachable();
+    void paths_given_up_on_are_not_taken_in();
     void planted_fallback_folder_is_not_used_data();
     void planted_fallback_folder_is_not_used();
     void outcome_of_each_role_data();
@@ -155,6 +156,25 @@ void SingleInstanceTest::lock_without_answer_is_unreachable() {
     SingleInstance later(dir.path(), 300);
     QCOMPARE(later.start({"x"}, "/"), SingleInstance::Role::Unreachable);
     QVERIFY(later.error().contains(later.socket_path()));
+}
+
+void SingleInstanceTest::paths_given_up_on_are_not_taken_in() {
+    // The running instance is busy (its event loop does not run) until a later
+    // start has given up and told its user that the paths were not added:
+    // they must not turn up when it reads its socket at last.
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::received);
+    SingleInstance::Role given_up = SingleInstance::Role::Primary;
+    std::thread([&] { given_up = SingleInstance(dir.path(), 300).start({"given up"}, "/"); }).join();
+    QCOMPARE(given_up, SingleInstance::Role::Unreachable);
+
+    // Back at work, it takes the next start's paths, and only those.
+    std::thread later([&] { SingleInstance(dir.path()).start({"next"}, "/"); });
+    QTRY_COMPARE(received.count(), 1);
+    later.join();
+    QCOMPARE(received.first().at(0).value<QList<QByteArray>>(), QList<QByteArray>{QByteArrayLiteral("next")});
 }
 
 void SingleInstanceTest::planted_fallback_folder_is_not_used_data() {
