@@ -3,8 +3,8 @@
 # packages with ./package.sh and checks them, and the programs installed from
 # them; then the core and korimba-cli tests once more under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and once more under ThreadSanitizer (the
-# walker and the session run on threads); last the Windows build, whose
-# tests run under Wine.
+# walker and the session run on threads); then the fuzz targets, 20 s each;
+# last the Windows build, whose tests run under Wine.
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,6 +32,9 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORIMBA_TSAN=ON -DKORIMBA_BU
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "core|cli"
+
+# The libFuzzer targets (build-fuzz), each for 20 s on a copy of its corpus.
+tests/fuzz/run.sh 20
 
 # The Windows build (MinGW-w64 cross compiler): the core, platform and
 # korimba-cli tests under Wine, when its packages can be installed.

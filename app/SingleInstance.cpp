@@ -1,20 +1,27 @@
 #include "app/SingleInstance.h"
 
-#include <unistd.h>
-
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "core/session/UserTexts.h"
+#include "platform/PrivateFolder.h"
 
 namespace korimba {
 
 namespace {
 
+// The hand-over: the later start sends its message, the running instance
+// answers kAck, and the later start answers kConfirm. Only a confirmed
+// message is taken in: a later start that gave up waiting has told its user
+// that the paths were not added, so they must not turn up when a busy
+// instance reads its socket at last.
 constexpr char kAck = 'k';
+constexpr char kConfirm = 'c';
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
 }  // namespace
@@ -32,20 +39,19 @@ QString SingleInstance::default_folder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
         return QString::fromLocal8Bit(runtime);
-    return QDir::tempPath() + QStringLiteral("/korimba-") + QString::number(::getuid());
+    return QDir::tempPath() + QStringLiteral("/korimba-") + QString::fromStdString(platform::current_user_id());
 }
 
 SingleInstance::Role SingleInstance::start(const std::vector<std::string>& args, const std::string& cwd) {
-    if (!QFileInfo::exists(folder_)) {
-        if (!QDir().mkpath(folder_)) {
-            error_ = QStringLiteral("cannot make the folder '%1'").arg(folder_);
-            return Role::Standalone;
-        }
-        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    // Another user's folder could hand this instance's paths to a stranger.
-    if (QFileInfo(folder_).ownerId() != ::getuid()) {
-        error_ = QStringLiteral("the folder '%1' belongs to another user").arg(folder_);
+    // In a shared temporary folder another user may have planted the name
+    // first: a link to a folder of theirs, with a lock and a socket that would
+    // take this start's paths. The lock and the socket are made only in a
+    // folder that nobody else can enter or rename (the shared folder's sticky
+    // bit keeps others from replacing it afterwards).
+    const platform::PrivateFolderCheck check = platform::make_private_folder(QFile::encodeName(folder_).toStdString());
+    if (!check.usable()) {
+        error_ = QStringLiteral("the single-instance folder '%1' %2, so it is not used")
+                     .arg(folder_, QString::fromStdString(check.description()));
         return Role::Standalone;
     }
 
@@ -90,8 +96,13 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
                    socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
             }
             char ack = 0;
-            if (socket.read(&ack, 1) == 1 && ack == kAck) return Role::Forwarded;
-            break;
+            if (socket.read(&ack, 1) != 1 || ack != kAck) break;
+            // A byte into a local socket's buffer is written at once; the
+            // deadline may have run out just now, though.
+            socket.write(&kConfirm, 1);
+            if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(1000, deadline.remainingTime())))) break;
+            socket.disconnectFromServer();
+            return Role::Forwarded;
         }
         if (deadline.hasExpired()) break;
         QThread::msleep(50);
@@ -101,25 +112,63 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
 }
 
 void SingleInstance::accept_connections() {
+    struct Message {
+        bool acknowledged = false;
+        QByteArray cwd;
+        QList<QByteArray> args;
+    };
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QDataStream in(socket);
-            in.setVersion(kStreamVersion);
-            in.startTransaction();
-            QByteArray cwd;
-            QList<QByteArray> args;
-            in >> cwd >> args;
-            if (!in.commitTransaction()) return;  // the rest is still on its way
-            socket->write(&kAck, 1);
-            socket->flush();
+        auto message = std::make_shared<Message>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
+            if (!message->acknowledged) {
+                QDataStream in(socket);
+                in.setVersion(kStreamVersion);
+                in.startTransaction();
+                in >> message->cwd >> message->args;
+                if (!in.commitTransaction()) return;  // the rest is still on its way
+                message->acknowledged = true;
+                socket->write(&kAck, 1);
+                socket->flush();
+                return;
+            }
+            char confirm = 0;
+            if (socket->read(&confirm, 1) != 1) return;
             socket->disconnectFromServer();
+            if (confirm != kConfirm) return;
             // The paths are taken in from the event loop, not inside this
             // socket's handler: a search may run for a long time.
             QMetaObject::invokeMethod(
-                this, [this, args, cwd] { emit received(args, cwd); }, Qt::QueuedConnection);
+                this, [this, args = message->args, cwd = message->cwd] { emit received(args, cwd); },
+                Qt::QueuedConnection);
         });
     }
+}
+
+StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std::size_t path_count) {
+    StartOutcome outcome;
+    switch (role) {
+        case SingleInstance::Role::Primary: break;
+        case SingleInstance::Role::Standalone:
+            outcome.warning = QStringLiteral("korimba: warning: %1; later starts will open their own window.").arg(error);
+            break;
+        case SingleInstance::Role::Forwarded:
+            outcome.open_window = false;
+            break;
+        case SingleInstance::Role::Unreachable: {
+            outcome.open_window = false;
+            outcome.exit_status = 1;
+            outcome.warning =
+                QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error);
+            // Started from a launcher, nobody reads stderr: the box is all the user learns.
+            std::string text = kNotAnsweringText;
+            if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
+            text += std::string("\n") + kNotAnsweringAdvice;
+            outcome.message = MessageRequest{text, kNotAnsweringTitle, false, {}};
+            break;
+        }
+    }
+    return outcome;
 }
 
 }  // namespace korimba

@@ -13,9 +13,13 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/Modals.h"
 
 namespace korimba {
 
@@ -24,12 +28,14 @@ class SingleInstance : public QObject {
 public:
     enum class Role {
         Primary,     ///< this is the running instance; later starts reach it
-        Standalone,  ///< the lock or the socket could not be made; runs on its own
+        Standalone,  ///< the folder is unfit, or the lock or the socket could not be made; runs on its own
         Forwarded,   ///< the arguments went to the running instance; end now
         Unreachable  ///< another instance holds the lock but did not answer
     };
 
-    /// `folder`: where the lock and the socket live (per user); a later start
+    /// `folder`: where the lock and the socket live (per user; made when
+    /// missing, and used only when it is a real folder of this user that
+    /// nobody else may enter: mode 0700); a later start
     /// waits at most `forward_timeout_ms` for the running one to answer.
     explicit SingleInstance(QString folder, int forward_timeout_ms = 5000, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -58,5 +64,18 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
 };
+
+/// What the program does after the single-instance step.
+struct StartOutcome {
+    bool open_window = true;                ///< go on to the main window
+    int exit_status = 0;                    ///< the status to end with when not
+    QString warning;                        ///< a line for stderr; empty for none
+    std::optional<MessageRequest> message;  ///< a box to show before ending
+};
+
+/// The outcome of a start that took `role` (with `error`) and was given
+/// `path_count` paths: a running instance that does not answer is told in a
+/// box too, since a start from a desktop launcher has nobody reading stderr.
+StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std::size_t path_count);
 
 }  // namespace korimba

@@ -39,24 +39,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string cwd = QFile::encodeName(QDir::currentPath()).toStdString();
 
-    korimba::SingleInstance instance(korimba::SingleInstance::default_folder());
-    switch (instance.start(args, cwd)) {
-        case korimba::SingleInstance::Role::Forwarded:
-            return 0;
-        case korimba::SingleInstance::Role::Unreachable:
-            std::fprintf(stderr,
-                         "korimba: another Korimba is running, but %s; the paths were not handed over.\n",
-                         qPrintable(instance.error()));
-            return 1;
-        case korimba::SingleInstance::Role::Standalone:
-            std::fprintf(stderr, "korimba: warning: %s; later starts will open their own window.\n",
-                         qPrintable(instance.error()));
-            break;
-        case korimba::SingleInstance::Role::Primary:
-            break;
-    }
-
     korimba::QtModals modals;
+    korimba::SingleInstance instance(korimba::SingleInstance::default_folder());
+    const korimba::SingleInstance::Role role = instance.start(args, cwd);
+    const korimba::StartOutcome outcome = korimba::start_outcome(role, instance.error(), args.size());
+    if (!outcome.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(outcome.warning));
+    if (outcome.message) modals.message(nullptr, *outcome.message);
+    if (!outcome.open_window) return outcome.exit_status;
+
     korimba::QtClipboard clipboard;
     korimba::MainWindow window(modals, korimba::SessionEnvironment::system(clipboard));
     QObject::connect(&window, &korimba::MainWindow::program_ended, &app, [] { QCoreApplication::exit(0); });

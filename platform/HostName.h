@@ -1,11 +1,11 @@
 #pragma once
-// The name of this machine, as file:// addresses of local files may carry it.
+// The machine's own name, which a dropped "file://HOST/..." may carry.
 
 #include <string>
 
 namespace korimba::platform {
 
-/// This machine's host name; empty when it cannot be found.
+/// The host name; empty when the system does not tell it.
 std::string host_name();
 
 }  // namespace korimba::platform

@@ -18,7 +18,9 @@ const OptionsModel::Form& OptionsModel::current() const {
 
 OptionsModel::Form& OptionsModel::form() {
     if (!form_) {
-        form_.emplace();
+        // Not emplace(): clang takes a nested struct with member initializers
+        // for not default-constructible inside its class.
+        form_ = Form{};
         // The load reaction: the desktop is looked up again, and the browse
         // button and the path field follow the state's use_save_path.
         state_.desktop_path = desktop_folder_ ? desktop_folder_() : std::string();

@@ -211,6 +211,8 @@ WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::stre
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
+    // The system would stop at the NUL and write to a shorter name than the one reported.
+    if (path.find('\0') != std::string::npos) return WriteResult::failure(EINVAL);
     const std::string target = resolve_target(path);
 
     struct stat old {};

@@ -1,11 +1,8 @@
 #include "platform/HostName.h"
 
-#include <climits>
 #include <unistd.h>
 
-#ifndef HOST_NAME_MAX
-#define HOST_NAME_MAX 255
-#endif
+#include <climits>
 
 namespace korimba::platform {
 

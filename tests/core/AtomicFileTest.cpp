@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -175,12 +176,14 @@ TEST(AtomicFile, RefusesWhatCannotBecomeTheFile) {
         {tree.path("plain/list.m3u"), ENOTDIR},
         {"/dev/null", EINVAL},  // a device is never replaced by a plain file
         {"", ENOENT},
+        {tree.path("nul") + std::string("\0.m3u", 5), EINVAL},
     };
     for (const auto& c : cases) {
         const auto result = write_file_atomically(c.path, "x");
         EXPECT_EQ(result.error, c.error) << c.path << ": " << result.reason;
     }
     EXPECT_EQ(names_in(tree.path("a folder.m3u")), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(tree.path("nul")));
 }
 
 TEST(AtomicFile, AReadOnlyFolderKeepsTheOldFile) {
