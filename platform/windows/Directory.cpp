@@ -233,7 +233,12 @@ HANDLE open_folder(const std::wstring& path, int& error) {
 }
 
 EntryType type_of(const WIN32_FIND_DATAW& data) {
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && is_name_surrogate_tag(data.dwReserved0))
+    // Symbolic links and junctions; a reparse point that names no tag (as
+    // Wine shows the system's own links) is taken for a link too, so that it
+    // follows the links' rules. Other reparse points (cloud files, for
+    // instance) are what their folder bit says.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (data.dwReserved0 == 0 || is_name_surrogate_tag(data.dwReserved0)))
         return EntryType::Link;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryType::Folder;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryType::Special;
