@@ -144,9 +144,5 @@ unsigned usable_cpu_count();
 /// The soft limit of open descriptors; 0 when there is none to know.
 std::size_t open_file_limit();
 
-/// Why `path` cannot be looked up as it is spelled, as errno (a link counts
-/// as itself); 0 when it is there.
-int path_lookup_error(const std::string& path);
-
 
 }  // namespace korimba::platform
