@@ -549,7 +549,8 @@ TEST(FolderWalker, ALadderOfDoubleLinksFindsEachFileOnce) {
 }
 
 TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
-    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
+    // Where no links can be made, the real tree alone is compared.
+    const bool links = TempTree::can_link();
     TempTree tree;
     for (int artist = 0; artist < 12; ++artist)
         for (int album = 0; album < 4; ++album)
@@ -559,6 +560,7 @@ TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
     for (int i = 0; i < 20; ++i) {
         tree.file("out/" + std::to_string(i) + "/t.wav");
         tree.file("out/" + std::to_string(i) + "/inner/u.avi");
+        if (!links) continue;
         // Links to outside folders, to folders inside, between them, and back up.
         tree.link(tree.path("out/" + std::to_string(i)), "lib/" + std::to_string(i % 12) + "/link" + std::to_string(i));
         tree.link(tree.path("out/" + std::to_string((i + 1) % 20)), "out/" + std::to_string(i) + "/next");
@@ -568,9 +570,12 @@ TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
         tree.link(tree.path("out/" + std::to_string(i) + "/t.wav"),
                   "lib/" + std::to_string(i % 12) + "/2/t" + std::to_string(i) + ".mp3");
     }
-    tree.link(tree.path("lib"), "lib/3/lib");
+    if (links) tree.link(tree.path("lib"), "lib/3/lib");
     const Walked one = walk(tree.path("lib"), 1);
-    ASSERT_GT(one.found.size(), 12u * 4 * 4);
+    if (links)
+        ASSERT_GT(one.found.size(), 12u * 4 * 4);
+    else
+        ASSERT_EQ(one.found.size(), 12u * 4 * 4);  // the .MP3 and .ogg tracks
     for (int run = 0; run < 3; ++run) {
         const Walked eight = walk(tree.path("lib"), 8);
         EXPECT_EQ(eight.found, one.found);
@@ -584,8 +589,8 @@ TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
         });
     };
     const std::string separator(1, TempTree::kSeparator);
-    EXPECT_EQ(named(separator + "t.wav"), 20);
-    EXPECT_EQ(named(separator + "u.avi"), 20);
+    EXPECT_EQ(named(separator + "t.wav"), links ? 20 : 0);
+    EXPECT_EQ(named(separator + "u.avi"), links ? 20 : 0);
     EXPECT_TRUE(one.errors.empty());
 }
 
