@@ -3,7 +3,8 @@
 # packages with ./package.sh and checks them, and the programs installed from
 # them; then the core and korimba-cli tests once more under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and once more under ThreadSanitizer (the
-# walker and the session run on threads).
+# walker and the session run on threads); last the Windows build, whose
+# tests run under Wine.
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -31,3 +32,14 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORIMBA_TSAN=ON -DKORIMBA_BU
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "core|cli"
+
+# The Windows build (MinGW-w64 cross compiler): the core, platform and
+# korimba-cli tests under Wine, when its packages can be installed.
+if scripts/setup.sh windows; then
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKORIMBA_BUILD_APP=OFF -DBUILD_TESTING=ON -DKORIMBA_WERROR=ON >/dev/null
+  cmake --build build-windows -j"$jobs"
+  ctest --test-dir build-windows --output-on-failure -j"$jobs" -L windows
+else
+  echo "test.sh: scripts/setup.sh windows failed, so the Windows build and its tests are skipped." >&2
+fi

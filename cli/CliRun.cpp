@@ -99,6 +99,10 @@ public:
                     err_ << "korimba-cli: warning: " << notice.left_out
                          << (notice.left_out == 1 ? " entry was" : " entries were")
                          << " left out: a name with a line break cannot be a playlist line.\n";
+                if (notice.unheld > 0)
+                    err_ << "korimba-cli: warning: " << notice.unheld
+                         << (notice.unheld == 1 ? " entry was" : " entries were")
+                         << " left out: a name with a character that the system's code page cannot write cannot be a playlist line.\n";
                 break;
             case Kind::InUse:
                 err_ << "korimba-cli: error: " << quoted(notice.path)

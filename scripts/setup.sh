@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running, packaging and testing
 # Korimba need, when any is missing.
-# Usage: scripts/setup.sh [build|package|test|bench]...
+# Usage: scripts/setup.sh [build|package|test|bench|windows]...
 #
 # Waits up to KORIMBA_APT_LOCK_WAIT seconds (default 600) for another package
 # manager to let go of apt's locks. Without root it uses sudo; without sudo it
@@ -17,6 +17,10 @@ need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont
       qt6-translations-l10n)
 # package: dpkg-shlibdeps computes the dependencies; it needs file.
 packaging=(dpkg-dev file)
+# windows: the MinGW-w64 cross compiler, GoogleTest's sources to build for it,
+# Wine to run the tests, and the Japanese locale, under which Wine's ANSI code
+# page is 932 (Shift_JIS).
+locales_wanted=()
 for what in "$@"; do
   case "$what" in
     build) ;;
@@ -25,15 +29,44 @@ for what in "$@"; do
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
-    *) echo "setup: unknown part '$what' (build, package, test or bench)." >&2; exit 2 ;;
+    windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest locales)
+             locales_wanted+=(ja_JP.UTF-8) ;;
+    *) echo "setup: unknown part '$what' (build, package, test, bench or windows)." >&2; exit 2 ;;
   esac
 done
+
+# Generates the locales asked for that the C library does not have yet.
+generate_locales() {
+  local wanted missing_locales=() root=()
+  for wanted in "${locales_wanted[@]}"; do
+    # locale -a spells "ja_JP.UTF-8" as "ja_JP.utf8".
+    locale -a 2>/dev/null | grep -qix "${wanted%%.*}.utf-\?8" || missing_locales+=("$wanted")
+  done
+  [ ${#missing_locales[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || {
+      echo "setup: the locales ${missing_locales[*]} are missing; as root, add them to /etc/locale.gen and run locale-gen." >&2
+      exit 1
+    }
+    root=(sudo)
+  fi
+  echo "setup: generating the locales ${missing_locales[*]}" >&2
+  for wanted in "${missing_locales[@]}"; do
+    "${root[@]}" sed -i -E "s/^#[[:space:]]*(${wanted//./\\.}[[:space:]]+UTF-8)/\\1/" /etc/locale.gen
+    grep -qE "^${wanted//./\\.}[[:space:]]+UTF-8" /etc/locale.gen ||
+      echo "$wanted UTF-8" | "${root[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${root[@]}" locale-gen >/dev/null
+}
 
 missing=()
 for pkg in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  generate_locales
+  exit 0
+fi
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 as_root=()
@@ -87,3 +120,4 @@ wait_for_lock "$lists_lock"
 wait_for_lock "$dpkg_lock"
 # -q still prints a line per package, so that a long first install is not silent.
 "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "${missing[@]}"
+generate_locales

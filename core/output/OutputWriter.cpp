@@ -6,6 +6,35 @@
 #include "platform/PathKind.h"
 
 namespace korimba {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The playlist text without the lines that `encoding` cannot write; their
+// count goes to `unheld`.
+std::string held_lines(std::string_view text, const platform::Encoding& encoding, std::size_t& unheld) {
+    std::string kept;
+    kept.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t end = text.find(kLineEnd);
+        const std::size_t length = end == std::string_view::npos ? text.size() : end + kLineEnd.size();
+        const std::string_view line = text.substr(0, length);
+        if (encoding.holds(line))
+            kept += line;
+        else
+            ++unheld;
+        text.remove_prefix(length);
+    }
+    return kept;
+}
+
+std::size_t question_marks(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text) count += c == '?';
+    return count;
+}
+
+}  // namespace
 
 FileWriter atomic_file_writer() {
     return [](const std::string& path, std::string_view bytes) { return platform::write_file_atomically(path, bytes); };
@@ -16,7 +45,18 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
     outcome.path = path;
     outcome.written = list.written;
     outcome.left_out = list.left_out;
-    outcome.result = target.writer(path, target.encoding.to_system(playlist_text(std::move(list.text))));
+    std::string text = playlist_text(std::move(list.text));
+    if (target.encoding.is_utf8()) {
+        outcome.result = target.writer(path, text);
+        return outcome;
+    }
+    std::string bytes = target.encoding.to_system(text);
+    // Each character the encoding lacks adds a "?": as many as before, none was lacking.
+    if (question_marks(bytes) != question_marks(text)) {
+        bytes = target.encoding.to_system(held_lines(text, target.encoding, outcome.unheld));
+        outcome.written -= outcome.unheld;
+    }
+    outcome.result = target.writer(path, bytes);
     return outcome;
 }
 
@@ -36,7 +76,7 @@ WriteOutcome write_html_list(const std::string& path, const std::vector<std::str
             ++outcome.left_out;
         }
     }
-    outcome.result = target.writer(path, target.encoding.to_system(html_page(page)));
+    outcome.result = target.writer(path, target.encoding.to_system(html_page(page), platform::Unheld::CharacterReference));
     return outcome;
 }
 

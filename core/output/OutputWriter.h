@@ -29,6 +29,7 @@ struct WriteOutcome {
     std::string path;            ///< the file written, or that was to be written
     std::size_t written = 0;     ///< entries written
     std::size_t left_out = 0;    ///< entries left out because they hold CR or LF
+    std::size_t unheld = 0;      ///< playlist entries left out: the encoding lacks a character of theirs
     platform::WriteResult result;  ///< the write's outcome; the old file is unchanged on failure
     bool ok() const { return result.ok(); }
 };
@@ -41,11 +42,14 @@ struct WriteTarget {
 
 /// Writes the playlist at `path` from `list` (list_text of the entries): the
 /// list text and one more CR LF. The text is used up: the playlist grows from
-/// it in place and is never held twice.
+/// it in place and is never held twice (in UTF-8). An entry with a character
+/// that the encoding cannot write is left out: with "?" in its place, the
+/// line would name no file, or another one.
 WriteOutcome write_playlist(const std::string& path, ListText list, const WriteTarget& target);
 
 /// Writes the HTML list of `entries` at `path`; entries with a line break are
-/// left out, as in the playlist.
+/// left out, as in the playlist. A character that the encoding cannot write
+/// goes in as a character reference, which the browser shows as it is.
 WriteOutcome write_html_list(const std::string& path, const std::vector<std::string>& entries,
                              const WriteTarget& target);
 

@@ -29,6 +29,9 @@ std::string Notice::text() const {
         case Kind::Written: {
             std::string text = kDoneText;
             if (left_out > 0) text += "\n改行を含む " + std::to_string(left_out) + " 件の項目は書き出していません。";
+            if (unheld > 0)
+                text += "\nこのシステムの文字コードで書けない文字を含む " + std::to_string(unheld) +
+                        " 件の項目は書き出していません。";
             if (skipped_paths > 0) text += "\n検索できなかった " + std::to_string(skipped_paths) + " 件のパスは飛ばしました。";
             if (unreadable_folders > 0)
                 text += "\n読めなかった " + std::to_string(unreadable_folders) + " 件のフォルダは飛ばしました。";

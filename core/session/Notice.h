@@ -29,7 +29,7 @@ struct Unsearched {
 
 struct Notice {
     enum class Kind {
-        Written,           ///< the output was written (path, format, written, left_out)
+        Written,           ///< the output was written (path, format, written, left_out, unheld)
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
         WriteFailed,       ///< the file (path) could not be written (error, reason); the collection kept
@@ -50,6 +50,7 @@ struct Notice {
     OutputFormat format = OutputFormat::Playlist;  ///< what was written
     std::size_t written = 0;                ///< entries written
     std::size_t left_out = 0;               ///< entries left out because they hold CR or LF
+    std::size_t unheld = 0;                 ///< playlist entries left out: the files' encoding lacks a character of theirs
     int error = 0;                          ///< errno of a failed write
     std::string reason;                     ///< the system's description of `error`
     std::vector<SettingsProblem> problems;  ///< what was wrong with the settings

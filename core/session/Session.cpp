@@ -411,9 +411,10 @@ void Session::write_output() {
     written.format = format;
     written.written = outcome.written;
     written.left_out = outcome.left_out;
+    written.unheld = outcome.unheld;
     if (state_.quit_after_output) {
         // Quitting without a word would hide that entries were left out.
-        if (written.left_out > 0) view_.tell(written);
+        if (written.left_out > 0 || written.unheld > 0) view_.tell(written);
         view_.quit();
         return;
     }

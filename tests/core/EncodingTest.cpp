@@ -35,6 +35,29 @@ TEST(Encoding, WhatShiftJisCannotHoldBecomesAQuestionMark) {
     EXPECT_EQ(sjis.to_system("a\xE3\x83"), "a\xE3\x83");
 }
 
+TEST(Encoding, HoldsTellsWhetherEveryCharacterHasAForm) {
+    const Encoding sjis("SHIFT_JIS");
+    struct Case {
+        const char* text;
+        bool held;
+    };
+    for (const Case& c : {Case{"", true}, Case{"/音楽/ファイル a?.mp3", true}, Case{"a😀b", false},
+                          Case{"한국어", false}, Case{"a\xFF" "b", true}, Case{"a\xE3\x83", true}}) {
+        EXPECT_EQ(sjis.holds(c.text), c.held) << c.text;
+        EXPECT_EQ(sjis.to_system(c.text).find('?') == std::string::npos || std::string(c.text).find('?') != std::string::npos,
+                  c.held)
+            << c.text;
+    }
+    EXPECT_TRUE(Encoding("UTF-8").holds("a😀b"));
+}
+
+TEST(Encoding, WhatTheEncodingLacksCanBecomeACharacterReference) {
+    const Encoding sjis("SHIFT_JIS");
+    EXPECT_EQ(sjis.to_system("音😀é", Unheld::CharacterReference), "\x89\xB9&#128512;&#233;");
+    EXPECT_EQ(sjis.to_system("a\xFF", Unheld::CharacterReference), "a\xFF");
+    EXPECT_EQ(Encoding("UTF-8").to_system("😀", Unheld::CharacterReference), "😀");
+}
+
 TEST(Encoding, ALongTextConvertsWholeAcrossItsPieces) {
     // Far longer than one piece of the conversion, with characters and foreign bytes on the way.
     const Encoding sjis("SHIFT_JIS");

@@ -320,6 +320,43 @@ TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8
     EXPECT_NE(page.find("/\x89\xB9\x8A\x79/a.mp3"), std::string::npos);
 }
 
+TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndTheUserIsTold) {
+    // With "?" in place of a character a line would name no file, or another one.
+    const platform::Encoding sjis("SHIFT_JIS");
+    session.set_encoding(sjis);
+    add({"/a?.mp3", "/音楽/b.mp3", "/😀.mp3", "/c\xFF.mp3", "/ㇰ.mp3"});
+    session.write_output();
+    EXPECT_EQ(read_bytes(favorites()), files.root() + "/a?.mp3\r\n" + files.root() + "/c\xFF.mp3\r\n" + files.root() +
+                                           "/\x89\xB9\x8A\x79/b.mp3\r\n\r\n");
+    const Notice& done = only_notice();
+    EXPECT_EQ(done.written, 3u);
+    EXPECT_EQ(done.unheld, 2u);
+    EXPECT_EQ(done.left_out, 0u);
+    EXPECT_EQ(done.text(),
+              std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
+
+    // Quitting after the output still tells it.
+    state().quit_after_output = true;
+    add({"/😀.mp3"});
+    session.write_output();
+    EXPECT_EQ(view.calls.back(), "quit");
+    EXPECT_EQ(only_notice().unheld, 1u);
+    EXPECT_EQ(read_bytes(favorites()), "\r\n");
+}
+
+TEST_F(OutputFixture, TheHtmlListWritesWhatTheEncodingLacksAsCharacterReferences) {
+    const platform::Encoding sjis("SHIFT_JIS");
+    session.set_encoding(sjis);
+    state().format = OutputFormat::HtmlList;
+    add({"/音楽/😀.mp3"});
+    session.write_output();
+    const std::string page = read_bytes(html_path(favorites()));
+    EXPECT_NE(page.find("/\x89\xB9\x8A\x79/&#128512;.mp3"), std::string::npos);
+    EXPECT_EQ(page.find('?'), std::string::npos);
+    EXPECT_EQ(only_notice().written, 1u);
+    EXPECT_EQ(only_notice().unheld, 0u);
+}
+
 TEST_F(OutputFixture, ASecondOutputRequestDuringTheEventsDoesNotOvertakeTheFirst) {
     // A second "いいえ", or any other request for the output step.
     const std::vector<std::function<void()>> second_requests = {

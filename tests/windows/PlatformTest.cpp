@@ -1,0 +1,357 @@
+// The platform layer's Windows implementations against the real system (or
+// Wine): names in UTF-8, files held by other handles, the code page.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "platform/AtomicFile.h"
+#include "platform/CommandLine.h"
+#include "platform/DesktopFolder.h"
+#include "platform/Encoding.h"
+#include "platform/FileLock.h"
+#include "platform/LocalTime.h"
+#include "platform/LongPath.h"
+#include "platform/PathKind.h"
+#include "platform/ProgramFolder.h"
+#include "platform/windows/WideText.h"
+
+namespace korimba::platform {
+namespace {
+
+using windows::narrow;
+using windows::widen;
+
+// A folder of its own below the system's temporary folder, removed with all it holds.
+class TempFolder {
+public:
+    TempFolder() {
+        wchar_t base[MAX_PATH + 1];
+        ::GetTempPathW(MAX_PATH + 1, base);
+        for (int i = 0;; ++i) {
+            const std::wstring candidate = std::wstring(base) + L"korimba-test-" +
+                                           std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(i);
+            if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
+                root_ = narrow(candidate);
+                break;
+            }
+        }
+    }
+    ~TempFolder() { remove(widen(root_)); }
+    const std::string& root() const { return root_; }
+    std::string at(const std::string& name) const { return root_ + "\\" + name; }
+    std::string folder(const std::string& name) const {
+        ::CreateDirectoryW(widen(at(name)).c_str(), nullptr);
+        return at(name);
+    }
+    std::string file(const std::string& name, const std::string& contents = "old") const {
+        const HANDLE h = ::CreateFileW(widen(at(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        ::WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+        ::CloseHandle(h);
+        return at(name);
+    }
+
+private:
+    static void remove(const std::wstring& path) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring child = path + L"\\" + name;
+                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                    remove(child);
+                else
+                    ::DeleteFileW(child.c_str());
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        ::RemoveDirectoryW(path.c_str());
+    }
+    std::string root_;
+};
+
+std::string read_all(const std::string& path) {
+    const HANDLE h = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+// The names in `folder`, "." and ".." left out.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(widen(folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+// A handle on `path` that another program could hold: opened with `sharing`.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD sharing)
+        : handle_(::CreateFileW(widen(path).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+const std::string kJapaneseName = "音楽 フォルダ";
+
+TEST(WindowsEncoding, TheSystemEncodingIsTheAnsiCodePage) {
+    const Encoding& system = Encoding::system();
+    const UINT code_page = ::GetACP();
+    EXPECT_EQ(system.codeset(), code_page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(code_page));
+    EXPECT_EQ(system.is_utf8(), code_page == CP_UTF8);
+    if (code_page == 932) {
+        EXPECT_EQ(system.html_charset(), "x-sjis");
+    }
+}
+
+TEST(WindowsEncoding, CodePagesByTheirNames) {
+    struct Case {
+        const char* name;
+        const char* utf8;
+        const char* bytes;
+        const char* charset;
+    };
+    const Case cases[] = {
+        {"CP932", "音楽 a", "\x89\xB9\x8A\x79 a", "x-sjis"},
+        {"Shift_JIS", "ファイル", "\x83\x74\x83\x40\x83\x43\x83\x8B", "x-sjis"},
+        {"CP1252", "café", "caf\xE9", "CP1252"},
+        {"EUC-JP", "音楽", "\xB2\xBB\xB3\xDA", "EUC-JP"},
+        {"CP65001", "音楽", "音楽", "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        const Encoding e(c.name);
+        EXPECT_EQ(e.to_system(c.utf8), c.bytes) << c.name;
+        EXPECT_EQ(e.from_system(c.bytes), c.utf8) << c.name;
+        EXPECT_EQ(e.html_charset(), c.charset) << c.name;
+    }
+}
+
+TEST(WindowsEncoding, WhatTheCodePageLacksIsToldAndReplacedNeverBestFitted) {
+    const Encoding sjis("CP932");
+    struct Case {
+        const char* utf8;
+        bool held;
+        const char* question_marks;
+        const char* references;
+    };
+    // "é" would best-fit to "e" and "①" has a form of its own in code page 932.
+    const Case cases[] = {
+        {"a😀b", false, "a?b", "a&#128512;b"},
+        {"café", false, "caf?", "caf&#233;"},
+        {"①ア", true, "\x87\x40\x83\x41", "\x87\x40\x83\x41"},
+        {"a\xFF" "b", true, "a\xFF" "b", "a\xFF" "b"},  // no UTF-8: a name's own bytes
+        {"a\xE3\x83", true, "a\xE3\x83", "a\xE3\x83"},  // cut off inside a character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sjis.holds(c.utf8), c.held) << c.utf8;
+        EXPECT_EQ(sjis.to_system(c.utf8), c.question_marks) << c.utf8;
+        EXPECT_EQ(sjis.to_system(c.utf8, Unheld::CharacterReference), c.references) << c.utf8;
+    }
+    // Bytes that are no Shift_JIS pass back unchanged.
+    EXPECT_EQ(sjis.from_system("a\xA0" "b\x81"), "a\xA0" "b\x81");
+}
+
+TEST(WindowsFileLock, AFileHeldOpenWithoutSharingIsInUse) {
+    TempFolder temp;
+    const std::string playlist = temp.file(kJapaneseName + ".m3u");
+    struct Case {
+        const char* held_as;
+        DWORD sharing;
+        LockProbe probe;
+    };
+    const Case cases[] = {
+        {"no sharing", 0, LockProbe::Held},
+        {"read and write shared, delete not", FILE_SHARE_READ | FILE_SHARE_WRITE, LockProbe::Held},
+        {"everything shared", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, LockProbe::Free},
+    };
+    for (const Case& c : cases) {
+        HeldFile held(playlist, c.sharing);
+        ASSERT_TRUE(held.open()) << c.held_as;
+        EXPECT_EQ(probe_file_lock(playlist), c.probe) << c.held_as;
+    }
+    EXPECT_EQ(probe_file_lock(playlist), LockProbe::Free);
+    EXPECT_EQ(read_all(playlist), "old");  // the probe leaves the file as it was
+    EXPECT_EQ(names_in(temp.root()), std::vector<std::string>{kJapaneseName + ".m3u"});
+    EXPECT_EQ(probe_file_lock(temp.at("missing.m3u")), LockProbe::Unknown);
+    EXPECT_EQ(probe_file_lock(temp.folder("folder.m3u")), LockProbe::Unknown);
+}
+
+TEST(WindowsAtomicFile, ReplacesTheFileWholeAndLeavesNothingBeside) {
+    TempFolder temp;
+    const std::string target = temp.file(kJapaneseName + ".m3u");
+    ASSERT_TRUE(write_file_atomically(target, "new\r\n\r\n").ok());
+    EXPECT_EQ(read_all(target), "new\r\n\r\n");
+    // Also through "/" separators, as the core joins some names.
+    ASSERT_TRUE(write_file_atomically(temp.root() + "/" + kJapaneseName + ".m3u", "again").ok());
+    EXPECT_EQ(read_all(target), "again");
+    const std::string fresh = temp.at("新しい.m3u");
+    ASSERT_TRUE(write_file_atomically(fresh, "").ok());
+    EXPECT_EQ(read_all(fresh), "");
+    EXPECT_EQ(names_in(temp.root()).size(), 2u);
+}
+
+TEST(WindowsAtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempFolder temp;
+    const std::string target = temp.file("list.m3u");
+    struct Case {
+        const char* what;
+        std::string path;
+        WriteCall write_call;
+        int error;
+    };
+    const auto full_disk = [](int, const char*, std::size_t) -> long {
+        errno = ENOSPC;
+        return -1;
+    };
+    const Case cases[] = {
+        {"a full disk", target, full_disk, ENOSPC},
+        {"a folder", temp.folder("folder.m3u"), {}, EISDIR},
+        {"a missing folder", temp.at("missing\\list.m3u"), {}, ENOENT},
+    };
+    for (const Case& c : cases) {
+        const WriteResult result = write_file_atomically(c.path, "new", c.write_call);
+        EXPECT_EQ(result.error, c.error) << c.what;
+        EXPECT_FALSE(result.reason.empty()) << c.what;
+        EXPECT_EQ(read_all(target), "old") << c.what;
+        EXPECT_EQ(names_in(temp.root()).size(), 2u) << c.what;  // list.m3u and folder.m3u
+    }
+}
+
+TEST(WindowsAtomicFile, AFileHeldWithoutSharingIsNotReplaced) {
+    TempFolder temp;
+    const std::string target = temp.file("list.m3u");
+    {
+        HeldFile held(target, FILE_SHARE_READ);
+        ASSERT_TRUE(held.open());
+        const WriteResult result = write_file_atomically(target, "new");
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error == EACCES || result.error == EBUSY) << result.error;
+    }
+    EXPECT_EQ(read_all(target), "old");
+    EXPECT_EQ(names_in(temp.root()), std::vector<std::string>{"list.m3u"});
+}
+
+TEST(WindowsPathKind, WhatAPathNames) {
+    TempFolder temp;
+    struct Case {
+        std::string path;
+        PathKind kind;
+        int error;
+    };
+    const Case cases[] = {
+        {temp.folder(kJapaneseName), PathKind::Folder, 0},
+        {temp.file(kJapaneseName + "\\曲.mp3"), PathKind::File, 0},
+        {temp.root() + "/" + kJapaneseName + "/曲.mp3", PathKind::File, 0},
+        {temp.at("missing"), PathKind::None, ENOENT},
+        {temp.at("missing\\below.mp3"), PathKind::None, ENOENT},
+        {"NUL", PathKind::Other, 0},
+    };
+    for (const Case& c : cases) {
+        const PathStatus status = path_status(c.path);
+        EXPECT_EQ(status.kind, c.kind) << c.path;
+        EXPECT_EQ(status.error, c.error) << c.path;
+    }
+    // A file that another program holds without any sharing is still a file.
+    const std::string held_path = temp.file("held.mp3");
+    HeldFile held(held_path, 0);
+    ASSERT_TRUE(held.open());
+    EXPECT_EQ(path_status(held_path).kind, PathKind::File);
+}
+
+TEST(WindowsLongPath, ShortNamesComeBackLong) {
+    TempFolder temp;
+    temp.folder("Long Folder Name");
+    const std::string long_path = temp.file("Long Folder Name\\" + kJapaneseName + ".mp3");
+    wchar_t short_path[MAX_PATH];
+    const DWORD n = ::GetShortPathNameW(widen(long_path).c_str(), short_path, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(find_long_path(narrow(short_path)), long_path);
+    EXPECT_EQ(find_long_path(temp.at("missing\\a.mp3")), "");
+    // A relative path is looked up in the given base and stays relative.
+    EXPECT_EQ(find_long_path("Long Folder Name\\" + kJapaneseName + ".mp3", temp.root()),
+              "Long Folder Name\\" + kJapaneseName + ".mp3");
+}
+
+TEST(WindowsLocalTime, LocalReadingsAndInstantsConvertBothWays) {
+    for (const std::int64_t seconds : {0LL, 951782400LL, 1700000000LL, 4102444800LL}) {
+        const auto local = unix_seconds_to_local(seconds);
+        ASSERT_TRUE(local.has_value()) << seconds;
+        EXPECT_EQ(local_to_unix_seconds(*local), seconds) << seconds;
+    }
+    // SYSTEMTIME starts in 1601.
+    EXPECT_FALSE(local_to_unix_seconds(CivilTime{1600, 12, 31, 0, 0, 0}).has_value());
+    EXPECT_FALSE(unix_seconds_to_local(-11644473601LL - 86400).has_value());
+    const CivilTime now = now_local();
+    EXPECT_GE(now.year, 2024);
+}
+
+TEST(WindowsFolders, TheUsersFoldersExistAndProgramFolderIsTheExecutables) {
+    struct Case {
+        const char* what;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"home", home_folder()},
+        {"configuration", config_home()},
+        {"desktop", desktop_folder()},
+        {"program", program_folder()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path_status(c.folder).kind, PathKind::Folder) << c.what << ": " << c.folder;
+    wchar_t roaming[MAX_PATH];
+    ASSERT_GT(::GetEnvironmentVariableW(L"APPDATA", roaming, MAX_PATH), 0u);
+    EXPECT_EQ(config_home(), narrow(roaming));
+
+    TempFolder temp;
+    EXPECT_EQ(desktop_folder_for(temp.root(), ""), temp.root());  // no Desktop there
+    temp.folder("Desktop");
+    EXPECT_EQ(desktop_folder_for(temp.root(), ""), temp.at("Desktop"));
+}
+
+TEST(WindowsFolders, WritableFoldersAreFoundByTrying) {
+    TempFolder temp;
+    EXPECT_TRUE(is_writable_folder(temp.folder(kJapaneseName)));
+    EXPECT_FALSE(is_writable_folder(temp.at("missing")));
+    EXPECT_FALSE(is_writable_folder(temp.file("file")));
+    EXPECT_EQ(names_in(temp.at(kJapaneseName)).size(), 0u);  // the probe is gone
+}
+
+TEST(WindowsCommandLine, TheCurrentFolderComesAsUtf8) {
+    TempFolder temp;
+    const std::string folder = temp.folder(kJapaneseName);
+    wchar_t before[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(::SetCurrentDirectoryW(widen(folder).c_str()));
+    const std::string current = current_folder();
+    ::SetCurrentDirectoryW(before);
+    EXPECT_EQ(current, folder);
+    EXPECT_FALSE(program_arguments(0, nullptr).empty());  // the program's own name at least
+}
+
+}  // namespace
+}  // namespace korimba::platform
