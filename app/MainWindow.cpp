@@ -23,6 +23,7 @@
 #include "app/StatusAnimation.h"
 #include "app/Twips.h"
 #include "core/session/UserTexts.h"
+#include "core/text/Printable.h"
 
 namespace korimba {
 
@@ -361,12 +362,13 @@ void MainWindow::tell(const Notice& notice) {
         // Also on stderr: a command line may come from a script. The
         // completion message counts what was skipped.
         for (const auto& u : notice.unsearched) {
+            const std::string shown = printable(u.path);
             if (u.why == Unsearched::Why::Missing)
-                std::fprintf(stderr, "korimba: '%s' does not exist; skipped.\n", u.path.c_str());
+                std::fprintf(stderr, "korimba: '%s' does not exist; skipped.\n", shown.c_str());
             else if (u.why == Unsearched::Why::NoFolder)
-                std::fprintf(stderr, "korimba: '%s' is neither a file nor a folder; skipped.\n", u.path.c_str());
+                std::fprintf(stderr, "korimba: '%s' is neither a file nor a folder; skipped.\n", shown.c_str());
             else
-                std::fprintf(stderr, "korimba: cannot read '%s': %s; skipped.\n", u.path.c_str(), u.reason.c_str());
+                std::fprintf(stderr, "korimba: cannot read '%s': %s; skipped.\n", shown.c_str(), u.reason.c_str());
         }
         if (notice.kind == Notice::Kind::SomeUnsearched) return;
     }

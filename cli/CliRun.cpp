@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
 
 #include "cli/Progress.h"
 #include "core/session/Session.h"
+#include "core/text/Printable.h"
 #include "core/text/TextHelpers.h"
 #include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
@@ -20,14 +22,22 @@ std::string quoted(const std::string& text) { return "'" + printable(text) + "'"
 std::string describe(const SettingsProblem& p) {
     using Kind = SettingsProblem::Kind;
     switch (p.kind) {
-        case Kind::CannotRead: return "cannot read the settings " + quoted(p.path) + ": " + p.reason + "; using the defaults.";
+        case Kind::CannotRead:
+            return "cannot read the settings " + quoted(p.path) + ": " + p.reason + "; using the defaults.";
+        case Kind::NotAFile:
+            return "cannot read the settings " + quoted(p.path) + ": not a regular file; using the defaults.";
         case Kind::Missing: return "the settings " + quoted(p.path) + " end before '" + p.field + "'; using its default.";
         case Kind::NotInteger:
             return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
                    "', which is no whole number; using its default.";
+        case Kind::NulInPath:
+            return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
+                   "', a path with a NUL byte; using its default.";
         case Kind::BadPath: return "the settings " + quoted(p.path) + " hold a path that cannot be used.";
         case Kind::CannotCreate:
-        case Kind::CannotWrite: return "cannot write the settings " + quoted(p.path) + ": " + p.reason + ".";
+        case Kind::CannotWrite:
+            if (p.read_only) return "cannot write the settings " + quoted(p.path) + ": the file is read-only; it was left as it was.";
+            return "cannot write the settings " + quoted(p.path) + ": " + p.reason + ".";
     }
     return "a problem with the settings " + quoted(p.path) + ".";
 }
@@ -94,7 +104,7 @@ public:
         switch (notice.kind) {
             case Kind::Written:
                 written_ = true;
-                if (print_path_) out_ << notice.path << '\n';
+                if (print_path_) out_ << printable(notice.path) << '\n';
                 if (notice.left_out > 0)
                     err_ << "korimba-cli: warning: " << notice.left_out
                          << (notice.left_out == 1 ? " entry was" : " entries were")
@@ -114,7 +124,10 @@ public:
                 err_ << "korimba-cli: error: no output file is set. Give one with '-o FILE'.\n";
                 break;
             case Kind::WriteFailed:
-                if (notice.path == "-")  // the output sent to stdout; a file's path is always full
+                if (notice.read_only)
+                    err_ << "korimba-cli: error: cannot write " << quoted(notice.path)
+                         << ": the file is read-only; it was left as it was.\n";
+                else if (notice.path == "-")  // the output sent to stdout; a file's path is always full
                     err_ << "korimba-cli: error: cannot write to standard output: " << notice.reason << ".\n";
                 else
                     err_ << "korimba-cli: error: cannot write " << quoted(notice.path) << ": " << notice.reason
@@ -151,13 +164,6 @@ private:
 
 }  // namespace
 
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
-
 ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
                  std::ostream& err) {
     std::vector<std::string> paths = options.paths;
@@ -168,7 +174,8 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
             if (environment.input != nullptr) read_paths(*environment.input, separator, paths);
         } else {
             const std::string file = joined_to_folder(environment.working_folder, name);
-            std::ifstream in(file, std::ios::binary);
+            // The name is UTF-8, which a plain string is not on Windows.
+            std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())), std::ios::binary);
             if (!in) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << ": "
                     << std::strerror(errno) << ". Nothing was written.\n";

@@ -24,7 +24,4 @@ struct CliEnvironment {
 ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
                  std::ostream& err);
 
-/// `text` with control characters shown as "?", for messages on a terminal.
-std::string printable(const std::string& text);
-
 }  // namespace korimba::cli

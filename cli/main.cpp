@@ -9,6 +9,7 @@
 #include "cli/CliRun.h"
 #include "cli/ExitCode.h"
 #include "core/settings/SettingsPlace.h"
+#include "core/text/Printable.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopFolder.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     const ParseResult parsed =
         parse_cli_options(static_cast<int>(arguments.size()), argument_pointers.data());
     if (!parsed.error.empty()) {
-        std::cerr << "korimba-cli: " << printable(parsed.error) << " See 'korimba-cli --help'.\n";
+        std::cerr << "korimba-cli: " << korimba::printable(parsed.error) << " See 'korimba-cli --help'.\n";
         return static_cast<int>(ExitCode::BadUsage);
     }
     const CliOptions& options = parsed.options;

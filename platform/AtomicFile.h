@@ -2,7 +2,10 @@
 // Replacing a file so that it is never seen half written: the new contents go
 // to a temporary file in the same folder, which is flushed to the disk and
 // then renamed over the old file. A write that fails at any step leaves the
-// old file exactly as it was and removes the temporary file.
+// old file exactly as it was and removes the temporary file; so does a signal
+// that ends the program mid-write (SIGINT, SIGTERM, SIGHUP, SIGXFSZ). The
+// temporary file is locked while written; a write finds and removes the
+// unlocked ones a crashed or killed write of the same target left behind.
 
 #include <cstddef>
 #include <functional>
@@ -15,10 +18,14 @@ namespace korimba::platform {
 struct WriteResult {
     int error = 0;       ///< errno of the step that failed; 0 on success
     std::string reason;  ///< the system's description of `error` (strerror); empty on success
+    /// The file exists and the user may not write it (error EACCES): it was left as it was.
+    bool read_only = false;
     /// True when the operation succeeded.
     bool ok() const { return error == 0; }
     /// A result for the errno `error`.
     static WriteResult failure(int error);
+    /// The refusal of a file that is read-only to the user.
+    static WriteResult read_only_file();
 };
 
 /// The write(2) call of an atomic write; tests pass one that fails (a full disk).
@@ -27,9 +34,12 @@ using WriteCall = std::function<long(int fd, const char* data, std::size_t size)
 /// Replaces the file at `path` with `contents` atomically. A link at `path` is
 /// followed, so the file it names is replaced and the link stays. An existing
 /// file's permission bits (and, where allowed, its owner) carry over to the
-/// new one; a new file gets 0666 less the umask. Fails on a folder, a missing
-/// folder or one without write access, and on any failed write, flush or
-/// rename; the old file is then untouched.
+/// new one; a new file gets 0666 less the umask. An existing file that the
+/// user may not write is not replaced (read_only): one without any write
+/// permission bit counts as read-only even for root. Fails on a folder, a
+/// missing folder or one without write access, and on any failed write, flush,
+/// close or rename; the old file is then untouched. Safe to call from several
+/// threads at once.
 WriteResult write_file_atomically(const std::string& path, std::string_view contents,
                                   const WriteCall& write_call = {});
 

@@ -1,5 +1,6 @@
 #pragma once
-// What a path names, links followed: the first look at a path handed over.
+// What a path names, links followed: the first look at a path handed over;
+// and the making of a folder that is the user's alone.
 
 #include <string>
 
@@ -21,5 +22,11 @@ struct PathStatus {
 
 /// Looks `path` up, following links (stat).
 PathStatus path_status(const std::string& path);
+
+/// Creates the folder `path` (its parent must exist) for this user alone:
+/// mode 0700 on POSIX; on Windows it takes the rights of its parent, which
+/// in the user's profile are the user's own. 0, or the errno of the failure
+/// (EEXIST when something is there already).
+int create_private_folder(const std::string& path);
 
 }  // namespace korimba::platform

@@ -1,9 +1,12 @@
 #include "core/session/Notice.h"
 
 #include "core/session/UserTexts.h"
+#include "core/text/Printable.h"
 
 namespace korimba {
 namespace {
+
+constexpr const char* kKeptAsItWas = "元のファイルはそのままです。リストは消していません。";
 
 // One line per path; a path that exists says why it was skipped.
 std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
@@ -25,6 +28,13 @@ bool all_missing(const std::vector<Unsearched>& unsearched) {
 }  // namespace
 
 std::string Notice::text() const {
+    Notice shown = *this;
+    shown.path = printable(path);
+    for (auto& u : shown.unsearched) u.path = printable(u.path);
+    return shown.composed_text();  // the settings problems clean their own
+}
+
+std::string Notice::composed_text() const {
     switch (kind) {
         case Kind::Written: {
             std::string text = kDoneText;
@@ -41,8 +51,8 @@ std::string Notice::text() const {
         case Kind::NoOutputPath:
         case Kind::OptionsNeedPath: return kNoPathText;
         case Kind::WriteFailed:
-            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason +
-                   "\n元のファイルはそのままです。リストは消していません。";
+            if (read_only) return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas;
+            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas;
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:
             return std::string(all_missing(unsearched) ? "指定されたパスが見つかりません。" : "指定されたパスを検索できません。") +

@@ -32,7 +32,7 @@ struct Notice {
         Written,           ///< the output was written (path, format, written, left_out, unheld)
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
-        WriteFailed,       ///< the file (path) could not be written (error, reason); the collection kept
+        WriteFailed,       ///< the file (path) could not be written (error, reason, read_only); the collection kept
         SomeUnsearched,    ///< some given paths were skipped, or some folders could not be read (unsearched); the rest was taken in
         NothingToSearch,   ///< no given path could be searched (unsearched): nothing was taken in or written
         SettingsProblems,  ///< the settings file could not be read or created whole (problems)
@@ -53,9 +53,11 @@ struct Notice {
     std::size_t unheld = 0;                 ///< playlist entries left out: the files' encoding lacks a character of theirs
     int error = 0;                          ///< errno of a failed write
     std::string reason;                     ///< the system's description of `error`
+    bool read_only = false;                 ///< the write failed because the file is read-only to the user
     std::vector<SettingsProblem> problems;  ///< what was wrong with the settings
 
-    /// The message box text (Japanese), exactly as the user reads it.
+    /// The message box text (Japanese), exactly as the user reads it; the
+    /// names in it are cleaned for display (printable()).
     std::string text() const;
     /// The message box title.
     std::string title() const;
@@ -63,6 +65,9 @@ struct Notice {
     bool critical() const { return kind == Kind::InUse; }
     /// Belongs to the options dialog rather than to the main window.
     bool about_options() const { return kind == Kind::OptionsNeedPath || kind == Kind::SettingsNotStored; }
+
+private:
+    std::string composed_text() const;  // text() from fields already cleaned
 };
 
 }  // namespace korimba

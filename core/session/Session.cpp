@@ -397,6 +397,7 @@ void Session::write_output() {
         failure.path = outcome.path;
         failure.error = outcome.result.error;
         failure.reason = outcome.result.reason;
+        failure.read_only = outcome.result.read_only;
         keep_after_failure(std::move(failure));
         return;
     }

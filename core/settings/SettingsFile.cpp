@@ -1,16 +1,14 @@
 #include "core/settings/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 #include "core/settings/SettingsFormat.h"
+#include "core/text/TextHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/PathKind.h"
+#include "platform/RegularFile.h"
 
 namespace korimba {
 namespace {
@@ -25,15 +23,19 @@ SettingsProblem system_problem(SettingsProblem::Kind kind, const std::string& pa
 // Creates the missing folders above `path`, each for this user alone, as
 // configuration folders are meant to be.
 int create_folders_for(const std::string& path) {
-    const auto slash = path.rfind('/');
+    const auto slash = path.find_last_of(kNativePathStyle == PathStyle::Windows ? "\\/" : "/");
     if (slash == std::string::npos || slash == 0) return 0;
     const std::string folder = path.substr(0, slash);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const platform::PathKind kind = platform::path_status(folder).kind;
+    if (kind != platform::PathKind::None) return kind == platform::PathKind::Folder ? 0 : ENOTDIR;
     if (const int error = create_folders_for(folder); error != 0) return error;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    return 0;
+    const int error = platform::create_private_folder(folder);
+    return error == EEXIST ? 0 : error;  // made meanwhile by another
 }
+
+// The characters the format cannot carry inside the quoted path: a quote or
+// a line break ends it, a NUL ends it for every reader of a C string.
+constexpr std::string_view kUnstorableInPath{"\"\r\n\0", 4};
 
 }  // namespace
 
@@ -44,10 +46,7 @@ OutputFormat stored_format(std::int16_t stored) {
 SettingsFile::SettingsFile(std::string path, const platform::Encoding& encoding)
     : path_(std::move(path)), encoding_(&encoding) {}
 
-bool SettingsFile::exists() const {
-    std::error_code ec;
-    return std::filesystem::exists(path_, ec);
-}
+bool SettingsFile::exists() const { return platform::path_status(path_).kind != platform::PathKind::None; }
 
 std::vector<SettingsProblem> SettingsFile::create_settings(ProgramState& state) const {
     const SettingsRecord defaults = default_settings(state.default_file);
@@ -63,28 +62,15 @@ std::vector<SettingsProblem> SettingsFile::create_settings(ProgramState& state) 
 
 SettingsRead SettingsFile::read_settings(ProgramState& state) const {
     SettingsRead out;
-    std::string bytes;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        char buffer[4096];
-        while (bytes.size() < kReadLimit && bytes.find('\n') == std::string::npos) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            if (n == 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-    }
-    if (error != 0) {
+    const platform::RegularFileRead file = platform::read_regular_file(path_, kReadLimit);
+    if (file.status == platform::RegularFileRead::Status::NotRegular) {
         out.record = default_settings(state.default_file);
-        out.problems.push_back(system_problem(SettingsProblem::Kind::CannotRead, path_, error));
+        out.problems.push_back({SettingsProblem::Kind::NotAFile, path_, {}, {}, 0, {}});
+    } else if (!file.ok()) {
+        out.record = default_settings(state.default_file);
+        out.problems.push_back(system_problem(SettingsProblem::Kind::CannotRead, path_, file.error));
     } else {
-        ParsedSettings parsed = parse_settings(encoding_->from_system(bytes), state.default_file);
+        ParsedSettings parsed = parse_settings(encoding_->from_system(file.bytes), state.default_file);
         out.record = std::move(parsed.record);
         out.problems = std::move(parsed.problems);
         for (auto& p : out.problems) p.path = path_;
@@ -96,10 +82,14 @@ SettingsRead SettingsFile::read_settings(ProgramState& state) const {
 
 std::vector<SettingsProblem> SettingsFile::write(const SettingsRecord& record) const {
     // The format has no escape: such a path would come back cut short.
-    if (record.save_path.find_first_of("\"\r\n") != std::string::npos)
+    if (record.save_path.find_first_of(kUnstorableInPath) != std::string::npos)
         return {SettingsProblem{SettingsProblem::Kind::BadPath, path_, "save_path", record.save_path, 0, {}}};
     const auto result = platform::write_file_atomically(path_, encoding_->to_system(format_settings_line(record)));
-    if (!result.ok()) return {system_problem(SettingsProblem::Kind::CannotWrite, path_, result.error)};
+    if (!result.ok()) {
+        SettingsProblem problem = system_problem(SettingsProblem::Kind::CannotWrite, path_, result.error);
+        problem.read_only = result.read_only;
+        return {problem};
+    }
     return {};
 }
 

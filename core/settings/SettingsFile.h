@@ -40,11 +40,12 @@ public:
 
     /// Reads the record; save_path and format in `state` take values 2 and
     /// 5 at once, the others when the options model applies the record. A file that cannot
-    /// be read gives the defaults and a CannotRead problem.
+    /// be read gives the defaults and a CannotRead problem; something that is no regular
+    /// file (a FIFO, a device, a folder) is never read and gives them with NotAFile.
     SettingsRead read_settings(ProgramState& state) const;
 
     /// Writes `record` as the file's one line. Refuses (BadPath) a path with
-    /// a double quote, CR or LF, which the format cannot read back.
+    /// a double quote, CR, LF or NUL, which the format cannot read back.
     std::vector<SettingsProblem> write(const SettingsRecord& record) const;
 
 private:

@@ -66,7 +66,12 @@ ParsedSettings parse_settings(std::string_view text, const std::string& default_
         }
 
         if (field.kind == SettingKind::Text) {
-            out.record.save_path = std::string(value);
+            // Every path user reads up to a NUL: the file written and the one
+            // named would differ.
+            if (value.find('\0') != std::string_view::npos)
+                out.problems.push_back({SettingsProblem::Kind::NulInPath, {}, field.name, std::string(value), 0, {}});
+            else
+                out.record.save_path = std::string(value);
             continue;
         }
         const bool wide = field.kind == SettingKind::Int32;

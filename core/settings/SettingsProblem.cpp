@@ -1,14 +1,24 @@
 #include "core/settings/SettingsProblem.h"
 
+#include "core/text/Printable.h"
+
 namespace korimba {
 
 std::string SettingsProblem::message() const {
+    SettingsProblem shown = *this;
+    for (std::string* name : {&shown.path, &shown.field, &shown.text}) *name = printable(*name);
+    return shown.composed_message();
+}
+
+std::string SettingsProblem::composed_message() const {
     switch (kind) {
         case Kind::CannotCreate:
             return "設定ファイルを作成できませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
         case Kind::CannotRead:
             return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
         case Kind::CannotWrite:
+            if (read_only)
+                return "設定ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n元の設定ファイルはそのままです。";
             return "設定ファイルに書き込めませんでした。\n" + path + "\n理由: " + reason +
                    "\n元の設定ファイルはそのままです。";
         case Kind::Missing:
@@ -16,6 +26,11 @@ std::string SettingsProblem::message() const {
         case Kind::NotInteger:
             return "設定ファイルの " + field + " の値「" + text + "」は整数として読めません。\n" + path +
                    "\n既定値を使います。";
+        case Kind::NulInPath:
+            return "設定ファイルの " + field + " の値「" + text + "」は NUL 文字を含むため使えません。\n" + path +
+                   "\n既定値を使います。";
+        case Kind::NotAFile:
+            return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: 通常のファイルではありません\n既定の設定で続けます。";
         case Kind::BadPath:
             return "保存場所のパスに二重引用符 (\") か改行が含まれているため、設定を保存できません。\n" + text;
     }

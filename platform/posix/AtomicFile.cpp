@@ -1,6 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
+
+#include "platform/posix/InterruptCleanup.h"
 
 namespace korimba::platform {
 namespace {
+
+constexpr char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
 
 // A link is followed so that the file it names is replaced and the link stays;
 // a dangling link is replaced itself.
@@ -36,34 +44,170 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The temporary files of a target are named ".NAME.korimba-" and six letters or digits.
+std::string temporary_prefix(const std::string& target_name) {
+    std::string base = target_name;
+    if (base.size() > 200) base.resize(200);  // stays within NAME_MAX with the decoration
+    return "." + base + ".korimba-";
+}
+
+bool is_temporary_of(const char* name, const std::string& prefix) {
+    const std::size_t length = std::strlen(name);
+    if (length != prefix.size() + kSuffixLength || prefix.compare(0, prefix.size(), name, prefix.size()) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < length; ++i)
+        if (std::strchr(kSuffixChars, name[i]) == nullptr) return false;
+    return true;
+}
+
 std::string random_suffix() {
-    static thread_local std::mt19937_64 engine{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s(6, 'x');
-    for (auto& c : s) c = kChars[engine() % (sizeof kChars - 1)];
+    // Seeded again in a forked child, which would otherwise pick its parent's names.
+    static thread_local pid_t seeded_for = 0;
+    static thread_local std::mt19937_64 engine;
+    if (seeded_for != ::getpid()) {
+        seeded_for = ::getpid();
+        engine.seed(std::random_device{}() ^ static_cast<unsigned long>(seeded_for));
+    }
+    std::string s(kSuffixLength, 'x');
+    for (auto& c : s) c = kSuffixChars[engine() % (sizeof kSuffixChars - 1)];
     return s;
 }
 
-// Creates the temporary file beside `target`. O_EXCL with mode 0666 lets the
-// kernel apply the umask and the folder's default ACL, as for any new file.
-int create_temporary(const std::string& target, std::string& temp_path) {
-    std::string base = name_of(target);
-    if (base.size() > 200) base.resize(200);  // stays within NAME_MAX with the decoration
-    const std::string folder = folder_of(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_path = (folder == "/" ? "" : folder) + "/." + base + ".korimba-" + random_suffix();
-        const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// A file without any write permission bit is read-only even to root, who may
+// write anything; otherwise the kernel knows (ACLs, ownership, mounts).
+bool may_replace(const std::string& target, const struct stat& old) {
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+// The folder the temporary file goes in; one that may be entered but not
+// listed is still written in, without looking for abandoned files.
+int open_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Without a lock of its own nobody holds a temporary file: it is left over.
+// NFS takes an exclusive flock only on a descriptor open for writing.
+bool lock_free(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    return errno == EBADF && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+}
+
+// Removes this target's temporary files that no writer holds locked: those of
+// a write that crashed or was killed. The lock is kept while removing, so a
+// writer that has just created the file cannot take it, and takes a new name.
+void remove_abandoned_temporaries(int folder_fd, const std::string& prefix) {
+    const int list_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return;
+    DIR* dir = ::fdopendir(list_fd);
+    if (dir == nullptr) {
+        ::close(list_fd);
+        return;
     }
-    errno = EEXIST;
-    return -1;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (is_temporary_of(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+
+    for (const auto& name : names) {
+        const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        // Checked again under the lock: a writer may have renamed it into place meanwhile.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lock_free(fd) &&
+            ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            (void)::unlinkat(folder_fd, name.c_str(), 0);
+        ::close(fd);
+    }
+}
+
+// A temporary file being written: locked from its creation until it is
+// renamed into place, and removed if a signal ends the process.
+struct Temporary {
+    int folder_fd = -1;
+    std::string name;
+    int fd = -1;       // written and closed
+    int lock_fd = -1;  // the same open file, so the lock outlasts close(fd) until the rename
+    int watch = -1;
+};
+
+// Lets the temporary file go: removed unless `keep` (it has become the target).
+void release(Temporary& temp, bool keep) {
+    if (!keep) ::unlinkat(temp.folder_fd, temp.name.c_str(), 0);
+    unwatch_temporary(temp.watch);
+    if (temp.fd >= 0) ::close(temp.fd);
+    if (temp.lock_fd >= 0) ::close(temp.lock_fd);
+}
+
+// A cleaner may have opened the new file before it was locked. Then either it
+// holds the lock, or it has already removed the file (no link left).
+bool lock_new_temporary(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    // Any other error: the file system has no such locks, and no cleaner can take one either.
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Creates the temporary file beside the target. O_EXCL with mode 0666 lets the
+// kernel apply the umask and the folder's default ACL, as for any new file.
+// Returns 0 or the errno of the failure.
+int create_temporary(Temporary& temp, const std::string& prefix) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp.name = prefix + random_suffix();
+        const InterruptsHeld held;  // the file is watched from the moment it exists
+        const int watch = reserve_watch(temp.folder_fd, temp.name.c_str());
+        const int fd = ::openat(temp.folder_fd, temp.name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            unwatch_temporary(watch);
+            if (error == EEXIST) continue;
+            return error;
+        }
+        if (!lock_new_temporary(fd)) {
+            unwatch_temporary(watch);
+            ::close(fd);  // the cleaner that holds it removes it
+            continue;
+        }
+        arm_watch(watch);
+        temp.watch = watch;
+        temp.fd = fd;
+        temp.lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (temp.lock_fd < 0) {
+            const int error = errno;
+            release(temp, false);
+            return error;
+        }
+        return 0;
+    }
+    return EEXIST;
 }
 
 long default_write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 
+class FolderHandle {
+public:
+    explicit FolderHandle(const std::string& folder) : fd_(open_folder(folder)) {}
+    ~FolderHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
-WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error)}; }
+WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error), false}; }
+
+WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::strerror(EACCES), true}; }
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
@@ -74,27 +218,34 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     if (had_old && S_ISDIR(old.st_mode)) return WriteResult::failure(EISDIR);
     // A device or a pipe is never replaced by a plain file.
     if (had_old && !S_ISREG(old.st_mode)) return WriteResult::failure(EINVAL);
+    if (had_old && !may_replace(target, old)) return WriteResult::read_only_file();
 
-    std::string temp_path;
-    const int fd = create_temporary(target, temp_path);
-    if (fd < 0) return WriteResult::failure(errno);
+    const FolderHandle folder(folder_of(target));
+    if (folder.fd() < 0) return WriteResult::failure(errno);
+    const std::string target_name = name_of(target);
+    const std::string prefix = temporary_prefix(target_name);
+    remove_abandoned_temporaries(folder.fd(), prefix);
+
+    install_interrupt_cleanup();
+    Temporary temp;
+    temp.folder_fd = folder.fd();
+    if (const int error = create_temporary(temp, prefix); error != 0) return WriteResult::failure(error);
 
     const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp_path.c_str());
+        release(temp, false);
         return WriteResult::failure(error);
     };
 
     if (had_old) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+        if (::fchmod(temp.fd, old.st_mode & 07777) != 0) return fail(errno);
         // Only root may give a file away; for anyone else the new file stays theirs.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd, old.st_uid, old.st_gid);
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(temp.fd, old.st_uid, old.st_gid);
     }
 
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
-        const long written = write_call ? write_call(fd, data, left) : default_write(fd, data, left);
+        const long written = write_call ? write_call(temp.fd, data, left) : default_write(temp.fd, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
             return fail(errno);
@@ -103,25 +254,17 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0) return fail(errno);
-    // Network file systems may report a failed write only at close.
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp_path.c_str());
-        return WriteResult::failure(error);
-    }
-    if (::rename(temp_path.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp_path.c_str());
-        return WriteResult::failure(error);
-    }
+    if (::fsync(temp.fd) != 0) return fail(errno);
+    // Network file systems may report a failed write only at close. The lock
+    // stays with the duplicate until the rename.
+    const int closed = ::close(temp.fd);
+    temp.fd = -1;
+    if (closed != 0) return fail(errno);
+    if (::renameat(folder.fd(), temp.name.c_str(), folder.fd(), target_name.c_str()) != 0) return fail(errno);
+    release(temp, true);
     // Makes the rename itself durable; the file is already in place, so a
     // failure here is no failure of the write.
-    const int folder_fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        (void)::fsync(folder_fd);
-        ::close(folder_fd);
-    }
+    (void)::fsync(folder.fd());
     return {};
 }
 

@@ -91,7 +91,9 @@ long default_write(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error)}; }
+WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error), false}; }
+
+WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::strerror(EACCES), true}; }
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
@@ -102,6 +104,8 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     if (had_old && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return WriteResult::failure(EISDIR);
     // A device is never replaced by a plain file.
     if (had_old && (old_attributes & FILE_ATTRIBUTE_DEVICE) != 0) return WriteResult::failure(EINVAL);
+    // A file marked read-only is the user's word that it stays as it is.
+    if (had_old && (old_attributes & FILE_ATTRIBUTE_READONLY) != 0) return WriteResult::read_only_file();
 
     std::wstring temp_path;
     DWORD create_error = 0;
@@ -140,9 +144,8 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
         ::DeleteFileW(temp_path.c_str());
         return WriteResult::failure(error);
     }
-    // The old file's read-only, hidden and archive marks carry over, as the
-    // permission bits do on POSIX; a read-only file is then refused below, as
-    // it is by the system.
+    // The old file's hidden, system and archive marks carry over, as the
+    // permission bits do on POSIX.
     if (had_old) {
         const DWORD carried = old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);

@@ -1,6 +1,7 @@
 // The add-files question: its window, its focus and tab order, and its three
 // answers acting on the Session's lists.
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QLabel>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void skipped_when_the_settings_say_so();
     void playlist_in_use_writes_nothing();
     void failed_write_keeps_the_list_for_a_later_try();
+    void read_only_playlist_is_kept_and_named();
     void empty_output_path_keeps_the_list();
 };
 
@@ -407,6 +409,25 @@ void ConfirmationTest::failed_write_keeps_the_list_for_a_later_try() {
     QTRY_VERIFY(w->add_files_dialog() != nullptr);
     button(w->add_files_dialog(), "noButton")->click();
     QCOMPARE(q(AppFixture::read(target)), q(a + "\r\n\r\n"));
+}
+
+void ConfirmationTest::read_only_playlist_is_kept_and_named() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string target = machine.file("lists/x.m3u", "old\r\n");
+    QCOMPARE(::chmod(target.c_str(), 0444), 0);
+    machine.settings("1,\"" + target + "\",0,0,1");
+    auto w = machine.started();
+    button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
+
+    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+    const MessageRequest failure = machine.modals.messages[0];
+    QCOMPARE(q(failure.title), QStringLiteral("m3u 作成失敗"));
+    QCOMPARE(q(failure.text), QStringLiteral("ファイルは読み取り専用のため書き込みませんでした。\n") + q(target) +
+                                  QStringLiteral("\n元のファイルはそのままです。リストは消していません。"));
+    QVERIFY(!failure.critical);
+    QCOMPARE(q(AppFixture::read(target)), QStringLiteral("old\r\n"));
+    QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
 }
 
 void ConfirmationTest::empty_output_path_keeps_the_list() {

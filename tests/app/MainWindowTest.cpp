@@ -54,6 +54,7 @@ private Q_SLOTS:
     void command_line_paths_resolve_in_working_folder();
     void command_line_of_missing_paths_writes_nothing_data();
     void command_line_of_missing_paths_writes_nothing();
+    void missing_path_is_shown_cleaned();
     void empty_command_line_shows_nothing();
     void drop_targets_data();
     void drop_targets();
@@ -252,6 +253,16 @@ void MainWindowTest::command_line_of_missing_paths_writes_nothing() {
     QVERIFY(taken_paths(*w).empty());
     QVERIFY(candidates(*w).empty());
     QCOMPARE(w->windowTitle(), QStringLiteral("m3u 作るぞ"));
+}
+
+void MainWindowTest::missing_path_is_shown_cleaned() {
+    AppFixture machine;
+    machine.settings("0,\"" + machine.playlist() + "\",0,1,1");
+    auto w = machine.window();
+    w->startup({"gone\x1b[2J\xC2\x9B" "31m\xFF曲.mp3"}, machine.root());
+    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
+    QCOMPARE(q(machine.modals.messages[0].text),
+             q("指定されたパスが見つかりません。\ngone?[2J?31m?曲.mp3\n何も書き出していません。"));
 }
 
 void MainWindowTest::empty_command_line_shows_nothing() {

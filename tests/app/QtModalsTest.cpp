@@ -103,6 +103,9 @@ void QtModalsTest::message_box_shows_its_title_and_text_data() {
     QTest::newRow("no output path") << static_cast<int>(Kind::NoOutputPath) << QStringList();
     QTest::newRow("write failed") << static_cast<int>(Kind::WriteFailed)
                                   << QStringList{"/home/user/Desktop/Favorites.m3u", "No space left on device"};
+    QTest::newRow("write failed, read-only") << static_cast<int>(Kind::WriteFailed)
+                                             << QStringList{"/home/user/Desktop/Favorites.m3u", "Permission denied",
+                                                            "read-only"};
     QTest::newRow("nothing to search") << static_cast<int>(Kind::NothingToSearch)
                                        << QStringList{"/home/user/no such folder"};
     QTest::newRow("settings problems") << static_cast<int>(Kind::SettingsProblems)
@@ -117,6 +120,7 @@ void QtModalsTest::message_box_shows_its_title_and_text() {
     if (!details.isEmpty()) {
         notice.path = details.value(0).toStdString();
         notice.reason = details.value(1).toStdString();
+        notice.read_only = details.value(2) == QStringLiteral("read-only");
         notice.left_out = notice.skipped_paths = notice.unreadable_folders = 2;
         notice.unsearched.push_back({details.value(0).toStdString(), Unsearched::Why::Missing, 0, {}, true});
         SettingsProblem problem;

@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "ChildWithin.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "core/text/Printable.h"
 #include "TempTree.h"
 #include "Unprivileged.h"
 #include "tests/support/GivenPathCases.h"
@@ -116,6 +120,51 @@ TEST_F(CliFixture, MissingPathsAreWarnedAboutAndSkipped) {
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
 }
 
+// A name goes to the terminal cleaned: no escape sequence, no C1 control, no
+// byte that is not UTF-8 reaches it; the name itself was looked up as given.
+TEST_F(CliFixture, ANameIsShownCleanedOfControlsAndInvalidBytes) {
+    EXPECT_EQ(run({"-o", "out.m3u", "gone\x1b[2J\xC2\x9B" "31m\xFF曲.mp3", "Music"}), ExitCode::WrittenSomeUnsearched);
+    EXPECT_EQ(err.str(), "korimba-cli: warning: 'gone?[2J?31m?曲.mp3' does not exist; skipped.\n");
+}
+
+// Settings that name a path with a NUL byte would write one file and report
+// another: the value is refused and its default used.
+TEST_F(CliFixture, AStoredPathWithANulIsABadValue) {
+    tree.folder("config");
+    const std::string cut = tree.path("work/nul");
+    std::ofstream(environment.settings_path, std::ios::binary) << "1,\"" << cut << std::string("\0.m3u", 5) << "\",0,0,1\r\n";
+    EXPECT_EQ(run({"Music"}), ExitCode::Written);
+    EXPECT_EQ(err.str(), "korimba-cli: warning: the settings '" + environment.settings_path + "' hold '" + cut +
+                             "?.m3u' for 'save_path', a path with a NUL byte; using its default.\n");
+    EXPECT_EQ(out.str(), tree.path("Desktop/Favorites.m3u") + "\n");
+    EXPECT_TRUE(exists(tree.path("Desktop/Favorites.m3u")));
+    EXPECT_FALSE(exists(cut));
+}
+
+// A FIFO in place of the settings would block the open for good; a folder
+// cannot be read either. Both are bad settings files: warned about, the
+// defaults used, and the run goes on.
+TEST_F(CliFixture, SettingsThatAreNoRegularFileAreWarnedAboutWithoutWaiting) {
+    tree.folder("config");
+    ASSERT_EQ(::mkfifo(tree.path("config/fifo.ini").c_str(), 0600), 0);
+    tree.folder("config/folder.ini");
+    for (const char* name : {"fifo.ini", "folder.ini"}) {
+        environment.settings_path = tree.path(std::string("config/") + name);
+        const auto said = korimba::testing::run_in_child_within(std::chrono::seconds(10), [&]() -> std::string {
+            clear_output();
+            std::string wrong;
+            if (run({"Music"}) != ExitCode::Written) wrong += "not written; ";
+            if (err.str() != "korimba-cli: warning: cannot read the settings '" + environment.settings_path +
+                                 "': not a regular file; using the defaults.\n")
+                wrong += "stderr: " + err.str();
+            if (out.str() != tree.path("Desktop/Favorites.m3u") + "\n") wrong += "stdout: " + out.str();
+            return wrong;
+        });
+        ASSERT_TRUE(said.has_value()) << name << ": korimba-cli did not return";
+        EXPECT_EQ(*said, "") << name;
+    }
+}
+
 // Whatever names the output file, a batch of only missing PATHs must leave
 // every file alone: an empty list written there would wipe the user's list.
 TEST_F(CliFixture, WritesNothingWhenNoPathExists) {
@@ -199,6 +248,26 @@ TEST_F(CliFixture, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_NE(err.str().find("cannot write '" + tree.path("no-such-folder/out.m3u") + "': "), std::string::npos)
         << err.str();
     EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CliFixture, AReadOnlyPlaylistIsLeftAsItWasAndSaysSo) {
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string playlist = tree.path("work/kept.m3u");
+    std::ofstream(playlist) << "old\r\n";
+    ::chmod(playlist.c_str(), 0444);
+    const Snapshot before = snapshot(playlist);
+    const std::string expected_error =
+        "korimba-cli: error: cannot write '" + playlist + "': the file is read-only; it was left as it was.\n";
+    for (const bool as_nobody : {false, true}) {
+        SCOPED_TRACE(as_nobody ? "as nobody" : "as this user (root may write anything)");
+        clear_output();
+        const auto check = [&] {
+            if (run({"-o", "kept.m3u", "Music"}) != ExitCode::NotWritten) return 1;
+            return err.str() == expected_error && out.str().empty() ? 0 : 2;
+        };
+        EXPECT_EQ(as_nobody ? korimba::testing::run_unprivileged(check) : check(), 0) << err.str();
+        EXPECT_EQ(snapshot(playlist), before);
+    }
 }
 
 TEST_F(CliFixture, APlaylistLockedByAnotherProgramIsLeftAlone) {
@@ -455,6 +524,51 @@ TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
     EXPECT_EQ(read_file(tree.path("one-cpu.m3u")), all);
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 40 * 5 * 3 + 2 + 1 + 1)
         << "each track once, the outside folder's two, the file link, the final line";
+}
+
+// The real program, copied into a folder it may write in (as root may in
+// prefix/bin, anyone in ~/.local/bin): it reads TOVEN.ini beside itself only
+// when one is there, and otherwise the one in $XDG_CONFIG_HOME/korimba/.
+TEST(SettingsPlace, BesideTheProgramOnlyWhenAlreadyThere) {
+    struct Case {
+        const char* what;
+        bool beside_program;
+        const char* written;  ///< where the run's playlist goes
+    };
+    const Case cases[] = {
+        {"none beside the program: the configuration folder's", false, "from-config.m3u"},
+        {"one beside the program: that one", true, "from-beside.m3u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        tree.file("Music/01 intro.mp3");
+        tree.folder("home/Desktop");
+        const std::string program = tree.folder("bin") + "/korimba-cli";
+        std::filesystem::copy_file(KORIMBA_CLI_PROGRAM, program);
+        tree.folder("config/korimba");
+        const auto line = [&](const char* name) { return "1,\"" + tree.path(name) + "\",0,0,1\r\n"; };
+        std::ofstream(tree.path("config/korimba/TOVEN.ini"), std::ios::binary) << line("from-config.m3u");
+        if (c.beside_program) std::ofstream(tree.path("bin/TOVEN.ini"), std::ios::binary) << line("from-beside.m3u");
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string home = "HOME=" + tree.path("home");
+            const std::string config = "XDG_CONFIG_HOME=" + tree.path("config");
+            const char* env[] = {home.c_str(), config.c_str(), "PATH=/usr/bin:/bin", nullptr};
+            const std::string music = tree.path("Music");
+            const char* argv[] = {program.c_str(), "-q", music.c_str(), nullptr};
+            ::execve(program.c_str(), const_cast<char* const*>(argv), const_cast<char* const*>(env));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(exists(tree.path(c.written)));
+        EXPECT_FALSE(exists(tree.path("home/Desktop/Favorites.m3u"))) << "the defaults were used";
+        EXPECT_EQ(exists(tree.path("bin/TOVEN.ini")), c.beside_program);
+    }
 }
 
 TEST(CliOptions, ParsesEveryOption) {

@@ -1,12 +1,17 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "ChildLock.h"
 #include "FileBytes.h"
 #include "TempTree.h"
 #include "Unprivileged.h"
@@ -15,6 +20,7 @@
 namespace korimba::platform {
 namespace {
 
+using testing::ChildLock;
 using testing::read_bytes;
 using testing::TempTree;
 using testing::write_bytes;
@@ -29,6 +35,77 @@ std::vector<std::string> names_in(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The names in `folder` that are not `keep`: what a write left behind.
+std::vector<std::string> left_beside(const std::string& folder, const std::vector<std::string>& keep) {
+    std::vector<std::string> left;
+    for (const auto& name : names_in(folder))
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) left.push_back(name);
+    return left;
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// A write in a child process that stops mid-write: the child says so on a
+// pipe and then ends as `end` says, or waits for release() and finishes.
+class ChildWrite {
+public:
+    enum class End { Exit, Kill, Finish };
+
+    ChildWrite(const std::string& path, const std::string& contents, End end) {
+        int ready[2];
+        int go_on[2];
+        if (::pipe(ready) != 0 || ::pipe(go_on) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(go_on[1]);
+            bool first = true;
+            const auto result = write_file_atomically(path, contents, [&](int fd, const char* data, std::size_t size) -> long {
+                const long written = ::write(fd, data, std::min<std::size_t>(size, 100));
+                if (!first) return written;
+                first = false;
+                (void)!::write(ready[1], "m", 1);
+                if (end == End::Exit) ::_exit(0);
+                if (end == End::Kill) ::raise(SIGKILL);
+                char c;
+                (void)!::read(go_on[0], &c, 1);
+                return written;
+            });
+            ::_exit(result.ok() ? 0 : 1);
+        }
+        ::close(ready[1]);
+        ::close(go_on[0]);
+        go_on_fd_ = go_on[1];
+        char c = 0;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        if (end != End::Finish) release();
+    }
+    ~ChildWrite() { release(); }
+    ChildWrite(const ChildWrite&) = delete;
+    ChildWrite& operator=(const ChildWrite&) = delete;
+
+    /// Lets the child go on and waits for it; its wait status.
+    int release() {
+        if (pid_ > 0) {
+            ::close(go_on_fd_);
+            ::waitpid(pid_, &status_, 0);
+            pid_ = -1;
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_on_fd_ = -1;
+    int status_ = -1;
+};
 
 TEST(AtomicFile, CreatesANewFileWithTheUmaskApplied) {
     TempTree tree;
@@ -121,6 +198,244 @@ TEST(AtomicFile, AReadOnlyFolderKeepsTheOldFile) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"list.m3u"});
+}
+
+TEST(AtomicFileLeftovers, TheNextWriteRemovesTheTemporaryFileOfACrashedWrite) {
+    const struct {
+        const char* name;
+        ChildWrite::End end;
+    } cases[] = {{"the writer exited mid-write", ChildWrite::End::Exit},
+                 {"the writer was killed mid-write", ChildWrite::End::Kill}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const auto path = tree.path("list.m3u");
+        write_bytes(path, "old\r\n");
+        ChildWrite crashed(path, std::string(100000, 'c'), c.end);
+        ASSERT_EQ(left_beside(tree.root(), {"list.m3u"}).size(), 1u) << "the crash leaves a temporary file";
+        EXPECT_EQ(read_bytes(path), "old\r\n");
+
+        ASSERT_TRUE(write_file_atomically(path, "new\r\n").ok());
+        EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.m3u"});
+        EXPECT_EQ(read_bytes(path), "new\r\n");
+    }
+}
+
+TEST(AtomicFileLeftovers, OnlyThisTargetsUnlockedTemporaryFilesAreRemoved) {
+    TempTree tree;
+    const auto path = tree.path("list.m3u");
+    write_bytes(path, "old\r\n");
+    // Files of other targets, other programs or of the user that look alike.
+    const std::vector<std::string> look_alike = {
+        ".list.m3u.korimba-abc12",   ".list.m3u.korimba-abc1234", ".list.m3u.korimba-ABC123",
+        ".list.m3u.korimba-abc_12",  ".list.m3u.korimba-abc123~", "list.m3u.korimba-abc123",
+        ".list.m3u.korimba-",        ".list.m3u.tmp-abc123",      ".list.m3u-korimba-abc123",
+        ".list.m3.korimba-abc123",   ".other.m3u.korimba-abc123", "..list.m3u.korimba-abc123",
+        ".list.m3u.korimba-abc123.m3u",
+    };
+    for (const auto& name : look_alike) write_bytes(tree.path(name), "user data");
+    tree.folder(".list.m3u.korimba-dir123");                       // the right form, but a folder
+    tree.link(tree.path("list.m3u"), ".list.m3u.korimba-lnk123");  // and a link
+    write_bytes(tree.path(".list.m3u.korimba-held42"), "being written");
+    write_bytes(tree.path(".list.m3u.korimba-stale9"), "abandoned");
+    write_bytes(tree.path(".list.m3u.korimba-0zz9a1"), "abandoned");
+    ChildLock writer(tree.path(".list.m3u.korimba-held42"), ChildLock::Kind::FlockExclusive);
+
+    ASSERT_TRUE(write_file_atomically(path, "new\r\n").ok());
+    std::vector<std::string> expected = look_alike;
+    expected.insert(expected.end(),
+                    {".list.m3u.korimba-dir123", ".list.m3u.korimba-lnk123", ".list.m3u.korimba-held42"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left_beside(tree.root(), {"list.m3u"}), expected);
+    for (const auto& name : look_alike) EXPECT_EQ(read_bytes(tree.path(name)), "user data") << name;
+    EXPECT_EQ(read_bytes(path), "new\r\n");
+}
+
+TEST(AtomicFileLeftovers, ALiveWritersTemporaryFileIsLeftAndItsWriteSucceeds) {
+    TempTree tree;
+    const auto path = tree.path("list.m3u");
+    write_bytes(path, "old\r\n");
+    ChildWrite live(path, "from the other writer\r\n", ChildWrite::End::Finish);
+    ASSERT_EQ(left_beside(tree.root(), {"list.m3u"}).size(), 1u);
+
+    ASSERT_TRUE(write_file_atomically(path, "new\r\n").ok());
+    EXPECT_EQ(left_beside(tree.root(), {"list.m3u"}).size(), 1u) << "the live writer's file stays";
+    EXPECT_EQ(read_bytes(path), "new\r\n");
+
+    const int status = live.release();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other write lost its temporary file";
+    EXPECT_EQ(read_bytes(path), "from the other writer\r\n");
+    EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.m3u"});
+}
+
+TEST(AtomicFileLeftovers, WritersOfOneTargetAtOnceNeverRemoveEachOthersFiles) {
+    TempTree tree;
+    const auto path = tree.path("list.m3u");
+    constexpr int kWriters = 2;
+    constexpr int kRounds = 300;
+    pid_t children[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            const std::string contents = std::string(2000, static_cast<char>('a' + w)) + "\r\n";
+            for (int round = 0; round < kRounds; ++round)
+                if (!write_file_atomically(path, contents).ok()) ::_exit(1);
+            ::_exit(0);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.m3u"});
+    const std::string last = read_bytes(path);
+    EXPECT_TRUE(last == std::string(2000, 'a') + "\r\n" || last == std::string(2000, 'b') + "\r\n");
+}
+
+// Runs the interrupted writer in a process of its own; its wait status.
+struct Interrupted {
+    int status = -1;
+};
+
+Interrupted run_interrupted_write(const std::string& mode, const std::string& target, int signal) {
+    int report[2];
+    if (::pipe(report) != 0) return {};
+    const std::string signal_text = std::to_string(signal);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::dup2(report[1], STDOUT_FILENO);
+        ::close(report[0]);
+        ::close(report[1]);
+        ::execl(KORIMBA_INTERRUPTED_WRITE, KORIMBA_INTERRUPTED_WRITE, mode.c_str(), target.c_str(), signal_text.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    char c = 0;
+    // Mid-write now, unless the writer ends by itself (the file size limit).
+    if (::read(report[0], &c, 1) == 1) ::kill(pid, signal);
+    ::close(report[0]);
+    Interrupted result;
+    ::waitpid(pid, &result.status, 0);
+    return result;
+}
+
+TEST(AtomicFileInterrupted, ASignalMidWriteRemovesTheTemporaryFileAndStillEndsTheProgram) {
+    const struct {
+        const char* mode;
+        int signal;
+        int exit_code;  // -1: ended by the signal
+    } cases[] = {
+        {"stall", SIGINT, -1},
+        {"stall", SIGTERM, -1},
+        {"stall", SIGHUP, -1},
+        {"stall", SIGXFSZ, -1},
+        {"limit", SIGXFSZ, -1},           // raised by the kernel at the file size limit
+        {"stall-two", SIGTERM, -1},       // writes on two threads
+        {"chained-exit", SIGINT, 42},     // the program's own handler still runs
+        {"chained-exit", SIGHUP, 42},
+        {"chained-return", SIGTERM, 43},  // and when it returns, the write fails instead
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + ", " + ::strsignal(c.signal));
+        TempTree tree;
+        const auto path = tree.path("list.m3u");
+        write_bytes(path, "old\r\n");
+        write_bytes(path + "2", "old 2\r\n");
+        const ino_t old_inode = inode_of(path);
+
+        const int status = run_interrupted_write(c.mode, path, c.signal).status;
+        if (c.exit_code < 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+            EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+        }
+        EXPECT_EQ(names_in(tree.root()), (std::vector<std::string>{"list.m3u", "list.m3u2"}));
+        EXPECT_EQ(read_bytes(path), "old\r\n");
+        EXPECT_EQ(read_bytes(path + "2"), "old 2\r\n");
+        EXPECT_EQ(inode_of(path), old_inode);
+    }
+}
+
+TEST(AtomicFileReadOnly, AFileTheUserMayNotWriteIsLeftAsItWas) {
+    const struct {
+        const char* name;
+        unsigned mode;
+        bool as_nobody;
+        bool through_link;
+    } cases[] = {
+        {"0444, for this user (root may write anything)", 0444, false, false},
+        {"0400, for this user", 0400, false, false},
+        {"0555, for this user", 0555, false, false},
+        {"0444, reached through a link", 0444, false, true},
+        {"0444, for nobody", 0444, true, false},
+        {"0644 of another owner, for nobody", 0644, true, false},  // the kernel says no
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        ::chmod(tree.root().c_str(), 0755);
+        const auto folder = tree.folder("open");
+        ::chmod(folder.c_str(), 0777);  // anyone may make files here: only the file's own rights count
+        const auto path = folder + "/list.m3u";
+        write_bytes(path, "precious\r\n");
+        ::chmod(path.c_str(), c.mode);
+        const ino_t old_inode = inode_of(path);
+        const std::string given = c.through_link ? tree.link(path, "open/link.m3u") : path;
+        const auto check = [&] {
+            const auto result = write_file_atomically(given, "new\r\n");
+            if (result.ok()) return 1;
+            if (!result.read_only || result.error != EACCES || result.reason != std::strerror(EACCES)) return 2;
+            return 0;
+        };
+        EXPECT_EQ(c.as_nobody ? testing::run_unprivileged(check) : check(), 0);
+        EXPECT_EQ(read_bytes(path), "precious\r\n");
+        EXPECT_EQ(inode_of(path), old_inode);
+        EXPECT_EQ(testing::mode_of(path), c.mode);
+        EXPECT_EQ(left_beside(folder, {"list.m3u", "link.m3u"}), std::vector<std::string>{});
+    }
+}
+
+TEST(AtomicFileReadOnly, OtherFailuresAndWritableFilesAreNotCalledReadOnly) {
+    TempTree tree;
+    ::chmod(tree.root().c_str(), 0755);
+    const auto folder = tree.folder("open");
+    ::chmod(folder.c_str(), 0777);
+    const auto others = folder + "/others.m3u";  // root's, but anyone may write it
+    write_bytes(others, "old\r\n");
+    ::chmod(others.c_str(), 0666);
+    const int code = testing::run_unprivileged([&] {
+        const auto result = write_file_atomically(others, "new\r\n");
+        if (!result.ok()) return 1;
+        return read_bytes(others) == "new\r\n" && testing::mode_of(others) == 0666 ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+
+    // Root replacing somebody else's file gives the new one back to its owner.
+    if (::geteuid() == 0) {
+        const auto theirs = folder + "/theirs.m3u";
+        write_bytes(theirs, "old\r\n");
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        ::chmod(theirs.c_str(), 0640);
+        ASSERT_TRUE(write_file_atomically(theirs, "new\r\n").ok());
+        struct stat st {};
+        ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(read_bytes(theirs), "new\r\n");
+    }
+
+    const auto missing = write_file_atomically(tree.path("missing/list.m3u"), "x");
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(missing.read_only);
+    EXPECT_FALSE(write_file_atomically(tree.path("new.m3u"), "x").read_only);
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST(DateTime, RoundsToTenThousandthsOfADayHalvesToEven) {
 // The threshold is the UTC instant that the date-time names on the local clock.
 class LocalZone : public ::testing::Test {
 protected:
+#ifdef _WIN32
+    void SetUp() override { GTEST_SKIP() << "Windows takes the zone from its own settings, never from TZ"; }
+#else
     void SetUp() override {
         const char* old = std::getenv("TZ");
         saved_ = old ? std::optional<std::string>(old) : std::nullopt;
@@ -53,6 +56,7 @@ protected:
         else ::unsetenv("TZ");
         ::tzset();
     }
+#endif
     std::optional<std::string> saved_;
 };
 

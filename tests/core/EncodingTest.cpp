@@ -79,6 +79,9 @@ TEST(Encoding, CharsetNamesOfOtherEncodings) {
 }
 
 TEST(Encoding, TheSystemEncodingOnThisMachineIsUtf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows writes in its ANSI code page, which the Windows platform suite checks";
+#endif
     // Linux systems run UTF-8 locales (or the plain C locale).
     EXPECT_TRUE(Encoding::system().is_utf8()) << Encoding::system().codeset();
 }

@@ -41,6 +41,7 @@ HtmlPageInput page_of(std::vector<std::string> entries) {
     input.charset = "UTF-8";
     input.entries = std::move(entries);
     input.footer = kFooter;
+    input.style = PathStyle::Posix;  // the entries below are POSIX paths on every system
     return input;
 }
 
@@ -111,9 +112,9 @@ TEST(HtmlPage, FolderNamesInThePosixStyle) {
 }
 
 TEST(HtmlPage, FileUrls) {
-    EXPECT_EQ(file_url("/a b/#x?.mp3"), "file:///a%20b/%23x%3F.mp3");
-    EXPECT_EQ(file_url("/音.mp3"), "file:///%E9%9F%B3.mp3");
-    EXPECT_EQ(file_url("relative:x.mp3"), "relative%3Ax.mp3");
+    EXPECT_EQ(file_url("/a b/#x?.mp3", PathStyle::Posix), "file:///a%20b/%23x%3F.mp3");
+    EXPECT_EQ(file_url("/音.mp3", PathStyle::Posix), "file:///%E9%9F%B3.mp3");
+    EXPECT_EQ(file_url("relative:x.mp3", PathStyle::Posix), "relative%3Ax.mp3");
     EXPECT_EQ(file_url(R"(C:\Music\a b.mp3)", PathStyle::Windows), "file:///C:/Music/a%20b.mp3");
     EXPECT_EQ(file_url(R"(\\srv\share\a.mp3)", PathStyle::Windows), "file://srv/share/a.mp3");
 }

@@ -237,6 +237,20 @@ TEST_F(OptionsFixture, OkWithAnEmptyPathAsksForASaveLocation) {
     }
 }
 
+TEST_F(OptionsFixture, OkWithAReadOnlySettingsFileSaysSoAndKeepsIt) {
+    start();
+    const std::string before = stored();
+    ::chmod(settings_path().c_str(), 0444);
+    options().set_path_text("/x.m3u");
+    session.accept_options();
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_EQ(view.notices[0].kind, Notice::Kind::SettingsNotStored);
+    EXPECT_EQ(view.notices[0].text(), "設定ファイルは読み取り専用のため書き込みませんでした。\n" + settings_path() +
+                                          "\n元の設定ファイルはそのままです。");
+    EXPECT_TRUE(options().exists());
+    EXPECT_EQ(stored(), before);
+}
+
 TEST_F(OptionsFixture, OkThatCannotStoreTellsWhyAndStaysOpen) {
     start();
     options().set_path_text("/a \"quoted\" name.m3u");

@@ -220,6 +220,46 @@ TEST_F(OutputFixture, AnUnwritableFolderKeepsTheOldPlaylist) {
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(OutputFixture, AReadOnlyFileIsKeptByteForByteAndTheUserIsToldItIsReadOnly) {
+    const struct {
+        const char* name;
+        OutputFormat format;
+        bool as_nobody;
+    } cases[] = {
+        {"the playlist, for this user (root may write anything)", OutputFormat::Playlist, false},
+        {"the playlist, for nobody", OutputFormat::Playlist, true},
+        {"the HTML list", OutputFormat::HtmlList, false},
+    };
+    ::chmod(home.root().c_str(), 0755);
+    ::chmod(desktop.c_str(), 0777);  // the folder may be written: the file itself is what is read-only
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().format = c.format;
+        const std::string file = c.format == OutputFormat::Playlist ? favorites() : html_path(favorites());
+        write_bytes(file, "precious\r\n");
+        ::chmod(file.c_str(), 0444);
+        add({"/music/a.mp3", "/music/b.mp3"});
+        const auto check = [&] {
+            session.write_output();
+            if (view.notices.size() != 1) return 1;
+            const Notice& f = view.notices[0];
+            if (f.kind != Notice::Kind::WriteFailed || !f.read_only || f.path != file) return 2;
+            if (f.text() != "ファイルは読み取り専用のため書き込みませんでした。\n" + file +
+                                "\n元のファイルはそのままです。リストは消していません。")
+                return 3;
+            if (f.title() != std::string(kWriteFailedTitle)) return 4;
+            if (view.calls != Calls{"status Writing", "events", "status Resting", "caption m3u 作るぞ", "tell WriteFailed"})
+                return 5;
+            return candidates().size() == 2 ? 0 : 6;  // the collection is kept
+        };
+        EXPECT_EQ(c.as_nobody ? testing::run_unprivileged(check) : check(), 0);
+        EXPECT_EQ(read_bytes(file), "precious\r\n");
+        EXPECT_EQ(testing::mode_of(file), 0444u);
+        ::unlink(file.c_str());
+        session.write_output();  // empties the collection for the next case
+    }
+}
+
 TEST_F(OutputFixture, AnEmptyOutputPathAsksForASaveLocationAndKeepsEverything) {
     state().use_save_path = true;
     state().browsed = true;  // a browse that was cancelled before any choice

@@ -124,11 +124,11 @@ TEST(PathStyle, DefaultFileOnTheDesktop) {
 }
 
 TEST(PathStyle, SettingsPathJoinsWithoutLookingForASeparator) {
-    const auto place = [](PathStyle style, const char* program_folder, bool usable, const char* config_home) {
+    const auto place = [](PathStyle style, const char* program_folder, bool file_there, const char* config_home) {
         SettingsPlaceInput input;
         input.style = style;
         input.program_folder = program_folder;
-        input.program_folder_writable = usable;
+        input.file_in_program_folder = file_there;
         input.config_home = config_home;
         return choose_settings_path(input);
     };

@@ -597,5 +597,31 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     EXPECT_NE(problems.text().find("/c/TOVEN.ini"), std::string::npos);
 }
 
+// The message boxes show names cleaned (an escape, a C1 control, a byte that
+// is not UTF-8, a bidirectional override each become "?"); their own
+// Japanese text and the Japanese in a name pass unchanged.
+TEST(NoticeTexts, NamesAreShownCleaned) {
+    const std::string name = "/曲/gone\x1b[2J\xC2\x9B" "31m\xFF\xE2\x80\xAEpm3.mp3";
+    const std::string shown = "/曲/gone?[2J?31m??pm3.mp3";
+    Notice nothing(Notice::Kind::NothingToSearch);
+    nothing.unsearched = {{name, Unsearched::Why::Missing, ENOENT, "No such file", true}};
+    Notice failed(Notice::Kind::WriteFailed);
+    failed.path = name;
+    failed.reason = "Permission denied";
+    Notice problems(Notice::Kind::SettingsProblems);
+    problems.problems = {{SettingsProblem::Kind::NotInteger, name, "format", "1\x1b]0;x\x07", 0, {}},
+                         {SettingsProblem::Kind::NulInPath, "/c/TOVEN.ini", "save_path", std::string("/x/nul\0.m3u", 11), 0, {}}};
+    const std::pair<Notice, std::string> cases[] = {
+        {nothing, "指定されたパスが見つかりません。\n" + shown + "\n何も書き出していません。"},
+        {failed, "ファイルを書き込めませんでした。\n" + shown +
+                     "\n理由: Permission denied\n元のファイルはそのままです。リストは消していません。"},
+        {problems, "設定ファイルの format の値「1?]0;x?」は整数として読めません。\n" + shown +
+                       "\n既定値を使います。\n設定ファイルの save_path の値「/x/nul?.m3u」は NUL 文字を含むため使えません。\n"
+                       "/c/TOVEN.ini\n既定値を使います。"},
+    };
+    for (const auto& [notice, text] : cases) EXPECT_EQ(notice.text(), text) << testing::kind_name(notice.kind);
+    EXPECT_EQ(failed.path, name) << "the notice itself keeps the name as it is";
+}
+
 }  // namespace
 }  // namespace korimba

@@ -1,11 +1,18 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "ChildWithin.h"
 #include "FileBytes.h"
+#include "MemoryClipboard.h"
+#include "RecordingView.h"
 #include "TempTree.h"
+#include "core/session/Session.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsFormat.h"
 #include "core/settings/SettingsPlace.h"
@@ -18,6 +25,8 @@ using testing::read_bytes;
 using testing::TempTree;
 using testing::write_bytes;
 using Kind = SettingsProblem::Kind;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 const std::string kDefault = "/home/user/Desktop/Favorites.m3u";
 
@@ -53,7 +62,7 @@ TEST(SettingsFormat, ReadingRules) {
 
 TEST(SettingsFormat, BrokenFilesKeepTheDefaultsForWhatIsMissingOrBroken) {
     struct Case {
-        const char* text;
+        std::string_view text;
         SettingsRecord expected;
         std::vector<std::pair<Kind, std::string>> problems;  // kind and field
     };
@@ -68,6 +77,9 @@ TEST(SettingsFormat, BrokenFilesKeepTheDefaultsForWhatIsMissingOrBroken) {
         {"1,\"/p.m3u\",99999999999,1,0", {1, "/p.m3u", 0, 1, 0}, {{Kind::NotInteger, "quit_after_output"}}},
         {"1,\"/p.m3u\",1,1,70000", {1, "/p.m3u", 1, 1, 1}, {{Kind::NotInteger, "format"}}},  // past 16 bits
         {"0,\"/unclosed,0,0,1", {0, "/unclosed,0,0,1", 0, 0, 1}, {{Kind::Missing, "quit_after_output"}}},
+        // Every reader of the path would stop at the NUL: /x/nul written, /x/nul<NUL>.m3u told.
+        {"1,\"/x/nul\0.m3u\",0,0,1"sv, {1, kDefault, 0, 0, 1}, {{Kind::NulInPath, "save_path"}}},
+        {"0,/x/nul\0,1,1,0"sv, {0, kDefault, 1, 1, 0}, {{Kind::NulInPath, "save_path"}}},
         {"a,b,c,d,e", {0, "b", 0, 0, 1},
          {{Kind::NotInteger, "use_save_path"}, {Kind::NotInteger, "quit_after_output"},
           {Kind::NotInteger, "skip_add_question"}, {Kind::NotInteger, "format"}}},
@@ -89,23 +101,48 @@ TEST(SettingsFormat, OnlyAStoredOneSelectsThePlaylist) {
     for (const auto& [stored, format] : cases) EXPECT_EQ(stored_format(stored), format) << stored;
 }
 
-TEST(SettingsPlace, TheProgramFolderWhenItHasTheFileOrIsWritable) {
+TEST(SettingsPlace, TheProgramFolderOnlyWhenTheFileIsAlreadyThere) {
     struct Case {
         SettingsPlaceInput input;
         const char* expected;
     };
     const Case cases[] = {
-        {{"/opt/korimba", true, false, "/home/u/.config"}, "/opt/korimba/TOVEN.ini"},
-        {{"/opt/korimba", false, true, "/home/u/.config"}, "/opt/korimba/TOVEN.ini"},
-        {{"/opt/korimba", false, false, "/home/u/.config"}, "/home/u/.config/korimba/TOVEN.ini"},
-        {{"/", false, true, "/home/u/.config"}, "//TOVEN.ini"},  // joined with no test, as always
-        {{"", false, false, "/xdg"}, "/xdg/korimba/TOVEN.ini"},
+        {{"/opt/korimba", true, "/home/u/.config"}, "/opt/korimba/TOVEN.ini"},
+        {{"/opt/korimba", false, "/home/u/.config"}, "/home/u/.config/korimba/TOVEN.ini"},
+        {{"/", true, "/home/u/.config"}, "//TOVEN.ini"},  // joined with no test, as always
+        {{"/", false, "/home/u/.config"}, "/home/u/.config/korimba/TOVEN.ini"},
+        {{"", true, "/xdg"}, "/xdg/korimba/TOVEN.ini"},
     };
     for (const auto& c : cases) EXPECT_EQ(choose_settings_path(c.input), c.expected) << c.input.program_folder;
 }
 
-TEST(SettingsPlace, ThisProgramKeepsItsSettingsInItsWritableFolder) {
-    EXPECT_EQ(settings_path(), platform::program_folder() + "/TOVEN.ini");  // the build folder
+// The tests' own folder is writable, as an installed program's is to root or
+// under ~/.local/bin: the window's startup must still create its settings in
+// the configuration folder, not beside the program.
+TEST(SettingsPlace, TheWindowsStartupCreatesTheFileInTheConfigurationFolder) {
+    TempTree tree;
+    const std::string beside_program = platform::program_folder() + "/TOVEN.ini";
+    ASSERT_FALSE(std::filesystem::exists(beside_program)) << "left over from an earlier run";
+    const auto said = testing::run_in_child_within(std::chrono::seconds(30), [&]() -> std::string {
+        ::setenv("HOME", tree.folder("home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", tree.path("config").c_str(), 1);
+        const std::string expected = tree.path("config/korimba/TOVEN.ini");
+        if (settings_path() != expected) return "settings_path() is " + settings_path();
+        platform::MemoryClipboard clipboard;
+        testing::RecordingView view;
+        Session session(view, SessionEnvironment::system(clipboard));
+        session.start(SettingsUse::CreateIfMissing);
+        std::string wrong;
+        if (std::filesystem::exists(beside_program)) {
+            std::remove(beside_program.c_str());
+            wrong += "created beside the program; ";
+        }
+        if (read_bytes(expected) != "0,\"" + tree.path("home") + "/Favorites.m3u\",0,0,1\r\n")
+            wrong += "not created in the configuration folder: '" + read_bytes(expected) + "'";
+        return wrong;
+    });
+    ASSERT_TRUE(said.has_value()) << "the startup did not return";
+    EXPECT_EQ(*said, "");
 }
 
 struct SettingsFileFixture : ::testing::Test {
@@ -148,10 +185,36 @@ TEST_F(SettingsFileFixture, AFileThatCannotBeReadGivesTheDefaults) {
     EXPECT_EQ(state.save_path, state.default_file);
 }
 
+// A FIFO without a writer would block a plain open for good, a device could
+// feed bytes without end: whatever is no regular file is never read.
+TEST_F(SettingsFileFixture, WhatIsNoRegularFileGivesTheDefaultsWithoutWaiting) {
+    const std::string fifo = tree.path("fifo/TOVEN.ini");
+    tree.folder("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = tree.folder("folder/TOVEN.ini");
+    for (const std::string& path : {fifo, folder}) {
+        const auto said = testing::run_in_child_within(std::chrono::seconds(10), [&]() -> std::string {
+            state.save_path = "/stale.m3u";
+            const SettingsRead read = SettingsFile(path).read_settings(state);
+            std::string wrong;
+            if (!(read.record == default_settings(state.default_file))) wrong += "not the defaults; ";
+            if (state.save_path != state.default_file) wrong += "save_path not the default; ";
+            if (read.problems.size() != 1 || read.problems[0].kind != Kind::NotAFile || read.problems[0].path != path)
+                return wrong + "not one NotAFile problem: " + settings_problems_message(read.problems);
+            if (read.problems[0].message() != "設定ファイルを読み込めませんでした。\n" + path +
+                                                  "\n理由: 通常のファイルではありません\n既定の設定で続けます。")
+                wrong += "told as " + read.problems[0].message();
+            return wrong;
+        });
+        ASSERT_TRUE(said.has_value()) << path << ": the read blocked";
+        EXPECT_EQ(*said, "") << path;
+    }
+}
+
 TEST_F(SettingsFileFixture, WriteRefusesWhatCannotBeReadBackAndReportsFailures) {
     const SettingsFile settings(tree.path("TOVEN.ini"));
     write_bytes(settings.path(), "old\r\n");
-    for (const char* bad : {"/a\"b.m3u", "/a\nb.m3u", "/a\rb.m3u"}) {
+    for (const std::string& bad : {"/a\"b.m3u"s, "/a\nb.m3u"s, "/a\rb.m3u"s, "/a\0b.m3u"s}) {
         const auto problems = settings.write({1, bad, 0, 0, 1});
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].kind, Kind::BadPath);

@@ -15,25 +15,11 @@ set -euo pipefail
 korimba=$1
 scenario=$2
 
-fail() { echo "e2e wayland $scenario: FAIL: $*" >&2; exit 1; }
-
-machine=$(mktemp -d "${TMPDIR:-/tmp}/korimba-wayland-XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$machine"
-}
-trap cleanup EXIT
-
-mkdir -p "$machine/home/Desktop" "$machine/run" "$machine/bin" "$machine/music/album" "$machine/single"
-chmod 700 "$machine/run"
-cp "$korimba" "$machine/bin/korimba"
+e2e_name="e2e wayland"
+source "$(dirname "$0")/machine.sh"
+mkdir -p "$machine/music/album" "$machine/single"
 unset DISPLAY
-export HOME="$machine/home" XDG_RUNTIME_DIR="$machine/run" XDG_CONFIG_HOME="$machine/home/.config"
-export XDG_CACHE_HOME="$machine/home/.cache" LANG=C.UTF-8 LC_ALL=C.UTF-8
 export WAYLAND_DISPLAY=korimba-test QT_QPA_PLATFORM=wayland
-playlist="$machine/home/Desktop/Favorites.m3u"
-crlf=$'\r\n'
 
 : >"$machine/music/album/01 intro.mp3"
 : >"$machine/music/album/cover.jpg"
@@ -52,15 +38,6 @@ for ((i = 0; i < 100; i++)); do
 done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston made no socket: $(cat "$machine/weston.log")"
 
-expect_playlist() {
-  [ -f "$playlist" ] || fail "no playlist at $playlist"
-  local got
-  got=$(cat "$playlist"; printf x)
-  got=${got%x}
-  [ "$got" = "$expected" ] ||
-    fail "playlist differs:$(diff <(printf '%s' "$expected" | od -c) <(printf '%s' "$got" | od -c))"
-}
-
 # The protocol log holds REQUEST: the program asked the compositor for it.
 expect_request() {
   grep -qF -- "$2" "$1" || fail "the program never sent $2: $(grep -v '^\[' "$1" | head -20)"
@@ -73,7 +50,7 @@ case "$scenario" in
       2>"$machine/korimba.log" || status=$?
     [ "$status" -eq 0 ] || fail "korimba ended with status $status: $(grep -v '^\[' "$machine/korimba.log" | head -20)"
     expect_request "$machine/korimba.log" "wl_display@1.get_registry"
-    expect_playlist
+    expect_playlist "$expected"
     ;;
 
   second-instance)
@@ -98,7 +75,7 @@ case "$scenario" in
     status=0
     wait "$first" || status=$?
     [ "$status" -eq 0 ] || fail "the window ended with status $status"
-    expect_playlist
+    expect_playlist "$expected"
     ;;
 
   *)
