@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korimba::platform {
 
@@ -124,18 +124,19 @@ public:
 
 private:
     std::int64_t write_ticks_ = 0;
+    int error_ = 0;
 #ifdef _WIN32
     void* find_ = nullptr;       // the open search, or null
     void* find_data_ = nullptr;  // its entry, read ahead by one
     bool has_entry_ = false;     // find_data_ holds an entry not yet given out
     std::string name_;           // the entry's name in UTF-8
-#endif
+#else
     char* buffer_ = nullptr;
     std::size_t used_ = 0;
     std::size_t pos_ = 0;
     int fd_ = -1;
-    int error_ = 0;
     void* stream_ = nullptr;  // the readdir stream where getdents64 is not there
+#endif
 };
 
 /// How many CPUs this process may run on (its affinity mask), at least 1.
@@ -143,10 +144,5 @@ unsigned usable_cpu_count();
 
 /// The soft limit of open descriptors; 0 when there is none to know.
 std::size_t open_file_limit();
-
-/// Why `path` cannot be looked up as it is spelled, as errno (a link counts
-/// as itself); 0 when it is there.
-int path_lookup_error(const std::string& path);
-
 
 }  // namespace korimba::platform

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/Directory.h"
-#include "platform/LongPath.h"
 #include "core/text/TextHelpers.h"
+#include "platform/LongPath.h"
+#include "platform/PathKind.h"
 
 namespace korimba {
 
@@ -99,7 +99,7 @@ GivenPath resolve_given_path(std::string_view given, std::string_view cwd) {
     resolved.path = platform::find_long_path(normal);
     if (resolved.path.empty()) {
         // Why the exact spelling is not there: missing, or a folder on the way that may not be entered.
-        const int error = platform::path_lookup_error(normal);
+        const int error = platform::path_status(normal).error;
         resolved.error = error == 0 ? ENOENT : error;
     }
     return resolved;

@@ -313,11 +313,6 @@ unsigned usable_cpu_count() {
     return count > 0 ? count : 1;
 }
 
-int path_lookup_error(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
-}
-
 std::size_t open_file_limit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;

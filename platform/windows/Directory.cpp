@@ -4,17 +4,16 @@
 #include <cstring>
 #include <utility>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
+
+#include "platform/windows/WideText.h"
 
 namespace korimba::platform {
 namespace {
 
-// Names and paths are UTF-8 in the program and UTF-16 for the system. An
-// unpaired surrogate in a name is carried as its own three bytes (WTF-8), so
-// that every listed name opens again as it was listed.
+// Names and paths are UTF-8 in the program and UTF-16 for the system. Unlike
+// widen and narrow, an unpaired surrogate in a name is carried as its own
+// three bytes (WTF-8), so that every listed name opens again as it was listed.
 std::wstring wide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
@@ -72,33 +71,6 @@ void append_utf8(std::string& out, const wchar_t* text, std::size_t length) {
             out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (code & 0x3F));
         }
-    }
-}
-
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_NOT_READY:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_DIRECTORY: return ENOTDIR;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_PRIVILEGE_NOT_HELD:
-            return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EBUSY;
-        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-        case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
-        default: return EIO;
     }
 }
 
@@ -191,7 +163,7 @@ HANDLE open_handle(const std::wstring& path, bool itself, bool to_list, int& err
     const HANDLE handle = ::CreateFileW(path.c_str(), access,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) error = errno_of(::GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) error = windows::errno_from(::GetLastError());
     return handle;
 }
 
@@ -223,7 +195,7 @@ HANDLE open_folder(const std::wstring& path, int& error) {
     if (handle == INVALID_HANDLE_VALUE) return handle;
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(handle, &data))
-        error = errno_of(::GetLastError());
+        error = windows::errno_from(::GetLastError());
     else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         error = ENOTDIR;  // nothing but folders is ever opened for listing
     else
@@ -233,7 +205,12 @@ HANDLE open_folder(const std::wstring& path, int& error) {
 }
 
 EntryType type_of(const WIN32_FIND_DATAW& data) {
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && is_name_surrogate_tag(data.dwReserved0))
+    // Symbolic links and junctions; a reparse point that names no tag (as
+    // Wine shows the system's own links) is taken for a link too, so that it
+    // follows the links' rules. Other reparse points (cloud files, for
+    // instance) are what their folder bit says.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (data.dwReserved0 == 0 || is_name_surrogate_tag(data.dwReserved0)))
         return EntryType::Link;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryType::Folder;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryType::Special;
@@ -252,7 +229,7 @@ HANDLE find_first(const std::wstring& folder, WIN32_FIND_DATAW& data, int& error
                                            FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD last = ::GetLastError();
-        error = last == ERROR_FILE_NOT_FOUND || last == ERROR_NO_MORE_FILES ? 0 : errno_of(last);
+        error = last == ERROR_FILE_NOT_FOUND || last == ERROR_NO_MORE_FILES ? 0 : windows::errno_from(last);
     }
     return find;
 }
@@ -390,7 +367,7 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         if (!has_entry_) {
             if (!::FindNextFileW(find_, &data)) {
                 const DWORD last = ::GetLastError();
-                if (last != ERROR_NO_MORE_FILES) error_ = errno_of(last);
+                if (last != ERROR_NO_MORE_FILES) error_ = windows::errno_from(last);
                 ::FindClose(find_);
                 find_ = nullptr;
                 return false;
@@ -422,13 +399,5 @@ unsigned usable_cpu_count() {
 
 // Handles have no limit worth knowing.
 std::size_t open_file_limit() { return 0; }
-
-int path_lookup_error(const std::string& path) {
-    if (path.empty()) return ENOENT;
-    const std::wstring full = without_trailing_separators(long_form(path));
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (::GetFileAttributesExW(full.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return errno_of(::GetLastError());
-}
 
 }  // namespace korimba::platform

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -8,6 +11,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +26,9 @@
 #include "core/collection/MediaTypes.h"
 #include "platform/Directory.h"
 #include "TempTree.h"
+#ifndef _WIN32
 #include "Unprivileged.h"
+#endif
 
 namespace korimba {
 namespace {
@@ -57,6 +63,7 @@ Walked walk(const std::string& root, unsigned threads = 1, std::int64_t threshol
     return result;
 }
 
+#ifndef _WIN32
 // The exit code of `check` run in a forked child; -1 when it did not exit.
 int run_in_child(const std::function<int()>& check) {
     const pid_t pid = ::fork();
@@ -89,6 +96,7 @@ Paths make_deep_tree(const std::string& base, const std::string& component, int 
     std::sort(files.begin(), files.end());
     return files;
 }
+#endif
 
 TEST(MediaNames, TheExtensionAfterTheLastDotDecidesWithCaseIgnored) {
     const std::pair<const char*, bool> cases[] = {
@@ -156,13 +164,18 @@ TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
 
 TEST(FolderWalker, ReportsNamesByteForByteAndWalksFoldersNamedLikeMedia) {
     TempTree tree;
+#ifndef _WIN32
+    // Bytes that are no UTF-8 and a line break: POSIX names may hold them.
     const std::string odd = "\xff\xfe bad \x01\nline.mp3";
+#endif
     const Paths expected = {
         tree.path(".hidden.mp3"),
         tree.path("Album /a.mp3"),   // a folder name ending in a blank
         tree.path("Album.mp3/inside.ogg"),
         tree.path("Disc./b.wav"),    // and one ending in a dot
+#ifndef _WIN32
         tree.path(odd),
+#endif
         tree.path("曲/歌.mp3"),
     };
     for (const auto& path : expected) tree.file(path.substr(tree.root().size() + 1));
@@ -182,6 +195,7 @@ TEST(FolderWalker, ReportsNamesByteForByteAndWalksFoldersNamedLikeMedia) {
     EXPECT_EQ(walk(tree.path("Album ")).found, Paths{tree.path("Album /a.mp3")});
 }
 
+#ifndef _WIN32
 TEST(FolderWalker, TheRootSlashJoinsAsSlashName) {
     TempTree tree;
     tree.file("a.mp3");
@@ -195,15 +209,19 @@ TEST(FolderWalker, TheRootSlashJoinsAsSlashName) {
     if (code == 77) GTEST_SKIP() << "chroot is not allowed here";
     EXPECT_EQ(code, 0);
 }
+#endif
 
 TEST(FolderWalker, ARootThatIsNoReadableFolderFails) {
     TempTree tree;
     const std::string file = tree.file("a.mp3");
     const std::pair<std::string, int> cases[] = {
         {tree.path("missing"), ENOENT},
+        {tree.path("missing/below"), ENOENT},
         {file, ENOTDIR},
+#ifndef _WIN32
         {tree.path(std::string(300, 'x')), ENAMETOOLONG},  // a name longer than any may be
         {tree.path(std::string(5000, 'x')), ENAMETOOLONG},
+#endif
     };
     for (const auto& [root, error] : cases) {
         FolderWalker walker({0, 2});
@@ -216,6 +234,7 @@ TEST(FolderWalker, ARootThatIsNoReadableFolderFails) {
     }
 }
 
+#ifndef _WIN32
 TEST(FolderWalker, ReportsUnreadableFoldersSortedAndWalksOn) {
     TempTree tree;
     tree.file("open/song.mp3");
@@ -246,6 +265,7 @@ TEST(FolderWalker, ReportsUnreadableFoldersSortedAndWalksOn) {
     });
     EXPECT_EQ(code, 0);
 }
+#endif
 
 TEST(FolderWalker, AFolderThatVanishesDuringTheWalkIsNoError) {
     TempTree tree;
@@ -279,6 +299,7 @@ TEST(FolderWalker, AFolderThatVanishesDuringTheWalkIsNoError) {
                                 << errors.front().error;
 }
 
+#ifndef _WIN32
 TEST(FolderWalker, WalksTreesDeeperThanPathMax) {
     TempTree tree;
     const Paths expected = make_deep_tree(tree.root(), std::string(200, 'd'), 30);
@@ -290,7 +311,9 @@ TEST(FolderWalker, WalksTreesDeeperThanPathMax) {
         EXPECT_EQ(result.progress.folders, 31u);
     }
 }
+#endif
 
+#ifndef _WIN32
 TEST(FolderWalker, WalksTreesDeeperThanTheOpenFileLimit) {
     TempTree tree;
     // 300 levels of 40 bytes: far more levels than descriptors, and deeper than PATH_MAX.
@@ -309,6 +332,7 @@ TEST(FolderWalker, WalksTreesDeeperThanTheOpenFileLimit) {
         EXPECT_EQ(code, 0) << threads << " threads";
     }
 }
+#endif
 
 TEST(FolderWalker, StopEndsTheWalkAndEveryLaterOne) {
     TempTree tree;
@@ -370,6 +394,7 @@ TEST(FolderWalker, TakeFoundWhileWalkingLosesAndRepeatsNothing) {
 }
 
 TEST(FolderWalker, FileLinksCountByTheirTargetAndBrokenLinksAreSkipped) {
+    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
     TempTree tree;
     const std::int64_t mark = 1600000000;
     const std::string old_target = tree.file("out/old.mp3");
@@ -392,6 +417,7 @@ TEST(FolderWalker, FileLinksCountByTheirTargetAndBrokenLinksAreSkipped) {
     EXPECT_TRUE(result.errors.empty());
 }
 
+#ifndef _WIN32
 TEST(FolderWalker, SpecialFilesAreNeverEntriesAndNeverOpened) {
     TempTree tree;
     tree.file("lib/song.mp3");
@@ -414,7 +440,9 @@ TEST(FolderWalker, SpecialFilesAreNeverEntriesAndNeverOpened) {
     }
     ::close(sock);
 }
+#endif
 
+#ifndef _WIN32
 TEST(FolderWalker, DevicesAreNeverEntries) {
     TempTree tree;
     tree.file("song.mp3");
@@ -423,8 +451,10 @@ TEST(FolderWalker, DevicesAreNeverEntries) {
     tree.link(tree.path("null.mp3"), "to-null.mp3");
     EXPECT_EQ(walk(tree.root()).found, Paths{tree.path("song.mp3")});
 }
+#endif
 
 TEST(FolderWalker, ALinkToARealFolderAddsNothing) {
+    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
     TempTree tree;
     tree.file("lib/a/1.mp3");
     tree.file("lib/a/b/2.mp3");
@@ -440,6 +470,7 @@ TEST(FolderWalker, ALinkToARealFolderAddsNothing) {
 }
 
 TEST(FolderWalker, LinksToTheRootOrAnythingAboveItAddNothing) {
+    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
     TempTree tree;
     tree.file("outside.mp3");
     tree.file("lib/music/in.mp3");
@@ -464,6 +495,7 @@ TEST(FolderWalker, LinksToTheRootOrAnythingAboveItAddNothing) {
 }
 
 TEST(FolderWalker, AFolderLinkedTwiceIsWalkedOnceUnderTheFirstLinkInPathOrder) {
+    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
     TempTree tree;
     tree.file("out/x/1.mp3");
     tree.file("far/y/2.mp3");
@@ -490,19 +522,21 @@ TEST(FolderWalker, ALadderOfDoubleLinksFindsEachFileOnce) {
     // Rung i holds i.mp3 and two links to rung i + 1: a walk that followed
     // both would meet the last rung 2^44 times. The paths pass 44 links,
     // more than one lookup follows, so they open a component at a time.
+    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
     constexpr int kRungs = 45;
+    const std::string separator(1, TempTree::kSeparator);
     TempTree tree;
     Paths expected;
     std::string via = tree.path("lib/0");
     for (int i = 0; i < kRungs; ++i) {
         const std::string rung = i == 0 ? "lib/0" : "out/" + std::to_string(i);
         tree.file(rung + "/" + std::to_string(i) + ".mp3");
-        expected.push_back(via + "/" + std::to_string(i) + ".mp3");
+        expected.push_back(via + separator + std::to_string(i) + ".mp3");
         if (i + 1 < kRungs) {
             const std::string next = tree.path("out/" + std::to_string(i + 1));
             tree.link(next, rung + "/a");
             tree.link(next, rung + "/b");
-            via += "/a";
+            via += separator + "a";
         }
     }
     std::sort(expected.begin(), expected.end());
@@ -515,6 +549,8 @@ TEST(FolderWalker, ALadderOfDoubleLinksFindsEachFileOnce) {
 }
 
 TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
+    // Where no links can be made, the real tree alone is compared.
+    const bool links = TempTree::can_link();
     TempTree tree;
     for (int artist = 0; artist < 12; ++artist)
         for (int album = 0; album < 4; ++album)
@@ -524,6 +560,7 @@ TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
     for (int i = 0; i < 20; ++i) {
         tree.file("out/" + std::to_string(i) + "/t.wav");
         tree.file("out/" + std::to_string(i) + "/inner/u.avi");
+        if (!links) continue;
         // Links to outside folders, to folders inside, between them, and back up.
         tree.link(tree.path("out/" + std::to_string(i)), "lib/" + std::to_string(i % 12) + "/link" + std::to_string(i));
         tree.link(tree.path("out/" + std::to_string((i + 1) % 20)), "out/" + std::to_string(i) + "/next");
@@ -533,9 +570,12 @@ TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
         tree.link(tree.path("out/" + std::to_string(i) + "/t.wav"),
                   "lib/" + std::to_string(i % 12) + "/2/t" + std::to_string(i) + ".mp3");
     }
-    tree.link(tree.path("lib"), "lib/3/lib");
+    if (links) tree.link(tree.path("lib"), "lib/3/lib");
     const Walked one = walk(tree.path("lib"), 1);
-    ASSERT_GT(one.found.size(), 12u * 4 * 4);
+    if (links)
+        ASSERT_GT(one.found.size(), 12u * 4 * 4);
+    else
+        ASSERT_EQ(one.found.size(), 12u * 4 * 4);  // the .MP3 and .ogg tracks
     for (int run = 0; run < 3; ++run) {
         const Walked eight = walk(tree.path("lib"), 8);
         EXPECT_EQ(eight.found, one.found);
@@ -548,10 +588,78 @@ TEST(FolderWalker, OneThreadAndEightFindTheSameFiles) {
             return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
         });
     };
-    EXPECT_EQ(named("/t.wav"), 20);
-    EXPECT_EQ(named("/u.avi"), 20);
+    const std::string separator(1, TempTree::kSeparator);
+    EXPECT_EQ(named(separator + "t.wav"), links ? 20 : 0);
+    EXPECT_EQ(named(separator + "u.avi"), links ? 20 : 0);
     EXPECT_TRUE(one.errors.empty());
 }
+
+#ifdef _WIN32
+// A drive's root is the folder the names join to without a second "\".
+TEST(FolderWalker, TheRootOfADriveJoinsAsDriveAndName) {
+    TempTree tree;
+    tree.file("a.mp3");
+    tree.file("sub/b.ogg");
+    // A free drive letter, mapped to the tree for this test.
+    const DWORD used = ::GetLogicalDrives();
+    wchar_t letter = 0;
+    for (wchar_t c = L'Z'; c >= L'K' && letter == 0; --c)
+        if ((used & (1u << (c - L'A'))) == 0) letter = c;
+    if (letter == 0) GTEST_SKIP() << "no free drive letter";
+    const wchar_t drive[] = {letter, L':', 0};
+    const std::wstring target = testing::temp_tree_detail::wide(tree.root());
+    if (!::DefineDosDeviceW(0, drive, target.c_str())) GTEST_SKIP() << "drive letters cannot be mapped here";
+    const std::string root = std::string(1, static_cast<char>(letter)) + ":\\";
+    if (::GetFileAttributesW(testing::temp_tree_detail::wide(root + "a.mp3").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive, target.c_str());
+        GTEST_SKIP() << "a mapped drive letter does not reach its folder here";
+    }
+    for (const unsigned threads : {1u, 2u}) {
+        const Walked result = walk(root, threads);
+        EXPECT_TRUE(result.ok) << threads << " threads";
+        EXPECT_EQ(result.found, (Paths{root + "a.mp3", root + "sub\\b.ogg"})) << threads << " threads";
+    }
+    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive, target.c_str());
+}
+
+// Past 260 characters a path opens only in its "\\?\" form.
+TEST(FolderWalker, WalksPathsLongerThanTheOldLimit) {
+    TempTree tree;
+    Paths expected;
+    std::string relative;
+    for (int level = 0; level < 12; ++level) {
+        relative += (level == 0 ? "" : "/") + std::string(40, static_cast<char>('a' + level));
+        expected.push_back(tree.file(relative + "/" + std::to_string(level) + ".mp3"));
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.back().size(), 400u);
+    for (const unsigned threads : {1u, 3u}) {
+        const Walked result = walk(tree.root(), threads);
+        EXPECT_EQ(result.found, expected);
+        EXPECT_TRUE(result.errors.empty());
+        EXPECT_EQ(result.progress.folders, 13u);
+    }
+}
+
+// Only the folder bit counts: hidden, system and read-only files are found.
+TEST(FolderWalker, HiddenAndSystemFilesAreFoundLikeOthers) {
+    TempTree tree;
+    const Paths expected = {tree.file("hidden.mp3"), tree.file("plain.mp3"), tree.file("readonly.mp3"),
+                            tree.file("system.mp3")};
+    const std::pair<const char*, DWORD> marks[] = {{"hidden.mp3", FILE_ATTRIBUTE_HIDDEN},
+                                                   {"system.mp3", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN},
+                                                   {"readonly.mp3", FILE_ATTRIBUTE_READONLY}};
+    for (const auto& [name, attributes] : marks)
+        ASSERT_TRUE(::SetFileAttributesW(testing::temp_tree_detail::long_form(tree.path(name)).c_str(), attributes));
+    tree.file("hidden folder/in.ogg");
+    ASSERT_TRUE(::SetFileAttributesW(testing::temp_tree_detail::long_form(tree.path("hidden folder")).c_str(),
+                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
+    Paths all = expected;
+    all.push_back(tree.path("hidden folder/in.ogg"));
+    std::sort(all.begin(), all.end());
+    for (const unsigned threads : {1u, 2u}) EXPECT_EQ(walk(tree.root(), threads).found, all);
+}
+#endif
 
 }  // namespace
 }  // namespace korimba
