@@ -16,6 +16,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LongPath.h"
 #include "platform/PathKind.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
 #include "core/settings/SettingsFile.h"
@@ -449,6 +450,23 @@ TEST(WindowsFolders, APrivateFolderIsMadeOnceAndItsParentMustExist) {
     };
     for (const Case& c : cases) EXPECT_EQ(create_private_folder(c.path), c.error) << c.path;
     EXPECT_EQ(path_status(temp.at(kJapaneseName)).kind, PathKind::Folder);
+}
+
+TEST(WindowsPrivateFolder, MadeForTheUserAloneAndCheckedAsOpened) {
+    TempFolder temp;
+    const std::string folder = temp.at("korimba-" + current_user_id());
+    EXPECT_EQ(current_user_id().rfind("S-1-", 0), 0u) << current_user_id();
+    for (int pass = 0; pass < 2; ++pass) {  // made, then found as it was left
+        const PrivateFolderCheck check = make_private_folder(folder);
+        EXPECT_TRUE(check.usable()) << pass << ": " << check.description();
+    }
+    EXPECT_EQ(make_private_folder(temp.file("file")).problem, PrivateFolderProblem::NotAFolder);
+    EXPECT_EQ(make_private_folder(temp.at("missing\\below")).problem, PrivateFolderProblem::CannotMake);
+    // A folder that inherits its parent's access list is open to whoever the parent lets in.
+    const std::string shared = temp.folder("shared");
+    const PrivateFolderCheck check = make_private_folder(shared);
+    if (check.usable()) GTEST_SKIP() << "this system gives a plain folder no entry for anybody else";
+    EXPECT_EQ(check.problem, PrivateFolderProblem::OpenToOthers) << check.description();
 }
 
 }  // namespace
