@@ -323,11 +323,25 @@ Interrupted run_interrupted_write(const std::string& mode, const std::string& ta
     if (::read(report[0], &c, 1) == 1) ::kill(pid, signal);
     ::close(report[0]);
     Interrupted result;
-    ::waitpid(pid, &result.status, 0);
+    // A writer that outlives its signal would hang the suite: it is killed
+    // after a while, which fails the case (SIGKILL is never expected).
+    for (int waited_ms = 0; ::waitpid(pid, &result.status, WNOHANG) == 0; waited_ms += 10) {
+        if (waited_ms == 30000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &result.status, 0);
+            break;
+        }
+        ::usleep(10000);
+    }
     return result;
 }
 
 TEST(AtomicFileInterrupted, ASignalMidWriteRemovesTheTemporaryFileAndStillEndsTheProgram) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds asynchronous signals back until a call it watches,
+    // and one re-raised from inside a handler can stay held for good.
+    GTEST_SKIP() << "signal delivery differs under ThreadSanitizer";
+#endif
     const struct {
         const char* mode;
         int signal;
