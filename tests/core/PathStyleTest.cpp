@@ -65,10 +65,10 @@ TEST(PathStyle, JoinedToFolder) {
         {W, R"(C:\work)", "D:a.m3u", "D:a.m3u"},
         {W, R"(C:\work)", "", ""},
         {W, "", "a.m3u", "a.m3u"},
-        {P, "/work", "a.m3u", "/work/a.m3u"},
-        {P, "/work/", "a.m3u", "/work/a.m3u"},
-        {P, "/work", "/abs.m3u", "/abs.m3u"},
-        {P, "/work", "C:a.m3u", "/work/C:a.m3u"},
+        {P, "/music", "a.m3u", "/music/a.m3u"},
+        {P, "/music/", "a.m3u", "/music/a.m3u"},
+        {P, "/music", "/abs.m3u", "/abs.m3u"},
+        {P, "/music", "C:a.m3u", "/music/C:a.m3u"},
     };
     for (const auto& [style, folder, path, joined] : cases)
         EXPECT_EQ(joined_to_folder(folder, path, style), joined) << path << " in " << folder;
