@@ -1,7 +1,6 @@
 // The session's output step (write_output), on candidates handed over by drops.
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "HeldFile.h"
+#else
 #include "ChildLock.h"
 #include "Unprivileged.h"
 #endif
@@ -190,15 +192,10 @@ TEST_F(OutputFixture, TheHtmlListIsNeverCheckedForBeingInUse) {
 TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot) {
     write_bytes(favorites(), "held\r\n");
     clipboard.content = "what the user had";
-    const auto hold = [&] {
-        return ::CreateFileW(testing::temp_tree_detail::long_form(favorites()).c_str(), GENERIC_READ, 0, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    HANDLE held = hold();
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto held = std::make_unique<testing::HeldFile>(favorites());
     add({"/music/a.mp3"});
     session.write_output();
-    ::CloseHandle(held);
+    held.reset();
     EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
     EXPECT_EQ(only_notice().kind, Notice::Kind::InUse);
     EXPECT_EQ(only_notice().path, favorites());
@@ -213,11 +210,10 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot)
     EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
 
     state().format = OutputFormat::HtmlList;
-    held = hold();
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    held = std::make_unique<testing::HeldFile>(favorites());
     add({"/music/a.mp3"});
     session.write_output();
-    ::CloseHandle(held);
+    held.reset();
     EXPECT_TRUE(view.told(Notice::Kind::InUse).empty());
     EXPECT_EQ(view.calls, kWrittenCalls);
     EXPECT_FALSE(read_bytes(html_path(favorites())).empty());
