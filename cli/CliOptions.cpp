@@ -39,7 +39,10 @@ ParseResult parse_cli_options(int argc, char** argv) {
     ParseResult result;
     CliOptions& o = result.options;
     opterr = 0;  // we word the messages ourselves
-    optind = 1;
+    // 0, not 1: glibc and MinGW then start afresh, also after a parse that
+    // stopped early (MinGW keeps its reordering state past "optind = 1", and
+    // its next parse divides by zero).
+    optind = 0;
     // PATHs and options may mix; "--" ends the options, for a PATH that starts with "-".
     int c = 0;
     int index = 0;

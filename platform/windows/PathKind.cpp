@@ -27,6 +27,8 @@ PathStatus path_status(const std::string& path) {
             if (attributes != INVALID_FILE_ATTRIBUTES)
                 return PathStatus{(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File, 0};
         }
+        // A name the system cannot hold (a control character, a "*") names no file.
+        if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) return PathStatus{PathKind::None, ENOENT};
         return PathStatus{PathKind::None, windows::errno_from(error)};
     }
     BY_HANDLE_FILE_INFORMATION info{};
