@@ -104,8 +104,14 @@ std::string help_text(const std::string& program) {
            "      --version      show the version\n"
            "\n"
            "Each PATH is searched as named; only when it does not exist is it looked up\n"
-           "ignoring letter case. \".\", \"..\", repeated and trailing \"/\" are resolved in the\n"
-           "text, so one folder named twice is searched once.\n"
+#ifdef _WIN32
+           "ignoring letter case. \".\", \"..\", repeated and trailing folder separators\n"
+           "(\"\\\" or \"/\") are resolved in the text, so one folder named twice is searched\n"
+           "once.\n"
+#else
+           "ignoring letter case. \".\", \"..\", repeated and trailing folder separators (\"/\")\n"
+           "are resolved in the text, so one folder named twice is searched once.\n"
+#endif
            "\n"
            "On success the written file's path is printed on stdout (not with -q or -o -).\n"
            "Exit status: 0 written; 1 not written (the reason is on stderr); 2 bad usage;\n"
