@@ -39,7 +39,10 @@ ParseResult parse_cli_options(int argc, char** argv) {
     ParseResult result;
     CliOptions& o = result.options;
     opterr = 0;  // we word the messages ourselves
-    optind = 1;
+    // 0, not 1: glibc and MinGW then start afresh, also after a parse that
+    // stopped early (MinGW keeps its reordering state past "optind = 1", and
+    // its next parse divides by zero).
+    optind = 0;
     // PATHs and options may mix; "--" ends the options, for a PATH that starts with "-".
     int c = 0;
     int index = 0;
@@ -101,8 +104,14 @@ std::string help_text(const std::string& program) {
            "      --version      show the version\n"
            "\n"
            "Each PATH is searched as named; only when it does not exist is it looked up\n"
-           "ignoring letter case. \".\", \"..\", repeated and trailing \"/\" are resolved in the\n"
-           "text, so one folder named twice is searched once.\n"
+#ifdef _WIN32
+           "ignoring letter case. \".\", \"..\", repeated and trailing folder separators\n"
+           "(\"\\\" or \"/\") are resolved in the text, so one folder named twice is searched\n"
+           "once.\n"
+#else
+           "ignoring letter case. \".\", \"..\", repeated and trailing folder separators (\"/\")\n"
+           "are resolved in the text, so one folder named twice is searched once.\n"
+#endif
            "\n"
            "On success the written file's path is printed on stdout (not with -q or -o -).\n"
            "Exit status: 0 written; 1 not written (the reason is on stderr); 2 bad usage;\n"

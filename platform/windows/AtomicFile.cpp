@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/PathKind.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -128,6 +129,11 @@ WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::stre
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
+    // The system would take the name only up to a NUL: another file.
+    if (path.find('\0') != std::string::npos) return WriteResult::failure(EINVAL);
+    // A device (NUL, CON, a port) is never replaced by a plain file; the
+    // system knows those names in every folder, without attributes to show.
+    if (path_status(path).kind == PathKind::Other) return WriteResult::failure(EINVAL);
     const std::wstring target = resolve_target(widen(path));
 
     const DWORD old_attributes = ::GetFileAttributesW(target.c_str());

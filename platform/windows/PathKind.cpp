@@ -2,12 +2,18 @@
 
 #include <windows.h>
 
+#include <cerrno>
+
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
 
 PathStatus path_status(const std::string& path) {
     const std::wstring wide = windows::widen(path);
+    // No path of the system is longer than this (the "\\?\" form's limit):
+    // told as too long rather than as missing.
+    constexpr std::size_t kLongestPath = 32767;
+    if (wide.size() > kLongestPath) return PathStatus{PathKind::None, ENAMETOOLONG};
     // Opening the path follows a link to its target, as stat does; asking only
     // for its attributes needs no access to its contents.
     const HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
@@ -21,6 +27,8 @@ PathStatus path_status(const std::string& path) {
             if (attributes != INVALID_FILE_ATTRIBUTES)
                 return PathStatus{(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File, 0};
         }
+        // A name the system cannot hold (a control character, a "*") names no file.
+        if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) return PathStatus{PathKind::None, ENOENT};
         return PathStatus{PathKind::None, windows::errno_from(error)};
     }
     BY_HANDLE_FILE_INFORMATION info{};

@@ -1,50 +1,57 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
-#include "ChildWithin.h"
+#include "FileBytes.h"
+#include "TempTree.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "core/text/Printable.h"
-#include "TempTree.h"
+#ifdef _WIN32
+#include "HeldFile.h"
+#else
+#include "ChildWithin.h"
 #include "Unprivileged.h"
 #include "tests/support/GivenPathCases.h"
+#endif
 
 namespace korimba::cli {
 namespace {
 
 using korimba::testing::TempTree;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string read_file(const std::string& path) { return korimba::testing::read_bytes(path); }
 
 bool exists(const std::string& path) {
+#ifdef _WIN32
+    return ::GetFileAttributesW(korimba::testing::temp_tree_detail::long_form(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+#endif
 }
 
 // A file's bytes with its identity and last write: a file replaced or
 // rewritten, even with the same bytes, differs.
 struct Snapshot {
     std::string bytes;
-    ino_t inode = 0;
+    std::uint64_t inode = 0;  // the file index on Windows
     std::int64_t write_seconds = 0;
     long write_nanoseconds = 0;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
@@ -55,9 +62,24 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const std::string& path) {
+#ifdef _WIN32
+    const HANDLE file = ::CreateFileW(korimba::testing::temp_tree_detail::long_form(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    if (!known) return {};
+    const std::int64_t ticks = (static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                               info.ftLastWriteTime.dwLowDateTime;
+    return {read_file(path), (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+            ticks / 10000000, static_cast<long>(ticks % 10000000) * 100};
+#else
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     return {read_file(path), st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+#endif
 }
 
 ParseResult parse(std::vector<std::string> args) {
@@ -146,23 +168,29 @@ TEST_F(CliFixture, AStoredPathWithANulIsABadValue) {
 // defaults used, and the run goes on.
 TEST_F(CliFixture, SettingsThatAreNoRegularFileAreWarnedAboutWithoutWaiting) {
     tree.folder("config");
-    ASSERT_EQ(::mkfifo(tree.path("config/fifo.ini").c_str(), 0600), 0);
     tree.folder("config/folder.ini");
+    const auto check = [&]() -> std::string {
+        clear_output();
+        std::string wrong;
+        if (run({"Music"}) != ExitCode::Written) wrong += "not written; ";
+        if (err.str() != "korimba-cli: warning: cannot read the settings '" + environment.settings_path +
+                             "': not a regular file; using the defaults.\n")
+            wrong += "stderr: " + err.str();
+        if (out.str() != tree.path("Desktop/Favorites.m3u") + "\n") wrong += "stdout: " + out.str();
+        return wrong;
+    };
+#ifdef _WIN32
+    environment.settings_path = tree.path("config/folder.ini");
+    EXPECT_EQ(check(), "");
+#else
+    ASSERT_EQ(::mkfifo(tree.path("config/fifo.ini").c_str(), 0600), 0);
     for (const char* name : {"fifo.ini", "folder.ini"}) {
         environment.settings_path = tree.path(std::string("config/") + name);
-        const auto said = korimba::testing::run_in_child_within(std::chrono::seconds(10), [&]() -> std::string {
-            clear_output();
-            std::string wrong;
-            if (run({"Music"}) != ExitCode::Written) wrong += "not written; ";
-            if (err.str() != "korimba-cli: warning: cannot read the settings '" + environment.settings_path +
-                                 "': not a regular file; using the defaults.\n")
-                wrong += "stderr: " + err.str();
-            if (out.str() != tree.path("Desktop/Favorites.m3u") + "\n") wrong += "stdout: " + out.str();
-            return wrong;
-        });
+        const auto said = korimba::testing::run_in_child_within(std::chrono::seconds(10), check);
         ASSERT_TRUE(said.has_value()) << name << ": korimba-cli did not return";
         EXPECT_EQ(*said, "") << name;
     }
+#endif
 }
 
 // Whatever names the output file, a batch of only missing PATHs must leave
@@ -198,8 +226,8 @@ TEST_F(CliFixture, WritesNothingWhenNoPathExists) {
                                               "Desktop/Favorites.m3u", "Desktop/Favorites.htm"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::unlink(given_settings.c_str());
-        ::unlink(environment.settings_path.c_str());
+        std::remove(given_settings.c_str());
+        std::remove(environment.settings_path.c_str());
         if (c.settings != Settings::None)
             std::ofstream(c.settings == Settings::Given ? given_settings : environment.settings_path,
                           std::ios::binary)
@@ -251,13 +279,23 @@ TEST_F(CliFixture, AFailedWriteKeepsTheOldFileAndSaysWhy) {
 }
 
 TEST_F(CliFixture, AReadOnlyPlaylistIsLeftAsItWasAndSaysSo) {
-    ::chmod(tree.root().c_str(), 0755);
     const std::string playlist = tree.path("work/kept.m3u");
+    const std::string expected_error =
+        "korimba-cli: error: cannot write '" + playlist + "': the file is read-only; it was left as it was.\n";
+#ifdef _WIN32
+    std::ofstream(playlist) << "old\r\n";
+    ASSERT_TRUE(::SetFileAttributesW(korimba::testing::temp_tree_detail::long_form(playlist).c_str(),
+                                     FILE_ATTRIBUTE_READONLY));
+    const Snapshot before = snapshot(playlist);
+    EXPECT_EQ(run({"-o", "kept.m3u", "Music"}), ExitCode::NotWritten);
+    EXPECT_EQ(err.str(), expected_error);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(snapshot(playlist), before);
+#else
+    ::chmod(tree.root().c_str(), 0755);
     std::ofstream(playlist) << "old\r\n";
     ::chmod(playlist.c_str(), 0444);
     const Snapshot before = snapshot(playlist);
-    const std::string expected_error =
-        "korimba-cli: error: cannot write '" + playlist + "': the file is read-only; it was left as it was.\n";
     for (const bool as_nobody : {false, true}) {
         SCOPED_TRACE(as_nobody ? "as nobody" : "as this user (root may write anything)");
         clear_output();
@@ -268,11 +306,18 @@ TEST_F(CliFixture, AReadOnlyPlaylistIsLeftAsItWasAndSaysSo) {
         EXPECT_EQ(as_nobody ? korimba::testing::run_unprivileged(check) : check(), 0) << err.str();
         EXPECT_EQ(snapshot(playlist), before);
     }
+#endif
 }
 
 TEST_F(CliFixture, APlaylistLockedByAnotherProgramIsLeftAlone) {
     const std::string playlist = tree.file("work/locked.m3u");
     std::ofstream(playlist) << "old";
+#ifdef _WIN32
+    // Held open without sharing, as another program would.
+    korimba::testing::HeldFile held(playlist);
+    const ExitCode code = run({"-o", "locked.m3u", "Music"});
+    held.release();
+#else
     // A child process holds the lock, as another program would.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -292,6 +337,7 @@ TEST_F(CliFixture, APlaylistLockedByAnotherProgramIsLeftAlone) {
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+#endif
     EXPECT_EQ(code, ExitCode::NotWritten);
     EXPECT_EQ(read_file(playlist), "old");
     EXPECT_NE(err.str().find("is in use"), std::string::npos) << err.str();
@@ -332,6 +378,8 @@ TEST_F(CliFixture, DaysMovesTheThreshold) {
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
 }
 
+#ifndef _WIN32
+// Case twins and a name that is not UTF-8 need a case-sensitive system of bytes.
 TEST_F(CliFixture, EachGivenPathGivesItsEntries) {
     const std::string root = tree.folder("given");
     testing::make_given_path_tree(root);
@@ -345,7 +393,10 @@ TEST_F(CliFixture, EachGivenPathGivesItsEntries) {
         EXPECT_EQ(testing::playlist_entries(read_file(tree.path("out.m3u")), root), testing::sorted_entries(c));
     }
 }
+#endif
 
+#ifndef _WIN32
+// Permission bits, and a user without root's powers.
 // A PATH or folder that exists but cannot be read is told, never taken for an empty one.
 TEST_F(CliFixture, UnreadableFoldersAreWarnedAboutOnceEach) {
     tree.file("work/Music/locked/secret.mp3");
@@ -397,6 +448,7 @@ TEST_F(CliFixture, UnreadableFoldersAreWarnedAboutOnceEach) {
         EXPECT_EQ(code, 0);
     }
 }
+#endif
 
 TEST_F(CliFixture, QuietPrintsNothingOnSuccess) {
     EXPECT_EQ(run({"-q", "-o", "out.m3u", "Music"}), ExitCode::Written);
@@ -476,12 +528,14 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
         EXPECT_EQ(run(args), ExitCode::Written) << err.str();
         EXPECT_EQ(read_file(tree.path("work/out.m3u")), both);
     }
-    // A name with a newline can come only NUL-separated.
+#ifndef _WIN32
+    // A name with a newline can come only NUL-separated (and only where names may hold one).
     tree.file("work/two\nlines/x.mp3");
     std::istringstream input(std::string("two\nlines", 9) + '\0');
     environment.input = &input;
     clear_output();
     EXPECT_EQ(run({"-0", "--files-from", "-", "-o", "out.m3u"}), ExitCode::Written) << err.str();
+#endif
 
     clear_output();
     EXPECT_EQ(run({"--files-from", "no-such-list", "-o", "out.m3u"}), ExitCode::NotWritten);
@@ -494,6 +548,8 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
 }
 
+#ifndef _WIN32
+// A child process pinned to one CPU, and POSIX links.
 // The walk runs on as many threads as the CPUs the process may use; the
 // playlist must not depend on how many that is.
 TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
@@ -525,7 +581,10 @@ TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 40 * 5 * 3 + 2 + 1 + 1)
         << "each track once, the outside folder's two, the file link, the final line";
 }
+#endif
 
+#ifndef _WIN32
+// The real program in a child process, with the environment naming the configuration folder.
 // The real program, copied into a folder it may write in (as root may in
 // prefix/bin, anyone in ~/.local/bin): it reads TOVEN.ini beside itself only
 // when one is there, and otherwise the one in $XDG_CONFIG_HOME/korimba/.
@@ -570,6 +629,7 @@ TEST(SettingsPlace, BesideTheProgramOnlyWhenAlreadyThere) {
         EXPECT_EQ(exists(tree.path("bin/TOVEN.ini")), c.beside_program);
     }
 }
+#endif
 
 TEST(CliOptions, ParsesEveryOption) {
     const auto r = parse({"-q", "--html", "--days", "30", "-o", "x.m3u", "--settings", "s.ini", "a", "--", "-b"});

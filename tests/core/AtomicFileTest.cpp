@@ -1,8 +1,10 @@
 #include <dirent.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -12,16 +14,21 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "ChildLock.h"
+#include "Unprivileged.h"
+#endif
 #include "FileBytes.h"
 #include "TempTree.h"
-#include "Unprivileged.h"
 #include "platform/AtomicFile.h"
+#include "platform/NativePath.h"
 
 namespace korimba::platform {
 namespace {
 
+#ifndef _WIN32
 using testing::ChildLock;
+#endif
 using testing::read_bytes;
 using testing::TempTree;
 using testing::write_bytes;
@@ -37,6 +44,7 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+#ifndef _WIN32
 // The names in `folder` that are not `keep`: what a write left behind.
 std::vector<std::string> left_beside(const std::string& folder, const std::vector<std::string>& keep) {
     std::vector<std::string> left;
@@ -129,16 +137,27 @@ TEST(AtomicFile, ReplacesTheOldFileAndKeepsItsPermissions) {
     EXPECT_EQ(testing::mode_of(path), 0604u);
 }
 
+#endif
+
 TEST(AtomicFile, FollowsALinkAndKeepsIt) {
+    if (!TempTree::can_link()) GTEST_SKIP() << "this system lets the test make no links";
     TempTree tree;
     const auto target = tree.file("real/list.m3u");
     const auto link = tree.link(target, "link.m3u");
     ASSERT_TRUE(write_file_atomically(link, "x\r\n").ok());
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(testing::temp_tree_detail::long_form(link).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+#else
     struct stat st {};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+#endif
     EXPECT_EQ(read_bytes(target), "x\r\n");
 }
+
+#ifndef _WIN32
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempTree tree;
@@ -162,6 +181,8 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.m3u"});
 }
 
+#endif
+
 TEST(AtomicFile, RefusesWhatCannotBecomeTheFile) {
     TempTree tree;
     tree.folder("a folder.m3u");
@@ -173,8 +194,13 @@ TEST(AtomicFile, RefusesWhatCannotBecomeTheFile) {
     const Case cases[] = {
         {tree.path("a folder.m3u"), EISDIR},
         {tree.path("missing/list.m3u"), ENOENT},
-        {tree.path("plain/list.m3u"), ENOTDIR},
+        // Windows says a file used as a folder is a path not found.
+        {tree.path("plain/list.m3u"), kWindowsPaths ? ENOENT : ENOTDIR},
+#ifdef _WIN32
+        {"NUL", EINVAL},  // a device is never replaced by a plain file
+#else
         {"/dev/null", EINVAL},  // a device is never replaced by a plain file
+#endif
         {"", ENOENT},
         {tree.path("nul") + std::string("\0.m3u", 5), EINVAL},
     };
@@ -186,6 +212,8 @@ TEST(AtomicFile, RefusesWhatCannotBecomeTheFile) {
     EXPECT_FALSE(std::filesystem::exists(tree.path("nul")));
 }
 
+#ifndef _WIN32
+// Permission bits, other users, child processes, locks and signals are POSIX's.
 TEST(AtomicFile, AReadOnlyFolderKeepsTheOldFile) {
     TempTree tree;
     ::chmod(tree.root().c_str(), 0755);
@@ -454,6 +482,8 @@ TEST(AtomicFileReadOnly, OtherFailuresAndWritableFilesAreNotCalledReadOnly) {
     EXPECT_FALSE(missing.read_only);
     EXPECT_FALSE(write_file_atomically(tree.path("new.m3u"), "x").read_only);
 }
+
+#endif
 
 }  // namespace
 }  // namespace korimba::platform

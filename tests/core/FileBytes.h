@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,9 +11,14 @@
 
 namespace korimba::testing {
 
+/// A UTF-8 path as the stream library opens it (a wide name on Windows).
+inline std::filesystem::path stream_path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 /// The file's bytes; empty when it cannot be read.
 inline std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(stream_path(path), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -20,15 +26,17 @@ inline std::string read_bytes(const std::string& path) {
 
 /// Writes `bytes` as the whole file.
 inline void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(stream_path(path), std::ios::binary) << bytes;
 }
 
+#ifndef _WIN32
 /// The permission bits of a file.
 inline unsigned mode_of(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
+#endif
 
 /// Where two texts split at CR LF first differ, shown with both lines; empty
 /// when they are equal. Makes a mismatch of a whole page readable.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "NativePaths.h"
 #include "SessionFixture.h"
 #include "core/session/UserTexts.h"
 #include "core/settings/OptionsModel.h"
@@ -240,7 +241,12 @@ TEST_F(OptionsFixture, OkWithAnEmptyPathAsksForASaveLocation) {
 TEST_F(OptionsFixture, OkWithAReadOnlySettingsFileSaysSoAndKeepsIt) {
     start();
     const std::string before = stored();
+#ifdef _WIN32
+    ASSERT_TRUE(::SetFileAttributesW(testing::temp_tree_detail::long_form(settings_path()).c_str(),
+                                     FILE_ATTRIBUTE_READONLY));
+#else
     ::chmod(settings_path().c_str(), 0444);
+#endif
     options().set_path_text("/x.m3u");
     session.accept_options();
     ASSERT_EQ(view.notices.size(), 1u);
@@ -307,7 +313,7 @@ TEST_F(OptionsFixture, ABrowseOpensWhereTheLastChoiceWasAndACancelForgetsIt) {
     ASSERT_EQ(first.filters.size(), 2u);
     EXPECT_EQ(first.filters[0], std::make_pair(std::string("m3uファイル(*.m3u)"), std::string("*.m3u")));
     EXPECT_EQ(first.filters[1], std::make_pair(std::string("すべてのファイル(*.*)"), std::string("*.*")));
-    EXPECT_EQ(first.initial_folder, desktop + "/");
+    EXPECT_EQ(first.initial_folder, desktop + platform::kNativeSeparator);
     EXPECT_EQ(first.initial_name, "");
     EXPECT_TRUE(first.overwrite_prompt);
     EXPECT_TRUE(first.path_must_exist);
@@ -348,7 +354,7 @@ TEST_F(OptionsFixture, LifecycleCreatedHiddenClosedAndCreatedAgainUnticked) {
     EXPECT_FALSE(options().shown());
     EXPECT_FALSE(options().save_to_chosen_place());
     EXPECT_TRUE(options().browse_enabled());  // the load reaction saw use_save_path
-    EXPECT_EQ(options().path_text(), desktop + "/Favorites.m3u");
+    EXPECT_EQ(options().path_text(), favorites());
     EXPECT_EQ(created, 1);
 
     options().set_save_to_chosen_place(true);
@@ -377,9 +383,9 @@ TEST_F(OptionsFixture, TheLoadReactionLooksUpTheDesktopAgain) {
 
     // A desktop lookup that holds a NUL is cut there.
     options().close();
-    desktop = std::string("/home/u/Desk\0top", 16);
+    desktop = testing::native(std::string("/home/u/Desk\0top", 16));
     options().set_path_text("");
-    EXPECT_EQ(state().desktop_path, "/home/u/Desk");
+    EXPECT_EQ(state().desktop_path, testing::native("/home/u/Desk"));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "HeldFile.h"
+#else
 #include "ChildLock.h"
+#endif
 #include "FileBytes.h"
 #include "TempTree.h"
 #include "core/output/OutputPath.h"
@@ -61,26 +66,34 @@ TEST(FileExists, NamesOnlyTheOneOrdinaryFileTakenLiterally) {
     TempTree tree;
     const auto file = tree.file("list.m3u");
     tree.folder("folder.m3u");
-    tree.link(file, "link.m3u");
-    tree.link(tree.path("nowhere.m3u"), "broken.m3u");
-    const std::pair<std::string, bool> cases[] = {
+    std::vector<std::pair<std::string, bool>> cases = {
         {file, true},
-        {tree.path("link.m3u"), true},  // links are followed
         {tree.path("list?.m3u"), false}, {tree.path("*"), false},  // wildcards are ordinary characters
         {tree.path("folder.m3u"), false}, {tree.path("missing.m3u"), false},
-        {tree.path("broken.m3u"), false}, {"", false},
+        {"", false},
     };
+    if (TempTree::can_link()) {
+        tree.link(file, "link.m3u");
+        tree.link(tree.path("nowhere.m3u"), "broken.m3u");
+        cases.push_back({tree.path("link.m3u"), true});  // links are followed
+        cases.push_back({tree.path("broken.m3u"), false});
+    }
     for (const auto& [path, exists] : cases) EXPECT_EQ(file_exists(path), exists) << path;
     EXPECT_TRUE(std::filesystem::is_directory(tree.path("folder.m3u")));
 }
 
+// On POSIX a lock that another process holds; on Windows a handle opened without sharing.
 TEST(IsInUse, OnlyWhileAnotherProcessHoldsALockOnAnExistingFile) {
     TempTree tree;
     const auto path = tree.file("list.m3u");
     EXPECT_FALSE(is_in_use(path));
     EXPECT_FALSE(is_in_use(tree.path("missing.m3u")));
     EXPECT_FALSE(is_in_use(tree.folder("folder.m3u")));
+#ifdef _WIN32
+    testing::HeldFile lock(path);
+#else
     testing::ChildLock lock(path, testing::ChildLock::Kind::FcntlRead);
+#endif
     EXPECT_TRUE(is_in_use(path));
     lock.release();
     EXPECT_FALSE(is_in_use(path));

@@ -1,16 +1,25 @@
 // The session's output step (write_output), on candidates handed over by drops.
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "HeldFile.h"
+#else
 #include "ChildLock.h"
-#include "SessionFixture.h"
 #include "Unprivileged.h"
+#endif
+#include "SessionFixture.h"
 #include "core/output/HtmlPage.h"
 #include "core/output/OutputPath.h"
 #include "core/session/UserTexts.h"
@@ -18,12 +27,27 @@
 namespace korimba {
 namespace {
 
+#ifndef _WIN32
 using testing::ChildLock;
+#endif
 using testing::line_diff;
 using testing::read_bytes;
 using testing::TempTree;
 using testing::write_bytes;
 using Calls = std::vector<std::string>;
+
+constexpr char kSeparator = platform::kNativeSeparator;
+/// `name` in `folder`, joined as the system joins paths.
+std::string in(const std::string& folder, const std::string& name) { return folder + kSeparator + name; }
+
+/// A write(2) or the C run-time's _write on Windows.
+long write_to(int fd, const char* data, std::size_t size) {
+#ifdef _WIN32
+    return ::_write(fd, data, static_cast<unsigned>(size));
+#else
+    return ::write(fd, data, size);
+#endif
+}
 
 // The calls of an output step that wrote its file and told the user.
 const Calls kWrittenCalls = {"status Writing", "events", "caption m3u 作るぞ", "status Written",
@@ -35,7 +59,7 @@ struct OutputFixture : testing::SessionFixture {
     OutputFixture() { start(); }
     TempTree files;  // where the dropped files live
     /// The full path of `entry` among the dropped files.
-    std::string at(const std::string& entry) const { return files.root() + entry; }
+    std::string at(const std::string& entry) const { return files.path(entry.substr(1)); }
     /// The lists as a drop of the files `entries` (made first) leaves them, the question still open.
     void add(const std::vector<std::string>& entries) {
         std::vector<std::string> paths;
@@ -90,10 +114,14 @@ TEST_F(OutputFixture, AnEmptyListWritesCrLfAlone) {
 }
 
 TEST_F(OutputFixture, TheHtmlListGoesBesideThePlaylistAndTheClipboardKeepsTheText) {
+#ifdef _WIN32
+    static const platform::Encoding utf8("UTF-8");
+    session.set_encoding(utf8);  // the ANSI code page follows the machine's locale
+#endif
     const std::string folder = tree.folder("lists");
-    designate(folder + "/list.M3U");
-    write_bytes(folder + "/list.M3U", "playlist\r\n");
-    write_bytes(folder + "/list.htm", "old page");
+    designate(in(folder, "list.M3U"));
+    write_bytes(in(folder, "list.M3U"), "playlist\r\n");
+    write_bytes(in(folder, "list.htm"), "old page");
     state().format = OutputFormat::HtmlList;
     add({"/music/Pop/a.mp3", "/music/b.mp3"});
     session.write_output();
@@ -104,17 +132,19 @@ TEST_F(OutputFixture, TheHtmlListGoesBesideThePlaylistAndTheClipboardKeepsTheTex
     page.entries = {at("/music/b.mp3"), at("/music/Pop/a.mp3")};
     page.footer = built_footer();
     const std::string expected = html_page(page);
-    const std::string written = read_bytes(folder + "/list.htm");
+    const std::string written = read_bytes(in(folder, "list.htm"));
     EXPECT_EQ(written, expected) << line_diff(expected, written);
-    EXPECT_EQ(read_bytes(folder + "/list.M3U"), "playlist\r\n");
+    EXPECT_EQ(read_bytes(in(folder, "list.M3U")), "playlist\r\n");
     EXPECT_EQ(clipboard.content, at("/music/b.mp3") + "\r\n" + at("/music/Pop/a.mp3") + "\r\n");
     const Notice& done = only_notice();
     EXPECT_EQ(done.format, OutputFormat::HtmlList);
-    EXPECT_EQ(done.path, folder + "/list.htm");
+    EXPECT_EQ(done.path, in(folder, "list.htm"));
     EXPECT_EQ(done.written, 2u);
     EXPECT_TRUE(candidates().empty());
 }
 
+#ifndef _WIN32
+// Locks that another process holds (flock, fcntl) are POSIX's.
 TEST_F(OutputFixture, APlaylistLockedByAnotherProcessIsNotWrittenAndTheCollectionIsDropped) {
     write_bytes(favorites(), "held\r\n");
     clipboard.content = "what the user had";
@@ -141,7 +171,9 @@ TEST_F(OutputFixture, APlaylistLockedByAnotherProcessIsNotWrittenAndTheCollectio
     EXPECT_EQ(view.calls, kWrittenCalls);
     EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(OutputFixture, TheHtmlListIsNeverCheckedForBeingInUse) {
     write_bytes(favorites(), "held\r\n");
     state().format = OutputFormat::HtmlList;
@@ -152,6 +184,41 @@ TEST_F(OutputFixture, TheHtmlListIsNeverCheckedForBeingInUse) {
     EXPECT_EQ(view.calls, kWrittenCalls);
     EXPECT_FALSE(read_bytes(html_path(favorites())).empty());
 }
+#endif
+
+#ifdef _WIN32
+// Another program that holds the playlist open without sharing: it cannot be
+// replaced, so it is in use; the HTML list is never checked.
+TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot) {
+    write_bytes(favorites(), "held\r\n");
+    clipboard.content = "what the user had";
+    auto held = std::make_unique<testing::HeldFile>(favorites());
+    add({"/music/a.mp3"});
+    session.write_output();
+    held.reset();
+    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(only_notice().kind, Notice::Kind::InUse);
+    EXPECT_EQ(only_notice().path, favorites());
+    EXPECT_EQ(read_bytes(favorites()), "held\r\n");
+    EXPECT_TRUE(candidates().empty());
+    EXPECT_EQ(clipboard.content, "what the user had");
+
+    // Once let go, the next output writes normally.
+    add({"/music/b.mp3"});
+    session.write_output();
+    EXPECT_EQ(view.calls, kWrittenCalls);
+    EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
+
+    state().format = OutputFormat::HtmlList;
+    held = std::make_unique<testing::HeldFile>(favorites());
+    add({"/music/a.mp3"});
+    session.write_output();
+    held.reset();
+    EXPECT_TRUE(view.told(Notice::Kind::InUse).empty());
+    EXPECT_EQ(view.calls, kWrittenCalls);
+    EXPECT_FALSE(read_bytes(html_path(favorites())).empty());
+}
+#endif
 
 TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
     write_bytes(favorites(), "precious\r\n");
@@ -165,7 +232,7 @@ TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
             }
             const std::size_t n = std::min(room, size);
             room -= n;
-            return ::write(fd, data, n);
+            return write_to(fd, data, n);
         });
     });
     add({"/music/a.mp3", "/music/b.mp3"});
@@ -203,23 +270,27 @@ TEST_F(OutputFixture, AMissingFolderIsReportedWithTheFileAndTheReason) {
     EXPECT_EQ(candidates().size(), 1u);
 }
 
+#ifndef _WIN32
+// Permission bits, and a user without root's powers.
 TEST_F(OutputFixture, AnUnwritableFolderKeepsTheOldPlaylist) {
     ::chmod(tree.root().c_str(), 0755);
     const std::string folder = tree.folder("ro");
-    designate(folder + "/list.m3u");
-    write_bytes(folder + "/list.m3u", "old\r\n");
-    ::chmod((folder + "/list.m3u").c_str(), 0644);
+    designate(in(folder, "list.m3u"));
+    write_bytes(in(folder, "list.m3u"), "old\r\n");
+    ::chmod((in(folder, "list.m3u")).c_str(), 0644);
     ::chmod(folder.c_str(), 0555);
     add({"/music/a.mp3"});
     const int code = testing::run_unprivileged([&] {
         session.write_output();
         if (view.notices.size() != 1 || view.notices[0].error != EACCES) return 1;
         if (candidates().size() != 1) return 2;
-        return read_bytes(folder + "/list.m3u") == "old\r\n" ? 0 : 3;
+        return read_bytes(in(folder, "list.m3u")) == "old\r\n" ? 0 : 3;
     });
     EXPECT_EQ(code, 0);
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(OutputFixture, AReadOnlyFileIsKeptByteForByteAndTheUserIsToldItIsReadOnly) {
     const struct {
         const char* name;
@@ -259,6 +330,7 @@ TEST_F(OutputFixture, AReadOnlyFileIsKeptByteForByteAndTheUserIsToldItIsReadOnly
         session.write_output();  // empties the collection for the next case
     }
 }
+#endif
 
 TEST_F(OutputFixture, AnEmptyOutputPathAsksForASaveLocationAndKeepsEverything) {
     state().use_save_path = true;
@@ -273,6 +345,8 @@ TEST_F(OutputFixture, AnEmptyOutputPathAsksForASaveLocationAndKeepsEverything) {
     EXPECT_EQ(clipboard.content, "what the user had");
 }
 
+#ifndef _WIN32
+// Names that hold a line break exist only where the system allows them.
 TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     add({"/music/a.mp3", "/music/evil\n/etc/passwd.mp3", "/music/c\r.mp3"});
     session.write_output();
@@ -290,7 +364,9 @@ TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     EXPECT_EQ(only_notice().written, 1u);
     EXPECT_EQ(only_notice().left_out, 1u);
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(OutputFixture, TheAutomaticQuitTellsNothingUnlessEntriesWereLeftOut) {
     state().quit_after_output = true;
     add({"/music/a.mp3"});
@@ -304,6 +380,7 @@ TEST_F(OutputFixture, TheAutomaticQuitTellsNothingUnlessEntriesWereLeftOut) {
     EXPECT_EQ(view.calls.back(), "quit");
     EXPECT_EQ(only_notice().left_out, 1u);
 }
+#endif
 
 TEST_F(OutputFixture, AClipboardThatCannotBeUsedChangesNothingAboutTheFile) {
     clipboard.usable = false;
@@ -313,6 +390,7 @@ TEST_F(OutputFixture, AClipboardThatCannotBeUsedChangesNothingAboutTheFile) {
     EXPECT_EQ(view.calls, kWrittenCalls);
 }
 
+#ifndef _WIN32
 TEST_F(OutputFixture, ALongListIsWrittenWholeAndTheClipboardGetsTheListText) {
     std::vector<std::string> entries;
     for (int i = 0; i < 3000; ++i) {
@@ -343,13 +421,14 @@ TEST_F(OutputFixture, ALongListIsWrittenWholeAndTheClipboardGetsTheListText) {
     EXPECT_EQ(clipboard.content, list);
     EXPECT_EQ(written.size(), 2u);
 }
+#endif
 
 TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8) {
     const platform::Encoding sjis("SHIFT_JIS");
     session.set_encoding(sjis);
     add({"/音楽/a.mp3"});
     session.write_output();
-    EXPECT_EQ(read_bytes(favorites()), files.root() + "/\x89\xB9\x8A\x79/a.mp3\r\n\r\n");
+    EXPECT_EQ(read_bytes(favorites()), in(in(files.root(), "\x89\xB9\x8A\x79"), "a.mp3\r\n\r\n"));
 
     state().format = OutputFormat::HtmlList;
     add({"/音楽/a.mp3"});
@@ -357,19 +436,28 @@ TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8
     EXPECT_EQ(clipboard.content, at("/音楽/a.mp3") + "\r\n");
     const std::string page = read_bytes(html_path(favorites()));
     EXPECT_NE(page.find("charset=x-sjis"), std::string::npos);
-    EXPECT_NE(page.find("/\x89\xB9\x8A\x79/a.mp3"), std::string::npos);
+    EXPECT_NE(page.find(in(kSeparator + std::string("\x89\xB9\x8A\x79"), "a.mp3")), std::string::npos);
 }
 
 TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndTheUserIsTold) {
     // With "?" in place of a character a line would name no file, or another one.
     const platform::Encoding sjis("SHIFT_JIS");
     session.set_encoding(sjis);
+#ifdef _WIN32
+    // "?" and bytes that are not UTF-8 cannot be in a Windows name.
+    add({"/音楽/b.mp3", "/😀.mp3", "/ㇰ.mp3"});
+    session.write_output();
+    EXPECT_EQ(read_bytes(favorites()), in(in(files.root(), "\x89\xB9\x8A\x79"), "b.mp3\r\n\r\n"));
+    const Notice& done = only_notice();
+    EXPECT_EQ(done.written, 1u);
+#else
     add({"/a?.mp3", "/音楽/b.mp3", "/😀.mp3", "/c\xFF.mp3", "/ㇰ.mp3"});
     session.write_output();
     EXPECT_EQ(read_bytes(favorites()), files.root() + "/a?.mp3\r\n" + files.root() + "/c\xFF.mp3\r\n" + files.root() +
                                            "/\x89\xB9\x8A\x79/b.mp3\r\n\r\n");
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 3u);
+#endif
     EXPECT_EQ(done.unheld, 2u);
     EXPECT_EQ(done.left_out, 0u);
     EXPECT_EQ(done.text(),
@@ -391,7 +479,7 @@ TEST_F(OutputFixture, TheHtmlListWritesWhatTheEncodingLacksAsCharacterReferences
     add({"/音楽/😀.mp3"});
     session.write_output();
     const std::string page = read_bytes(html_path(favorites()));
-    EXPECT_NE(page.find("/\x89\xB9\x8A\x79/&#128512;.mp3"), std::string::npos);
+    EXPECT_NE(page.find(in(kSeparator + std::string("\x89\xB9\x8A\x79"), "&#128512;.mp3")), std::string::npos);
     EXPECT_EQ(page.find('?'), std::string::npos);
     EXPECT_EQ(only_notice().written, 1u);
     EXPECT_EQ(only_notice().unheld, 0u);
@@ -458,12 +546,12 @@ TEST_F(OutputFixture, TheOutputStepSettlesThePathFieldFromTheSavePlaceTick) {
     EXPECT_TRUE(state().use_save_path);
     EXPECT_EQ(created, 1);
 
-    // A desktop path that ends in "/" gives one "/" before the name.
+    // A desktop path that ends in a separator gives one separator before the name.
     options().close();
     const std::string plain = desktop;
-    desktop += "/";
+    desktop += kSeparator;
     session.write_output();
-    EXPECT_EQ(options().path_text(), plain + "/Favorites.m3u");
+    EXPECT_EQ(options().path_text(), in(plain, "Favorites.m3u"));
     EXPECT_EQ(created, 2);
 }
 

@@ -12,6 +12,7 @@
 #include "RecordingView.h"
 #include "TempTree.h"
 #include "core/session/Session.h"
+#include "platform/NativePath.h"
 
 namespace korimba::testing {
 
@@ -47,7 +48,7 @@ struct SessionFixture : ::testing::Test {
 
     std::string settings_path() const { return home.path("TOVEN.ini"); }
     /// The desktop's playlist, where the output goes by default.
-    std::string favorites() const { return desktop + "/Favorites.m3u"; }
+    std::string favorites() const { return desktop + platform::kNativeSeparator + "Favorites.m3u"; }
     ProgramState& state() { return session.state(); }
     OptionsModel& options() { return session.options(); }
     std::vector<std::string> candidates() const { return session.candidates().entries(); }

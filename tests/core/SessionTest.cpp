@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <tuple>
 
+#include "NativePaths.h"
 #include "SessionFixture.h"
+#ifndef _WIN32
 #include "Unprivileged.h"
 #include "tests/support/GivenPathCases.h"
+#endif
 #include "core/collection/DateTime.h"
 #include "core/collection/GivenPath.h"
 #include "core/session/UserTexts.h"
@@ -25,6 +30,13 @@ using testing::TempTree;
 using testing::write_bytes;
 using Steps = std::vector<std::string>;
 using Paths = std::vector<std::string>;
+
+// A working folder that the tests' absolute paths never depend on.
+#ifdef _WIN32
+const std::string kSystemRoot = "C:\\";
+#else
+const std::string kSystemRoot = "/";
+#endif
 
 // A batch that ends with the question.
 const Steps kAskedSteps = {"caption 検索中", "status Searching", "status Resting", "ask", "caption m3u 作るぞ"};
@@ -284,7 +296,7 @@ TEST_F(BatchFixture, EndStopsTheSearchAndEverythingAfterIt) {
     // Nothing runs any more.
     view.clear();
     session.take_drop(Paths{tree.root()});
-    session.take_command_line({tree.root()}, "/");
+    session.take_command_line({tree.root()}, kSystemRoot);
     session.answer(AddFilesAnswer::No);
     session.write_output();
     EXPECT_TRUE(view.calls.empty());
@@ -294,8 +306,8 @@ TEST_F(BatchFixture, EndStopsTheSearchAndEverythingAfterIt) {
 TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     const auto a = tree.file("Music/Album/Song.mp3");
     const auto v = tree.file("Video/Clip.AVI");
-    const std::string nowhere = tree.root() + "/nowhere";
-    session.take_command_line({tree.root() + "/music", nowhere, "", tree.root() + "/VIDEO/clip.avi"}, "/");
+    const std::string nowhere = tree.path("nowhere");
+    session.take_command_line({tree.path("music"), nowhere, "", tree.path("VIDEO/clip.avi")}, kSystemRoot);
 
     EXPECT_EQ(candidates(), (Paths{a, v}));
     // The pieces as the lookup gave them, in their on-disk case.
@@ -322,6 +334,8 @@ TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     EXPECT_EQ(written[0].text(), "作ってやったぞ\n検索できなかった 2 件のパスは飛ばしました。");
 }
 
+#ifndef _WIN32
+// Permission bits and a user without root's powers are POSIX's.
 // Folders the user may not read: the walk goes on, each is told, the completion
 // message counts them, and a batch of which nothing could be searched writes nothing.
 TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
@@ -368,13 +382,16 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
     });
     EXPECT_EQ(code, 0);
 }
+#endif
 
 // A path too long to open is no empty folder either: told with the system's reason.
 TEST_F(BatchFixture, APathTooLongToOpenIsToldAndNothingWritten) {
     state().skip_add_question = true;
     write_bytes(favorites(), "the user's list\r\n");
+    // Past PATH_MAX on POSIX; past the 32767 characters of a Windows path.
+    const int levels = platform::kWindowsPaths ? 16400 : 2100;
     std::string deep;
-    for (int i = 0; i < 2100; ++i) deep += "x/";
+    for (int i = 0; i < levels; ++i) deep += "x/";
     session.take_command_line({deep}, tree.root());
     const auto nothing = view.told(Notice::Kind::NothingToSearch);
     ASSERT_EQ(nothing.size(), 1u);
@@ -384,6 +401,8 @@ TEST_F(BatchFixture, APathTooLongToOpenIsToldAndNothingWritten) {
     EXPECT_EQ(read_bytes(favorites()), "the user's list\r\n");
 }
 
+#ifndef _WIN32
+// A FIFO stands for what is neither a file nor a folder.
 TEST_F(BatchFixture, GivenPathsThatAreNoFileOrFolderAreSkipped) {
     const std::string fifo = tree.path("pipe.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -395,6 +414,7 @@ TEST_F(BatchFixture, GivenPathsThatAreNoFileOrFolderAreSkipped) {
     EXPECT_EQ(some[0].unsearched[0].why, Unsearched::Why::NoFolder);
     EXPECT_EQ(some[0].text(), "検索できないパスを飛ばしました。\n" + fifo + "（ファイルでもフォルダでもありません）");
 }
+#endif
 
 TEST_F(BatchFixture, CommandLineResolvesRelativePiecesAgainstTheWorkingFolder) {
     const auto a = tree.file("Lib/a.mp3");
@@ -410,8 +430,8 @@ TEST_F(BatchFixture, ACommandLineOfMissingPathsSearchesAndWritesNothing) {
     state().skip_add_question = true;
     write_bytes(favorites(), "the user's list\r\n");
     view.clear();
-    const std::string nowhere = tree.root() + "/nowhere";
-    session.take_command_line({nowhere, ""}, "/");
+    const std::string nowhere = tree.path("nowhere");
+    session.take_command_line({nowhere, ""}, kSystemRoot);
 
     EXPECT_EQ(view.calls, Steps{"tell NothingToSearch"});
     ASSERT_EQ(view.notices.size(), 1u);
@@ -425,7 +445,7 @@ TEST_F(BatchFixture, ACommandLineOfMissingPathsSearchesAndWritesNothing) {
 }
 
 TEST_F(BatchFixture, AnEmptyCommandLineDoesNothing) {
-    session.take_command_line({}, "/");
+    session.take_command_line({}, kSystemRoot);
     EXPECT_TRUE(view.calls.empty());
 }
 
@@ -447,8 +467,11 @@ TEST(NormalisedPath, ResolvesTheSpellingInTheText) {
 TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
     TempTree tree;
     tree.file("Mixed/Case/File.mp3");
+#ifndef _WIN32
+    // Names that differ only in case, side by side, need a case-sensitive system.
     tree.folder("twins/Ab");
     tree.folder("twins/aB");
+#endif
     struct Case {
         std::string in, out;
     };
@@ -457,16 +480,23 @@ TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
         {"Mixed/Case/", tree.path("Mixed/Case")},
         {"mixed//case", tree.path("Mixed/Case")},
         {"./Mixed/x/../Case", tree.path("Mixed/Case")},
+#ifndef _WIN32
         {"twins/aB", tree.path("twins/aB")},  // exact, though "Ab" sorts first
         {"twins/ab", tree.path("twins/Ab")},  // several matches: the smallest by bytes
+#endif
         {"mixed/none", ""},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(resolve_given_path(c.in, tree.root()).path, c.out) << c.in;
     EXPECT_EQ(resolve_given_path("mixed/none", tree.root()).error, ENOENT);
-    EXPECT_EQ(resolve_given_path("Mixed/Case/File.mp3/x", tree.root()).error, ENOTDIR);
+    // Windows says a file used as a folder is a path not found.
+    EXPECT_EQ(resolve_given_path("Mixed/Case/File.mp3/x", tree.root()).error,
+              platform::kWindowsPaths ? ENOENT : ENOTDIR);
 }
 
+#ifndef _WIN32
+// The tree holds names that differ only in case and a name that is not
+// UTF-8, which only a case-sensitive system of bytes can hold.
 TEST_F(BatchFixture, EachGivenPathGivesItsEntries) {
     testing::make_given_path_tree(tree.root());
     state().skip_add_question = true;
@@ -476,6 +506,7 @@ TEST_F(BatchFixture, EachGivenPathGivesItsEntries) {
         EXPECT_EQ(testing::playlist_entries(read_bytes(favorites()), tree.root()), testing::sorted_entries(c));
     }
 }
+#endif
 
 // How the startup treats the settings file: the window creates a missing one,
 // korimba-cli never writes it and, given one with --settings, needs it.
@@ -525,18 +556,19 @@ TEST_F(StartupFixture, EachSettingsUse) {
 }
 
 TEST_F(StartupFixture, TheDesktopAndItsPlaylistComeFromTheLookup) {
-    desktop = std::string("/home/u/Desk\0top", 16);  // a NUL ends the lookup's answer
+    using testing::native;
+    desktop = native(std::string("/home/u/Desk\0top", 16));  // a NUL ends the lookup's answer
     start(SettingsUse::ReadIfPresent);
-    EXPECT_EQ(state().desktop_path, "/home/u/Desk");
-    EXPECT_EQ(state().default_file, "/home/u/Desk/Favorites.m3u");
-    EXPECT_EQ(options().path_text(), "/home/u/Desk/Favorites.m3u");
+    EXPECT_EQ(state().desktop_path, native("/home/u/Desk"));
+    EXPECT_EQ(state().default_file, native("/home/u/Desk/Favorites.m3u"));
+    EXPECT_EQ(options().path_text(), native("/home/u/Desk/Favorites.m3u"));
     EXPECT_FALSE(file_exists(settings_path()));  // read only if present: never written
 
     testing::RecordingView v;
-    desktop = "/home/u/Desktop/";
+    desktop = native("/home/u/Desktop/");
     Session s(v, environment());
     s.start(SettingsUse::ReadIfPresent);
-    EXPECT_EQ(s.state().default_file, "/home/u/Desktop/Favorites.m3u");
+    EXPECT_EQ(s.state().default_file, native("/home/u/Desktop/Favorites.m3u"));
 }
 
 TEST(NoticeTexts, EachKindHasItsMessageBox) {

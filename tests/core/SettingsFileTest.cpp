@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "ChildWithin.h"
+#endif
 #include "FileBytes.h"
 #include "MemoryClipboard.h"
+#include "NativePaths.h"
 #include "RecordingView.h"
 #include "TempTree.h"
 #include "core/session/Session.h"
@@ -113,9 +118,16 @@ TEST(SettingsPlace, TheProgramFolderOnlyWhenTheFileIsAlreadyThere) {
         {{"/", false, "/home/u/.config"}, "/home/u/.config/korimba/TOVEN.ini"},
         {{"", true, "/xdg"}, "/xdg/korimba/TOVEN.ini"},
     };
-    for (const auto& c : cases) EXPECT_EQ(choose_settings_path(c.input), c.expected) << c.input.program_folder;
+    for (auto c : cases) {
+        // Joined with the system's separator.
+        c.input.program_folder = testing::native(c.input.program_folder);
+        c.input.config_home = testing::native(c.input.config_home);
+        EXPECT_EQ(choose_settings_path(c.input), testing::native(c.expected)) << c.input.program_folder;
+    }
 }
 
+#ifndef _WIN32
+// The environment of a child process names the configuration folder here.
 // The tests' own folder is writable, as an installed program's is to root or
 // under ~/.local/bin: the window's startup must still create its settings in
 // the configuration folder, not beside the program.
@@ -144,6 +156,7 @@ TEST(SettingsPlace, TheWindowsStartupCreatesTheFileInTheConfigurationFolder) {
     ASSERT_TRUE(said.has_value()) << "the startup did not return";
     EXPECT_EQ(*said, "");
 }
+#endif
 
 struct SettingsFileFixture : ::testing::Test {
     TempTree tree;
@@ -159,7 +172,9 @@ TEST_F(SettingsFileFixture, CreateWritesTheDefaultRecordInMissingFolders) {
     EXPECT_EQ(read_bytes(settings.path()), "0,\"" + state.default_file + "\",0,0,1\r\n");
     EXPECT_EQ(state.save_path, state.default_file);
     EXPECT_EQ(state.format, OutputFormat::Playlist);
+#ifndef _WIN32
     EXPECT_EQ(testing::mode_of(tree.path("config/korimba")), 0700u);
+#endif
 }
 
 TEST_F(SettingsFileFixture, ReadSetsThePathAndFormatAtOnce) {
@@ -188,27 +203,32 @@ TEST_F(SettingsFileFixture, AFileThatCannotBeReadGivesTheDefaults) {
 // A FIFO without a writer would block a plain open for good, a device could
 // feed bytes without end: whatever is no regular file is never read.
 TEST_F(SettingsFileFixture, WhatIsNoRegularFileGivesTheDefaultsWithoutWaiting) {
+    const std::string folder = tree.folder("folder/TOVEN.ini");
+    const auto check = [&](const std::string& path) -> std::string {
+        state.save_path = "/stale.m3u";
+        const SettingsRead read = SettingsFile(path).read_settings(state);
+        std::string wrong;
+        if (!(read.record == default_settings(state.default_file))) wrong += "not the defaults; ";
+        if (state.save_path != state.default_file) wrong += "save_path not the default; ";
+        if (read.problems.size() != 1 || read.problems[0].kind != Kind::NotAFile || read.problems[0].path != path)
+            return wrong + "not one NotAFile problem: " + settings_problems_message(read.problems);
+        if (read.problems[0].message() != "設定ファイルを読み込めませんでした。\n" + path +
+                                              "\n理由: 通常のファイルではありません\n既定の設定で続けます。")
+            wrong += "told as " + read.problems[0].message();
+        return wrong;
+    };
+#ifdef _WIN32
+    EXPECT_EQ(check(folder), "") << folder;
+#else
     const std::string fifo = tree.path("fifo/TOVEN.ini");
     tree.folder("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string folder = tree.folder("folder/TOVEN.ini");
     for (const std::string& path : {fifo, folder}) {
-        const auto said = testing::run_in_child_within(std::chrono::seconds(10), [&]() -> std::string {
-            state.save_path = "/stale.m3u";
-            const SettingsRead read = SettingsFile(path).read_settings(state);
-            std::string wrong;
-            if (!(read.record == default_settings(state.default_file))) wrong += "not the defaults; ";
-            if (state.save_path != state.default_file) wrong += "save_path not the default; ";
-            if (read.problems.size() != 1 || read.problems[0].kind != Kind::NotAFile || read.problems[0].path != path)
-                return wrong + "not one NotAFile problem: " + settings_problems_message(read.problems);
-            if (read.problems[0].message() != "設定ファイルを読み込めませんでした。\n" + path +
-                                                  "\n理由: 通常のファイルではありません\n既定の設定で続けます。")
-                wrong += "told as " + read.problems[0].message();
-            return wrong;
-        });
+        const auto said = testing::run_in_child_within(std::chrono::seconds(10), [&] { return check(path); });
         ASSERT_TRUE(said.has_value()) << path << ": the read blocked";
         EXPECT_EQ(*said, "") << path;
     }
+#endif
 }
 
 TEST_F(SettingsFileFixture, WriteRefusesWhatCannotBeReadBackAndReportsFailures) {
