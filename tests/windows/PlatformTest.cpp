@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -315,6 +316,23 @@ TEST(WindowsPathKind, WhatAPathNames) {
     HeldFile held(held_path, 0);
     ASSERT_TRUE(held.open());
     EXPECT_EQ(path_status(held_path).kind, PathKind::File);
+}
+
+// Past MAX_PATH a path reaches the system in its "\\?\" form; "/" in it must
+// still separate.
+TEST(WindowsPathKind, PathsPastTheOldLimit) {
+    TempFolder temp;
+    std::string deep = temp.root();
+    for (int level = 0; level < 4; ++level) {
+        deep += "\\" + std::string(90, static_cast<char>('a' + level));
+        ASSERT_TRUE(::CreateDirectoryW(widen("\\\\?\\" + deep).c_str(), nullptr)) << deep;
+    }
+    ASSERT_GT(deep.size(), static_cast<std::size_t>(MAX_PATH));
+    std::string slashed = deep;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    EXPECT_EQ(path_status(deep).kind, PathKind::Folder);
+    EXPECT_EQ(path_status(slashed).kind, PathKind::Folder);
+    EXPECT_EQ(path_status(deep + "\\missing.mp3").error, ENOENT);
 }
 
 TEST(WindowsLongPath, ShortNamesComeBackLong) {
