@@ -17,7 +17,7 @@ inline constexpr const char* kSettingsProblemTitle = "Korimba - 設定ファイ�
 inline constexpr const char* kNothingToSearchTitle = "Korimba";              ///< no given path exists
 inline constexpr const char* kNotAnsweringText = "起動中の Korimba が応答しませんでした。";  ///< a second start not handed over
 inline constexpr const char* kNotAnsweringAdvice =
-    "しばらく待ってからもう一度試すか、起動中の Korimba を終了してから起動し直してください。";  ///< what to do then
+    "しばらく待ってからもう一度試すか、\n起動中の Korimba を終了してから起動し直してください。";  ///< what to do then
 inline constexpr const char* kNotAnsweringTitle = "Korimba";                 ///< its title
 
 }  // namespace korimba

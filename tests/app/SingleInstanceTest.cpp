@@ -281,12 +281,12 @@ void SingleInstanceTest::outcome_of_each_role_data() {
         << Role::Unreachable << 3 << false << 1
         << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")
         << QStringLiteral("起動中の Korimba が応答しませんでした。\n指定された 3 件のパスは追加していません。\n"
-                          "しばらく待ってからもう一度試すか、起動中の Korimba を終了してから起動し直してください。");
+                          "しばらく待ってからもう一度試すか、\n起動中の Korimba を終了してから起動し直してください。");
     QTest::newRow("not answered, without paths")
         << Role::Unreachable << 0 << false << 1
         << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")
         << QStringLiteral("起動中の Korimba が応答しませんでした。\n"
-                          "しばらく待ってからもう一度試すか、起動中の Korimba を終了してから起動し直してください。");
+                          "しばらく待ってからもう一度試すか、\n起動中の Korimba を終了してから起動し直してください。");
 }
 
 void SingleInstanceTest::outcome_of_each_role() {

@@ -17,6 +17,8 @@
 
 #include "app/MainWindow.h"
 #include "app/Placement.h"
+#include "app/QtModals.h"
+#include "app/SingleInstance.h"
 #include "core/session/UserTexts.h"
 
 namespace korimba {
@@ -96,6 +98,18 @@ void ScreenshotTour::message(const QString& name, const Notice& notice) {
         if (auto* message_box = qobject_cast<QMessageBox*>(box)) message_box->accept();
     });
     window_.tell(notice);  // returns once the box is closed
+}
+
+void ScreenshotTour::unanswered_start_message(const QString& name) {
+    when_modal([this, name](QWidget* box) {
+        save(box, name);
+        save_framed(box, name);
+        if (auto* message_box = qobject_cast<QMessageBox*>(box)) message_box->accept();
+    });
+    const StartOutcome outcome =
+        start_outcome(SingleInstance::Role::Unreachable, QStringLiteral("the running Korimba did not answer"), 2);
+    QtModals modals;
+    if (outcome.message) modals.message(nullptr, *outcome.message);  // returns once the box is closed
 }
 
 void ScreenshotTour::start() {
@@ -188,6 +202,8 @@ void ScreenshotTour::start() {
             failed.path = QDir::homePath().toStdString() + "/Desktop/Favorites.m3u";
             failed.reason = "No space left on device";
             message(QStringLiteral("message-write-failed"), failed);
+            failed.read_only = true;
+            message(QStringLiteral("message-write-failed-read-only"), failed);
             Notice nothing(Notice::Kind::NothingToSearch);
             nothing.unsearched.push_back({QDir::homePath().toStdString() + "/no such folder", Unsearched::Why::Missing,
                                           0, {}, true});
@@ -200,6 +216,7 @@ void ScreenshotTour::start() {
             problem.text = "x";
             settings.problems.push_back(problem);
             message(QStringLiteral("message-settings-problems"), settings);
+            unanswered_start_message(QStringLiteral("message-unanswered-start"));
         },
         [&w] { w.exit_sequence(); },
     };

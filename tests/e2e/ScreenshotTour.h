@@ -44,6 +44,8 @@ private:
     void save_screen(const QString& name);
     /// Has the main window tell `notice` and photographs the message box.
     void message(const QString& name, const Notice& notice);
+    // The box a later start shows when the running instance does not answer.
+    void unanswered_start_message(const QString& name);
 
     MainWindow& window_;
     QDir folder_;
