@@ -13,6 +13,13 @@ file(WRITE ${korimba_wine_run}
 WINEPREFIX='${KORIMBA_WINEPREFIX}'
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
+# Wine names the files of Windows programs in the locale's character set: in
+# a plain C locale a Japanese name would not survive, so UTF-8 is asked for
+# unless the caller chose a UTF-8 locale (ja_JP.UTF-8 for code page 932).
+case \"\${LC_ALL:-\${LC_CTYPE:-\${LANG:-}}}\" in
+  *.UTF-8 | *.utf8 | *.UTF8 | *.utf-8) ;;
+  *) LC_ALL=C.UTF-8; export LC_ALL ;;
+esac
 exec '${KORIMBA_WINE}' \"$@\"
 ")
 file(CHMOD ${korimba_wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
