@@ -205,10 +205,6 @@ private:
 
 }  // namespace
 
-WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error), false}; }
-
-WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::strerror(EACCES), true}; }
-
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
     // The system would stop at the NUL and write to a shorter name than the one reported.

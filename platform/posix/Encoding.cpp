@@ -1,6 +1,6 @@
 #include "platform/Encoding.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/CodesetNames.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -14,28 +14,6 @@
 
 namespace korimba::platform {
 namespace {
-
-// Upper case without "-" and "_": "Shift_JIS" and "SHIFT-JIS" compare equal.
-std::string normalized(std::string_view name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '-' || c == '_') continue;
-        out += raise_ascii(c);
-    }
-    return out;
-}
-
-bool names_utf8(std::string_view codeset) {
-    const std::string n = normalized(codeset);
-    // ASCII is what the plain C locale reports; its texts are UTF-8 already.
-    return n == "UTF8" || n == "ANSIX3.41968" || n == "ASCII" || n == "USASCII" || n == "646";
-}
-
-bool names_shift_jis(std::string_view codeset) {
-    const std::string n = normalized(codeset);
-    return n == "SHIFTJIS" || n == "SJIS" || n == "CP932" || n == "WINDOWS31J" || n == "MSKANJI" ||
-           n == "SHIFTJISX0213";
-}
 
 // The length of the valid UTF-8 sequence at the start of `s`; 0 when there is none.
 std::size_t utf8_sequence_length(std::string_view s) {

@@ -123,10 +123,6 @@ long default_write(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error), false}; }
-
-WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::strerror(EACCES), true}; }
-
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
     // The system would take the name only up to a NUL: another file.

@@ -6,37 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AsciiCase.h"
+#include "platform/CodesetNames.h"
 
 namespace korimba::platform {
 namespace {
-
-// Upper case without "-" and "_": "Shift_JIS" and "SHIFT-JIS" compare equal.
-std::string normalized(std::string_view name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '-' || c == '_') continue;
-        out += raise_ascii(c);
-    }
-    return out;
-}
-
-bool names_utf8(std::string_view codeset) {
-    const std::string n = normalized(codeset);
-    return n == "UTF8" || n == "CP65001" || n == "ANSIX3.41968" || n == "ASCII" || n == "USASCII" || n == "646";
-}
-
-bool names_shift_jis(std::string_view codeset) {
-    const std::string n = normalized(codeset);
-    return n == "SHIFTJIS" || n == "SJIS" || n == "CP932" || n == "WINDOWS31J" || n == "MSKANJI";
-}
 
 // The code page a codeset name stands for: "CPnnn" and "WINDOWS-nnn" by their
 // number, the Japanese names as 932; 0 (the ANSI code page) for any other.
 UINT code_page_of(std::string_view codeset) {
     if (names_utf8(codeset)) return CP_UTF8;
     if (names_shift_jis(codeset)) return 932;
-    const std::string n = normalized(codeset);
+    const std::string n = normalized_codeset(codeset);
     if (n == "EUCJP") return 20932;
     for (std::string_view prefix : {"CP", "WINDOWS"}) {
         if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;

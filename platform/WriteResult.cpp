@@ -1,0 +1,12 @@
+#include <cerrno>
+#include <cstring>
+
+#include "platform/AtomicFile.h"
+
+namespace korimba::platform {
+
+WriteResult WriteResult::failure(int error) { return WriteResult{error, std::strerror(error), false}; }
+
+WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::strerror(EACCES), true}; }
+
+}  // namespace korimba::platform
