@@ -10,7 +10,4 @@ namespace korimba::platform {
 /// the root ("/", "C:\"); empty when it cannot be found.
 std::string program_folder();
 
-/// True when `folder` is a folder that this process may create files in.
-bool is_writable_folder(const std::string& folder);
-
 }  // namespace korimba::platform

@@ -1,7 +1,5 @@
 #include "platform/ProgramFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -21,12 +19,6 @@ std::string program_folder() {
         }
         buffer.resize(buffer.size() * 2);
     }
-}
-
-bool is_writable_folder(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace korimba::platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/CodesetNames.h"
+#include "platform/windows/WideText.h"
 
 namespace korimba::platform {
 namespace {
@@ -63,15 +64,6 @@ std::size_t valid_run(std::string_view s) {
     return pos;
 }
 
-std::wstring to_utf16(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-    return out;
-}
-
 // One character (one or two UTF-16 units) in `code_page`; false when the
 // code page has no form of its own for it (best-fit look-alikes do not count).
 bool append_in(UINT code_page, const wchar_t* unit, int units, std::string& out) {
@@ -96,7 +88,7 @@ void append_unheld(char32_t c, Unheld unheld, std::string& out) {
 // page does not hold. The whole run goes in one call unless one is unheld.
 template <typename OnUnheld>
 void convert_run(UINT code_page, std::string_view run, std::string& out, OnUnheld on_unheld) {
-    const std::wstring wide = to_utf16(run);
+    const std::wstring wide = windows::widen(run);
     const int size = static_cast<int>(wide.size());
     BOOL used_default = FALSE;
     const bool may_ask = code_page != CP_UTF8 && code_page != 65000;

@@ -27,26 +27,4 @@ std::string program_folder() {
     return windows::narrow(std::wstring_view(buffer).substr(0, drive_root ? separator + 1 : separator));
 }
 
-bool is_writable_folder(const std::string& folder) {
-    const std::wstring wide = windows::widen(folder);
-    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-    // Access rules on Windows (ACLs, a read-only medium, virtualised program
-    // folders) are only known for sure by trying: a file that goes at its close.
-    const bool ends_in_separator = wide.back() == L'\\' || wide.back() == L'/';
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::wstring probe = wide + (ends_in_separator ? L"" : L"\\") + L".korimba-probe-" +
-                                   std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-        const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                                          nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(file);
-            return true;
-        }
-        if (::GetLastError() != ERROR_FILE_EXISTS) return false;
-    }
-    return false;
-}
-
 }  // namespace korimba::platform

@@ -65,8 +65,6 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.front(), '/');
     EXPECT_NE(folder.back(), '/');
-    EXPECT_TRUE(is_writable_folder(folder));  // the build folder
-    EXPECT_FALSE(is_writable_folder(folder + "/does-not-exist"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/collection/UriList.h"
+#include "core/output/HtmlPage.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 using korimba::local_paths_in_uri_list;
@@ -16,26 +17,6 @@ using korimba::fuzz::check;
 namespace {
 
 constexpr std::string_view kHost = "korimba-host";
-
-// "file://" and the path with every byte but a letter, a digit, "-._~" and
-// "/" percent-encoded, as a file manager writes it.
-std::string file_uri(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                           byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-        if (plain) {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 0xf];
-        }
-    }
-    return uri;
-}
 
 }  // namespace
 
@@ -49,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& path : paths) {
         check(!path.empty() && path.front() == '/', "every path is absolute", {{"list", list}, {"path", path}});
         check(path.find('\0') == std::string::npos, "no path holds a NUL byte", {{"list", list}, {"path", path}});
-        // Written back as a file manager would, each path reads back as it was.
-        const std::string uri = file_uri(path);
+        // Written back as a file manager would (every byte but A-Z a-z 0-9 -._~ and "/"
+        // percent-encoded), each path reads back as it was.
+        const std::string uri = korimba::file_url(path, korimba::PathStyle::Posix);
         const std::vector<std::string> again = local_paths_in_uri_list(uri, kHost);
         check(again.size() == 1 && again.front() == path, "a path encoded again decodes to itself",
               {{"list", list}, {"path", path}, {"uri", uri}});

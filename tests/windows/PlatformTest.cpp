@@ -384,14 +384,6 @@ TEST(WindowsFolders, TheUsersFoldersExistAndProgramFolderIsTheExecutables) {
     EXPECT_EQ(desktop_folder_for(temp.root(), ""), temp.at("Desktop"));
 }
 
-TEST(WindowsFolders, WritableFoldersAreFoundByTrying) {
-    TempFolder temp;
-    EXPECT_TRUE(is_writable_folder(temp.folder(kJapaneseName)));
-    EXPECT_FALSE(is_writable_folder(temp.at("missing")));
-    EXPECT_FALSE(is_writable_folder(temp.file("file")));
-    EXPECT_EQ(names_in(temp.at(kJapaneseName)).size(), 0u);  // the probe is gone
-}
-
 TEST(WindowsCommandLine, TheCurrentFolderComesAsUtf8) {
     TempFolder temp;
     const std::string folder = temp.folder(kJapaneseName);
