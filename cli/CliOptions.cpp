@@ -115,8 +115,10 @@ std::string help_text(const std::string& program) {
            "\n"
            "On success the written file's path is printed on stdout (not with -q or -o -).\n"
            "Exit status: 0 written; 1 not written (the reason is on stderr); 2 bad usage;\n"
-           "3 written, but some PATH or folder could not be searched (each is warned about\n"
-           "on stderr and skipped). When no PATH can be searched, nothing is written (1).\n";
+           "3 written, but not everything: some PATH or folder could not be searched (each\n"
+           "is warned about on stderr and skipped), or some entries are only in the UTF-8\n"
+           "NAME.m3u8 written beside the playlist (its path printed on a second line).\n"
+           "When no PATH can be searched, nothing is written (1).\n";
 }
 
 }  // namespace korimba::cli

@@ -104,15 +104,31 @@ public:
         switch (notice.kind) {
             case Kind::Written:
                 written_ = true;
-                if (print_path_) out_ << printable(notice.path) << '\n';
+                if (print_path_) {
+                    out_ << printable(notice.path) << '\n';
+                    if (!notice.beside.empty()) out_ << printable(notice.beside) << '\n';
+                }
                 if (notice.left_out > 0)
                     err_ << "korimba-cli: warning: " << notice.left_out
                          << (notice.left_out == 1 ? " entry was" : " entries were")
                          << " left out: a name with a line break cannot be a playlist line.\n";
-                if (notice.unheld > 0)
-                    err_ << "korimba-cli: warning: " << notice.unheld
-                         << (notice.unheld == 1 ? " entry was" : " entries were")
-                         << " left out: a name with a character that the system's code page cannot write cannot be a playlist line.\n";
+                if (notice.unheld > 0) {
+                    not_everything_ = true;
+                    if (notice.beside.empty()) {
+                        err_ << "korimba-cli: warning: " << notice.unheld
+                             << (notice.unheld == 1 ? " entry was" : " entries were")
+                             << " left out: a name with a character that the system's code page cannot write cannot be a playlist line.\n";
+                    } else {
+                        err_ << "korimba-cli: warning: " << notice.unheld
+                             << (notice.unheld == 1 ? " entry is" : " entries are") << " not in "
+                             << quoted(notice.path)
+                             << ": a name with a character that the system's code page cannot write cannot be a line there; "
+                                "every entry is in " << quoted(notice.beside) << ", written in UTF-8.\n";
+                        for (const auto& entry : notice.first_unheld) err_ << "korimba-cli:   " << quoted(entry) << '\n';
+                        if (notice.unheld > notice.first_unheld.size())
+                            err_ << "korimba-cli:   and " << notice.unheld - notice.first_unheld.size() << " more.\n";
+                    }
+                }
                 break;
             case Kind::InUse:
                 err_ << "korimba-cli: error: " << quoted(notice.path)
@@ -152,6 +168,8 @@ public:
 
     bool written() const { return written_; }
     bool some_unsearched() const { return some_unsearched_; }
+    /// Some entries are missing from the playlist written in the system's code page.
+    bool not_everything() const { return not_everything_; }
 
 private:
     Progress& progress_;
@@ -160,6 +178,7 @@ private:
     bool print_path_;
     bool written_ = false;
     bool some_unsearched_ = false;
+    bool not_everything_ = false;
 };
 
 }  // namespace
@@ -231,7 +250,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         err << "korimba-cli: error: cannot write to standard output.\n";
         return ExitCode::NotWritten;
     }
-    return view.some_unsearched() ? ExitCode::WrittenSomeUnsearched : ExitCode::Written;
+    return view.some_unsearched() || view.not_everything() ? ExitCode::WrittenSomeUnsearched : ExitCode::Written;
 }
 
 }  // namespace korimba::cli

@@ -47,8 +47,10 @@ public:
     /// Text in this encoding as UTF-8. Bytes that cannot be decoded pass unchanged.
     std::string from_system(std::string_view bytes) const;
 
-    /// The name to declare in an HTML page's charset: "UTF-8", "x-sjis" for
-    /// Shift_JIS and its variants, otherwise the codeset name.
+    /// The name to declare in an HTML page's charset (html_charset_label):
+    /// "UTF-8", "x-sjis" for Shift_JIS and its variants, the label browsers
+    /// know for the other code pages ("GBK", "EUC-KR", "Big5", "windows-874",
+    /// "windows-1252"...), else the codeset name.
     std::string html_charset() const;
 
 private:

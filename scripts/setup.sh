@@ -19,7 +19,7 @@ need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont
 packaging=(dpkg-dev file)
 # windows: the MinGW-w64 cross compiler, GoogleTest's sources to build for it,
 # Wine to run the tests, and the Japanese locale, under which Wine's ANSI code
-# page is 932 (Shift_JIS).
+# page is 932 (Shift_JIS), and the US English one, under which it is 1252.
 locales_wanted=()
 for what in "$@"; do
   case "$what" in
@@ -32,7 +32,7 @@ for what in "$@"; do
                  clang libclang-rt-14-dev) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest locales)
-             locales_wanted+=(ja_JP.UTF-8) ;;
+             locales_wanted+=(ja_JP.UTF-8 en_US.UTF-8) ;;
     *) echo "setup: unknown part '$what' (build, package, test, bench or windows)." >&2; exit 2 ;;
   esac
 done

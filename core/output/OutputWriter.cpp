@@ -1,6 +1,7 @@
 #include "core/output/OutputWriter.h"
 
 #include "core/output/HtmlPage.h"
+#include "core/output/OutputPath.h"
 #include "core/text/TextHelpers.h"
 #include "platform/FileLock.h"
 #include "platform/PathKind.h"
@@ -11,18 +12,21 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The playlist text without the lines that `encoding` cannot write; their
-// count goes to `unheld`.
-std::string held_lines(std::string_view text, const platform::Encoding& encoding, std::size_t& unheld) {
+// count goes to `outcome.unheld`, the first of them to `outcome.first_unheld`.
+std::string held_lines(std::string_view text, const platform::Encoding& encoding, WriteOutcome& outcome) {
     std::string kept;
     kept.reserve(text.size());
     while (!text.empty()) {
         const std::size_t end = text.find(kLineEnd);
         const std::size_t length = end == std::string_view::npos ? text.size() : end + kLineEnd.size();
         const std::string_view line = text.substr(0, length);
-        if (encoding.holds(line))
+        if (encoding.holds(line)) {
             kept += line;
-        else
-            ++unheld;
+        } else {
+            ++outcome.unheld;
+            if (outcome.first_unheld.size() < kUnheldShown)
+                outcome.first_unheld.emplace_back(line.substr(0, line.size() - kLineEnd.size()));
+        }
         text.remove_prefix(length);
     }
     return kept;
@@ -46,15 +50,23 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
     outcome.written = list.written;
     outcome.left_out = list.left_out;
     std::string text = playlist_text(std::move(list.text));
-    if (target.encoding.is_utf8()) {
+    if (target.encoding.is_utf8() || has_utf8_playlist_ending(path)) {
         outcome.result = target.writer(path, text);
         return outcome;
     }
     std::string bytes = target.encoding.to_system(text);
     // Each character the encoding lacks adds a "?": as many as before, none was lacking.
     if (question_marks(bytes) != question_marks(text)) {
-        bytes = target.encoding.to_system(held_lines(text, target.encoding, outcome.unheld));
+        bytes = target.encoding.to_system(held_lines(text, target.encoding, outcome));
         outcome.written -= outcome.unheld;
+        if (target.may_write_beside) {
+            outcome.beside = utf8_playlist_path(path);
+            outcome.result = target.writer(outcome.beside, text);
+            if (!outcome.ok()) {
+                outcome.path = outcome.beside;
+                return outcome;
+            }
+        }
     }
     outcome.result = target.writer(path, bytes);
     return outcome;

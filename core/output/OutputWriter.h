@@ -30,21 +30,30 @@ struct WriteOutcome {
     std::size_t written = 0;     ///< entries written
     std::size_t left_out = 0;    ///< entries left out because they hold CR or LF
     std::size_t unheld = 0;      ///< playlist entries left out: the encoding lacks a character of theirs
+    std::vector<std::string> first_unheld;  ///< the first of those entries (kUnheldShown at most)
+    std::string beside;          ///< the UTF-8 playlist written beside with every entry; empty when none
     platform::WriteResult result;  ///< the write's outcome; the old file is unchanged on failure
     bool ok() const { return result.ok(); }
 };
+
+/// How many of the entries left out of a playlist are named to the user.
+constexpr std::size_t kUnheldShown = 3;
 
 /// How the writers write.
 struct WriteTarget {
     const platform::Encoding& encoding;  ///< the files' text encoding
     const FileWriter& writer;            ///< how a whole file is written
+    bool may_write_beside = true;        ///< false for a stream: no second file can go beside it
 };
 
 /// Writes the playlist at `path` from `list` (list_text of the entries): the
-/// list text and one more CR LF. The text is used up: the playlist grows from
-/// it in place and is never held twice (in UTF-8). An entry with a character
-/// that the encoding cannot write is left out: with "?" in its place, the
-/// line would name no file, or another one.
+/// list text and one more CR LF. A path ending in ".m3u8" is written in UTF-8
+/// with every entry; any other in the target's encoding. An entry with a
+/// character that the encoding cannot write is left out of that file: with
+/// "?" in its place, the line would name no file, or another one. Then the
+/// whole list also goes, in UTF-8, to utf8_playlist_path(path) (unless
+/// may_write_beside is false), before the playlist itself: a failure there
+/// leaves both files as they were.
 WriteOutcome write_playlist(const std::string& path, ListText list, const WriteTarget& target);
 
 /// Writes the HTML list of `entries` at `path`; entries with a line break are

@@ -2,6 +2,7 @@
 
 #include "core/session/UserTexts.h"
 #include "core/text/Printable.h"
+#include "core/text/TextHelpers.h"
 
 namespace korimba {
 namespace {
@@ -19,6 +20,14 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
     return text;
 }
 
+// The entries named, one per line, and how many more there are.
+std::string entry_lines(const std::vector<std::string>& named, std::size_t count) {
+    std::string text;
+    for (const auto& entry : named) text += "\n" + entry;
+    if (count > named.size()) text += "\nほか " + std::to_string(count - named.size()) + " 件";
+    return text;
+}
+
 bool all_missing(const std::vector<Unsearched>& unsearched) {
     for (const auto& u : unsearched)
         if (u.why != Unsearched::Why::Missing) return false;
@@ -30,6 +39,8 @@ bool all_missing(const std::vector<Unsearched>& unsearched) {
 std::string Notice::text() const {
     Notice shown = *this;
     shown.path = printable(path);
+    shown.beside = printable(beside);
+    for (auto& entry : shown.first_unheld) entry = printable(entry);
     for (auto& u : shown.unsearched) u.path = printable(u.path);
     return shown.composed_text();  // the settings problems clean their own
 }
@@ -39,7 +50,11 @@ std::string Notice::composed_text() const {
         case Kind::Written: {
             std::string text = kDoneText;
             if (left_out > 0) text += "\n改行を含む " + std::to_string(left_out) + " 件の項目は書き出していません。";
-            if (unheld > 0)
+            if (unheld > 0 && !beside.empty())
+                text += "\n" + file_name_part(path) + " には、このシステムの文字コードで書けない文字を含む " +
+                        std::to_string(unheld) + " 件の項目がありません。" + entry_lines(first_unheld, unheld) +
+                        "\nすべての項目を UTF-8 で次のファイルにも書きました。\n" + beside;
+            else if (unheld > 0)
                 text += "\nこのシステムの文字コードで書けない文字を含む " + std::to_string(unheld) +
                         " 件の項目は書き出していません。";
             if (skipped_paths > 0) text += "\n検索できなかった " + std::to_string(skipped_paths) + " 件のパスは飛ばしました。";

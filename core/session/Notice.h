@@ -29,7 +29,7 @@ struct Unsearched {
 
 struct Notice {
     enum class Kind {
-        Written,           ///< the output was written (path, format, written, left_out, unheld)
+        Written,           ///< the output was written (path, format, written, left_out, unheld, beside)
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
         WriteFailed,       ///< the file (path) could not be written (error, reason, read_only); the collection kept
@@ -51,6 +51,8 @@ struct Notice {
     std::size_t written = 0;                ///< entries written
     std::size_t left_out = 0;               ///< entries left out because they hold CR or LF
     std::size_t unheld = 0;                 ///< playlist entries left out: the files' encoding lacks a character of theirs
+    std::vector<std::string> first_unheld;  ///< the first few of those entries
+    std::string beside;                     ///< the UTF-8 playlist written beside with every entry; empty when none
     int error = 0;                          ///< errno of a failed write
     std::string reason;                     ///< the system's description of `error`
     bool read_only = false;                 ///< the write failed because the file is read-only to the user

@@ -382,7 +382,7 @@ void Session::write_output() {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
-    const WriteTarget target{*encoding_, to_stream ? *stream_writer_ : writer_};
+    const WriteTarget target{*encoding_, to_stream ? *stream_writer_ : writer_, !to_stream};
     WriteOutcome outcome;
     const OutputFormat format = state_.format;
     if (format == OutputFormat::Playlist) {
@@ -413,6 +413,8 @@ void Session::write_output() {
     written.written = outcome.written;
     written.left_out = outcome.left_out;
     written.unheld = outcome.unheld;
+    written.first_unheld = std::move(outcome.first_unheld);
+    written.beside = std::move(outcome.beside);
     if (state_.quit_after_output) {
         // Quitting without a word would hide that entries were left out.
         if (written.left_out > 0 || written.unheld > 0) view_.tell(written);

@@ -126,9 +126,7 @@ std::string Encoding::from_system(std::string_view bytes) const {
 }
 
 std::string Encoding::html_charset() const {
-    if (utf8_) return "UTF-8";
-    if (names_shift_jis(codeset_)) return "x-sjis";
-    return codeset_;
+    return html_charset_label(codeset_);
 }
 
 }  // namespace korimba::platform

@@ -199,10 +199,7 @@ std::string Encoding::from_system(std::string_view bytes) const {
 }
 
 std::string Encoding::html_charset() const {
-    if (utf8_) return "UTF-8";
-    if (names_shift_jis(codeset_)) return "x-sjis";
-    if (code_page_of(codeset_) == 20932) return "EUC-JP";
-    return codeset_;
+    return html_charset_label(codeset_);
 }
 
 }  // namespace korimba::platform

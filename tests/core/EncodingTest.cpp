@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "platform/CodesetNames.h"
 #include "platform/Encoding.h"
 
 namespace korimba::platform {
@@ -76,6 +79,21 @@ TEST(Encoding, ALongTextConvertsWholeAcrossItsPieces) {
 TEST(Encoding, CharsetNamesOfOtherEncodings) {
     EXPECT_EQ(Encoding("CP932").html_charset(), "x-sjis");
     EXPECT_EQ(Encoding("EUC-JP").html_charset(), "EUC-JP");
+}
+
+TEST(Encoding, TheHtmlCharsetIsALabelBrowsersKnowForEveryCodePage) {
+    // A label a browser does not know ("CP936") makes it fall back to windows-1252.
+    const std::pair<const char*, const char*> cases[] = {
+        {"CP932", "x-sjis"},        {"SHIFT_JIS", "x-sjis"},      {"CP936", "GBK"},
+        {"GBK", "GBK"},             {"CP949", "EUC-KR"},          {"EUC-KR", "EUC-KR"},
+        {"CP950", "Big5"},          {"BIG5", "Big5"},             {"CP874", "windows-874"},
+        {"TIS-620", "windows-874"}, {"CP1250", "windows-1250"},   {"CP1251", "windows-1251"},
+        {"CP1252", "windows-1252"}, {"windows-1252", "windows-1252"}, {"CP1253", "windows-1253"},
+        {"CP1254", "windows-1254"}, {"CP1255", "windows-1255"},   {"CP1256", "windows-1256"},
+        {"CP1257", "windows-1257"}, {"CP1258", "windows-1258"},   {"CP20932", "EUC-JP"},
+        {"CP65001", "UTF-8"},       {"UTF-8", "UTF-8"},           {"ISO-8859-15", "ISO-8859-15"},
+    };
+    for (const auto& [codeset, label] : cases) EXPECT_EQ(html_charset_label(codeset), label) << codeset;
 }
 
 TEST(Encoding, TheSystemEncodingOnThisMachineIsUtf8) {

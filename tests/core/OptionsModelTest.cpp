@@ -289,6 +289,8 @@ TEST_F(OptionsFixture, BrowseResults) {
         {"/x/list", "/x/list", "/x/list.m3u"},
         {"/x/a.M3U", "/x/a.M3U", "/x/a.M3U"},
         {"/x/a.m3u", "/x/a.m3u", "/x/a.m3u"},
+        {"/x/a.m3u8", "/x/a.m3u8", "/x/a.m3u8"},
+        {"/x/a.M3U8", "/x/a.M3U8", "/x/a.M3U8"},
         {"/x/a.htm", "/x/a.htm", "/x/a.htm.m3u"},
         {"/x/m3u", "/x/m3u", "/x/m3u.m3u"},
         {std::string("/x/cut\0after", 12), "/x/cut", "/x/cut.m3u"},  // a NUL ends the answer

@@ -46,9 +46,22 @@ TEST(OutputPath, FollowsTheStateOfTheMoment) {
 TEST(OutputPath, APlaylistEndsInM3uInAnyCase) {
     const std::pair<const char*, bool> cases[] = {
         {"/x/list.m3u", true}, {"/x/list.M3U", true}, {"/x/list.m3U", true}, {".m3u", true},
-        {"m3u", false},        {"/x/list.m3u8", false}, {"/x/list.m3u ", false}, {"", false},
+        {"m3u", false},        {"/x/list.m3u8", true}, {"/x/list.M3U8", true}, {"/x/list.m3u ", false},
+        {"/x/list.m3u9", false}, {"", false},
     };
     for (const auto& [path, ending] : cases) EXPECT_EQ(has_playlist_ending(path), ending) << path;
+}
+
+TEST(OutputPath, TheUtf8PlaylistEndsInM3u8AndGoesBesideTheM3u) {
+    const std::pair<const char*, bool> endings[] = {
+        {"/x/list.m3u8", true}, {"/x/list.M3u8", true}, {"/x/list.m3u", false}, {"/x/list.m3u8.txt", false},
+    };
+    for (const auto& [path, ending] : endings) EXPECT_EQ(has_utf8_playlist_ending(path), ending) << path;
+    const std::pair<const char*, const char*> beside[] = {
+        {"/x/Favorites.m3u", "/x/Favorites.m3u8"}, {R"(C:\x\LIST.M3U)", R"(C:\x\LIST.m3u8)"},
+        {"/x/list", "/x/list.m3u8"},               {"/x/list.txt", "/x/list.txt.m3u8"},
+    };
+    for (const auto& [path, utf8] : beside) EXPECT_EQ(utf8_playlist_path(path), utf8) << path;
 }
 
 TEST(OutputPath, HtmlPathReplacesAFinalM3uInAnyCaseElseAppends) {
@@ -58,6 +71,7 @@ TEST(OutputPath, HtmlPathReplacesAFinalM3uInAnyCaseElseAppends) {
         {".m3u", ".htm"},               {"m3u", "m3u.htm"},                {"", ".htm"},
         {R"(C:\x\list.m3u)", R"(C:\x\list.htm)"}, {"/x/list.htm", "/x/list.htm"}, {"/x/list.HTML", "/x/list.HTML"},
         {"/x/list.Htm", "/x/list.Htm"}, {"/x/list.htmx", "/x/list.htmx.htm"}, {"/x/list.m3u.html", "/x/list.m3u.html"},
+        {"/x/list.m3u8", "/x/list.htm"}, {"/x/list.M3U8", "/x/list.htm"}, {"/x/list.m3u8.m3u", "/x/list.m3u8.htm"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(html_path(in), out) << in;
 }

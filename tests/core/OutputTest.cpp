@@ -23,6 +23,7 @@
 #include "core/output/HtmlPage.h"
 #include "core/output/OutputPath.h"
 #include "core/session/UserTexts.h"
+#include "platform/PathKind.h"
 
 namespace korimba {
 namespace {
@@ -439,29 +440,44 @@ TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8
     EXPECT_NE(page.find(in(kSeparator + std::string("\x89\xB9\x8A\x79"), "a.mp3")), std::string::npos);
 }
 
-TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndTheUserIsTold) {
-    // With "?" in place of a character a line would name no file, or another one.
+TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndAllGoToTheUtf8OneBeside) {
+    // With "?" in place of a character a line would name no file, or another one;
+    // Favorites.m3u8 holds them all, in UTF-8 (what players read from ".m3u8").
     const platform::Encoding sjis("SHIFT_JIS");
     session.set_encoding(sjis);
+    const std::string beside = desktop + kSeparator + "Favorites.m3u8";
 #ifdef _WIN32
     // "?" and bytes that are not UTF-8 cannot be in a Windows name.
-    add({"/音楽/b.mp3", "/😀.mp3", "/ㇰ.mp3"});
+    const std::vector<std::string> entries = {"/Björk/a.mp3", "/Sigur Rós/b.mp3", "/音楽/b.mp3", "/ㇰ.mp3", "/😀.mp3"};
+    add(entries);
+    const std::vector<std::string> order = candidates();
     session.write_output();
     EXPECT_EQ(read_bytes(favorites()), in(in(files.root(), "\x89\xB9\x8A\x79"), "b.mp3\r\n\r\n"));
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
+    EXPECT_EQ(done.first_unheld, (std::vector<std::string>{at("/Björk/a.mp3"), at("/Sigur Rós/b.mp3"), at("/ㇰ.mp3")}));
 #else
-    add({"/a?.mp3", "/音楽/b.mp3", "/😀.mp3", "/c\xFF.mp3", "/ㇰ.mp3"});
+    const std::vector<std::string> entries = {"/Björk/a.mp3", "/Sigur Rós/b.mp3", "/a?.mp3", "/c\xFF.mp3",
+                                              "/音楽/b.mp3", "/ㇰ.mp3", "/😀.mp3"};
+    add(entries);
+    const std::vector<std::string> order = candidates();
     session.write_output();
     EXPECT_EQ(read_bytes(favorites()), files.root() + "/a?.mp3\r\n" + files.root() + "/c\xFF.mp3\r\n" + files.root() +
                                            "/\x89\xB9\x8A\x79/b.mp3\r\n\r\n");
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 3u);
 #endif
-    EXPECT_EQ(done.unheld, 2u);
+    EXPECT_EQ(done.unheld, 4u);
     EXPECT_EQ(done.left_out, 0u);
-    EXPECT_EQ(done.text(),
-              std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
+    EXPECT_EQ(done.beside, beside);
+    // Every entry in the candidates' order, in UTF-8, CR LF, no byte-order mark.
+    std::string all;
+    for (const auto& entry : order) all += entry + "\r\n";
+    EXPECT_EQ(read_bytes(beside), all + "\r\n");
+    EXPECT_EQ(done.text(), std::string(kDoneText) +
+                               "\nFavorites.m3u には、このシステムの文字コードで書けない文字を含む 4 件の項目がありません。\n" +
+                               done.first_unheld[0] + "\n" + done.first_unheld[1] + "\n" + done.first_unheld[2] +
+                               "\nほか 1 件\nすべての項目を UTF-8 で次のファイルにも書きました。\n" + beside);
 
     // Quitting after the output still tells it.
     state().quit_after_output = true;
@@ -469,7 +485,74 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndThe
     session.write_output();
     EXPECT_EQ(view.calls.back(), "quit");
     EXPECT_EQ(only_notice().unheld, 1u);
+    EXPECT_EQ(only_notice().first_unheld, std::vector<std::string>{at("/😀.mp3")});
     EXPECT_EQ(read_bytes(favorites()), "\r\n");
+    EXPECT_EQ(read_bytes(beside), at("/😀.mp3") + "\r\n\r\n");
+}
+
+TEST_F(OutputFixture, APlaylistEndingInM3u8IsUtf8WithEveryEntryOnEverySystem) {
+    const platform::Encoding sjis("SHIFT_JIS");
+    session.set_encoding(sjis);
+    for (const char* name : {"list.m3u8", "LIST.M3U8"}) {
+        const std::string path = in(desktop, name);
+        designate(path);
+        add({"/音楽/b.mp3", "/Björk/a.mp3"});
+        session.write_output();
+        EXPECT_EQ(read_bytes(path), at("/Björk/a.mp3") + "\r\n" + at("/音楽/b.mp3") + "\r\n\r\n") << name;
+        const Notice& done = only_notice();
+        EXPECT_EQ(done.written, 2u) << name;
+        EXPECT_EQ(done.unheld, 0u) << name;
+        EXPECT_EQ(done.beside, "") << name;
+        EXPECT_EQ(done.text(), kDoneText) << name;
+        view.clear();
+    }
+}
+
+TEST_F(OutputFixture, EveryEntryTheEncodingHoldsWritesNoSecondFile) {
+    const platform::Encoding sjis("SHIFT_JIS");
+    session.set_encoding(sjis);
+    add({"/音楽/b.mp3"});
+    session.write_output();
+    EXPECT_TRUE(platform::path_status(favorites()).kind == platform::PathKind::File);
+    EXPECT_TRUE(platform::path_status(desktop + kSeparator + "Favorites.m3u8").kind == platform::PathKind::None);
+    EXPECT_EQ(only_notice().beside, "");
+}
+
+TEST_F(OutputFixture, AUtf8PlaylistThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
+    const platform::Encoding sjis("SHIFT_JIS");
+    session.set_encoding(sjis);
+    const std::string beside = desktop + kSeparator + "Favorites.m3u8";
+    write_bytes(favorites(), "precious\r\n");
+    use_writer([&](const std::string& path, std::string_view bytes) {
+        if (path == beside) return platform::WriteResult::failure(ENOSPC);
+        return platform::write_file_atomically(path, bytes);
+    });
+    add({"/Björk/a.mp3", "/音楽/b.mp3"});
+    session.write_output();
+    EXPECT_EQ(read_bytes(favorites()), "precious\r\n");
+    const Notice& f = only_notice();
+    EXPECT_EQ(f.kind, Notice::Kind::WriteFailed);
+    EXPECT_EQ(f.path, beside);
+    EXPECT_EQ(candidates().size(), 2u);
+}
+
+TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
+    const platform::Encoding sjis("SHIFT_JIS");
+    session.set_encoding(sjis);
+    std::vector<std::string> streamed;
+    session.send_output_to("-", [&](const std::string& path, std::string_view bytes) {
+        streamed.push_back(path + ":" + std::string(bytes));
+        return platform::WriteResult{};
+    });
+    add({"/Björk/a.mp3", "/音楽/b.mp3"});
+    session.write_output();
+    ASSERT_EQ(streamed.size(), 1u);
+    EXPECT_EQ(streamed[0].substr(0, 2), "-:");
+    const Notice& done = only_notice();
+    EXPECT_EQ(done.unheld, 1u);
+    EXPECT_EQ(done.beside, "");
+    EXPECT_EQ(done.text(),
+              std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 1 件の項目は書き出していません。");
 }
 
 TEST_F(OutputFixture, TheHtmlListWritesWhatTheEncodingLacksAsCharacterReferences) {

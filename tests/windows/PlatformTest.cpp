@@ -144,7 +144,11 @@ TEST(WindowsEncoding, CodePagesByTheirNames) {
     const Case cases[] = {
         {"CP932", "音楽 a", "\x89\xB9\x8A\x79 a", "x-sjis"},
         {"Shift_JIS", "ファイル", "\x83\x74\x83\x40\x83\x43\x83\x8B", "x-sjis"},
-        {"CP1252", "café", "caf\xE9", "CP1252"},
+        {"CP1252", "café", "caf\xE9", "windows-1252"},
+        {"CP936", "音乐", "\xD2\xF4\xC0\xD6", "GBK"},
+        {"CP949", "음악", "\xC0\xBD\xBE\xC7", "EUC-KR"},
+        {"CP950", "音樂", "\xAD\xB5\xBC\xD6", "Big5"},
+        {"CP874", "เพลง", "\xE0\xBE\xC5\xA7", "windows-874"},
         {"EUC-JP", "音楽", "\xB2\xBB\xB3\xDA", "EUC-JP"},
         {"CP65001", "音楽", "音楽", "UTF-8"},
     };

@@ -1,8 +1,10 @@
 #!/bin/sh
 # korimba-cli.exe under Wine with a Japanese locale (ANSI code page 932):
 # the playlist of a tree with Japanese names is Shift_JIS, with the drive's
-# "\" paths, CR LF lines and the final empty line; the HTML list declares
-# x-sjis; a name that code page 932 cannot write is left out and told.
+# "\" paths, CR LF lines and the final empty line; a name that code page 932
+# cannot write is left out of it, and the whole list goes to the UTF-8
+# out.m3u8 beside it, which is named, as is the left-out entry (exit status
+# 3); "-o x.m3u8" writes UTF-8 alone; the HTML list declares x-sjis.
 # Usage: cli_shift_jis.sh WINE-RUN KORIMBA-CLI.EXE WORK-FOLDER
 set -eu
 run=$1 cli=$2 work=$3
@@ -19,8 +21,10 @@ mkdir -p "$work/tree/音楽/アルバム"
 tree_windows="Z:$(printf '%s' "$work/tree" | tr / '\\')"
 to_windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
+status=0
 LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/out.m3u")" "$tree_windows\\音楽" \
-  >"$work/stdout" 2>"$work/stderr" || fail "exit status $? ($(cat "$work/stderr"))"
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 3 ] || fail "exit status $status, not 3 ($(cat "$work/stderr"))"
 
 # The expected bytes: the ASCII folder, then the names in Shift_JIS
 # (音楽 89B9 8A79, アルバム 8341 838B 836F 8380, 曲 8BC8, ファイル 8374 8340 8343 838B).
@@ -35,9 +39,28 @@ actual=$(od -An -v -tx1 "$work/out.m3u" | tr -d ' \n')
   got      $actual
   expected $expected"
 
-grep -qxF "korimba-cli: warning: 1 entry was left out: a name with a character that the system's code page cannot write cannot be a playlist line." "$work/stderr" ||
+# Every entry, in UTF-8 without a byte-order mark, in the same order.
+utf8_lines() {
+  for name in '音楽\アルバム\曲 1.mp3' '音楽\アルバム\曲 10.mp3' '音楽\ファイル.ogg' '音楽\😀.mp3'; do
+    printf '%s\\%s\r\n' "$tree_windows" "$name"
+  done
+  printf '\r\n'
+}
+[ "$(od -An -v -tx1 "$work/out.m3u8")" = "$(utf8_lines | od -An -v -tx1)" ] ||
+  fail "the UTF-8 playlist beside: $(od -c "$work/out.m3u8" | head -20)"
+
+grep -qxF "korimba-cli: warning: 1 entry is not in '$(to_windows "$work/out.m3u")': a name with a character that the system's code page cannot write cannot be a line there; every entry is in '$(to_windows "$work/out.m3u8")', written in UTF-8." "$work/stderr" ||
   fail "no warning of the left-out entry: $(cat "$work/stderr")"
-grep -qF "$(to_windows "$work/out.m3u")" "$work/stdout" || fail "the written path is not printed: $(cat "$work/stdout")"
+printf '%s\n%s\n' "$(to_windows "$work/out.m3u")" "$(to_windows "$work/out.m3u8")" >"$work/expected-stdout"
+cmp -s "$work/stdout" "$work/expected-stdout" || fail "stdout names not both files: $(cat "$work/stdout")"
+
+# A playlist named .m3u8 is UTF-8 with every entry, and alone.
+rm -f "$work/list.m3u8" "$work/list.m3u"
+LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/LIST.M3U8")" "$tree_windows\\音楽" \
+  >"$work/stdout" 2>"$work/stderr" || fail "-o LIST.M3U8: exit status $? ($(cat "$work/stderr"))"
+[ "$(od -An -v -tx1 "$work/LIST.M3U8")" = "$(utf8_lines | od -An -v -tx1)" ] ||
+  fail "LIST.M3U8 is no UTF-8 playlist: $(od -c "$work/LIST.M3U8" | head -20)"
+[ ! -s "$work/stderr" ] || fail "-o LIST.M3U8 warned: $(cat "$work/stderr")"
 
 LANG=ja_JP.UTF-8 "$run" "$cli" -q --html -o "$(to_windows "$work/out.htm")" "$tree_windows\\音楽" \
   2>"$work/stderr" || fail "HTML: exit status $? ($(cat "$work/stderr"))"
