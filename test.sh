@@ -42,6 +42,10 @@ if scripts/setup.sh windows; then
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORIMBA_BUILD_APP=OFF -DBUILD_TESTING=ON -DKORIMBA_WERROR=ON >/dev/null
   cmake --build build-windows -j"$jobs"
+  # Wine's server and services run once for the whole stage (the suites' first
+  # and last cases start and end them too); ended however ctest ends.
+  trap 'build-windows/wine-run.sh --down' EXIT
+  build-windows/wine-run.sh --up
   ctest --test-dir build-windows --output-on-failure -j"$jobs" -L windows
 else
   echo "test.sh: scripts/setup.sh windows failed, so the Windows build and its tests are skipped." >&2
