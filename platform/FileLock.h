@@ -1,7 +1,8 @@
 #pragma once
 // Whether another program holds a file so that it cannot be replaced: on
-// POSIX a lock that another process holds on it; on Windows a handle opened
-// without sharing (the file cannot then be renamed onto its own name).
+// POSIX a lock that another process holds on it; on Windows any handle that
+// another program holds open on it to read, write or delete it, whatever it
+// shares (the file cannot be replaced then).
 
 #include <string>
 
@@ -10,8 +11,8 @@ namespace korimba::platform {
 /// What the probe found out about the locks on a file.
 enum class LockProbe {
     Free,     ///< nobody else holds a lock on it
-    Held,     ///< another process holds an flock or fcntl (POSIX or OFD) lock on it; on Windows it holds the file open without sharing
-    Unknown,  ///< the file could not be probed (missing, no access, not a regular file)
+    Held,     ///< another process holds an flock or fcntl (POSIX or OFD) lock on it; on Windows it holds the file open
+    Unknown,  ///< the file could not be probed (missing, no access, not a regular file): not in use
 };
 
 /// Probes the regular file at `path` for locks held by others, without

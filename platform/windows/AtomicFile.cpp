@@ -16,6 +16,7 @@ namespace {
 
 using windows::errno_from;
 using windows::narrow;
+using windows::openable;
 using windows::widen;
 
 constexpr std::size_t kSuffixLength = 6;
@@ -26,10 +27,10 @@ bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 // A link (a symbolic link or a junction) is followed, so that the file it
 // names is replaced and the link stays; a dangling one is replaced itself.
 std::wstring resolve_target(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(openable(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
-    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = ::CreateFileW(openable(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return path;
     std::wstring target(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), FILE_NAME_NORMALIZED);
@@ -86,7 +87,7 @@ void remove_abandoned_temporaries(const std::wstring& target) {
     const std::wstring folder = folder_with_separator(target);
     const std::wstring prefix = temporary_prefix(target);
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    const HANDLE search = ::FindFirstFileW(openable(folder + prefix + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         const std::wstring_view name = found.cFileName;
@@ -94,7 +95,7 @@ void remove_abandoned_temporaries(const std::wstring& target) {
         if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
         if (name.substr(prefix.size()).find_first_not_of(kSuffixChars) != std::wstring_view::npos) continue;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        ::DeleteFileW((folder + std::wstring(name)).c_str());
+        ::DeleteFileW(openable(folder + std::wstring(name)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
@@ -105,7 +106,7 @@ HANDLE create_temporary(const std::wstring& target, std::wstring& temp_path, DWO
     const std::wstring start = folder_with_separator(target) + temporary_prefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path = start + random_suffix();
-        const HANDLE file = ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        const HANDLE file = ::CreateFileW(openable(temp_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         error = ::GetLastError();
@@ -132,7 +133,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     if (path_status(path).kind == PathKind::Other) return WriteResult::failure(EINVAL);
     const std::wstring target = resolve_target(widen(path));
 
-    const DWORD old_attributes = ::GetFileAttributesW(target.c_str());
+    const DWORD old_attributes = ::GetFileAttributesW(openable(target).c_str());
     const bool had_old = old_attributes != INVALID_FILE_ATTRIBUTES;
     if (had_old && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return WriteResult::failure(EISDIR);
     // A device is never replaced by a plain file.
@@ -150,13 +151,13 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(file);
-        ::DeleteFileW(temp_path.c_str());
+        ::DeleteFileW(openable(temp_path).c_str());
         return WriteResult::failure(EMFILE);
     }
 
     const auto fail = [&](int error) {
         ::_close(fd);
-        ::DeleteFileW(temp_path.c_str());
+        ::DeleteFileW(openable(temp_path).c_str());
         return WriteResult::failure(error);
     };
 
@@ -175,7 +176,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     if (!::FlushFileBuffers(file)) return fail(errno_from(::GetLastError()));
     if (::_close(fd) != 0) {
         const int error = errno;
-        ::DeleteFileW(temp_path.c_str());
+        ::DeleteFileW(openable(temp_path).c_str());
         return WriteResult::failure(error);
     }
     // The old file's hidden, system and archive marks carry over, as the
@@ -183,11 +184,12 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     if (had_old) {
         const DWORD carried = old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        if (carried != 0) ::SetFileAttributesW(temp_path.c_str(), carried);
+        if (carried != 0) ::SetFileAttributesW(openable(temp_path).c_str(), carried);
     }
-    if (!::MoveFileExW(temp_path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!::MoveFileExW(openable(temp_path).c_str(), openable(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const int error = errno_from(::GetLastError());
-        ::DeleteFileW(temp_path.c_str());
+        ::DeleteFileW(openable(temp_path).c_str());
         return WriteResult::failure(error);
     }
     return {};

@@ -11,7 +11,7 @@ namespace korimba::platform {
 namespace {
 
 bool is_folder(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(windows::widen(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(windows::openable_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

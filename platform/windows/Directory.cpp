@@ -80,13 +80,6 @@ bool is_drive_absolute(const std::wstring& p) {
     return p.size() >= 3 && ((p[0] | 0x20) >= L'a' && (p[0] | 0x20) <= L'z') && p[1] == L':' && is_separator(p[2]);
 }
 
-// A full path from GetFullPathNameW or GetFinalPathNameByHandleW in the "\\?\" form.
-std::wstring long_form_of_full(const std::wstring& full) {
-    if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-    if (full.size() >= 2 && is_separator(full[0]) && is_separator(full[1])) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
 // The "\\?\" form of `path`, which passes the system's 260-character limit
 // and keeps names as written: blanks and dots at the end of a name stay.
 // Only a path that is not absolute goes through GetFullPathNameW, which
@@ -105,7 +98,7 @@ std::wstring long_form(const std::string& path) {
         std::wstring full(need, L'\0');
         const DWORD got = ::GetFullPathNameW(p.c_str(), need, full.data(), nullptr);
         full.resize(got);
-        return got == 0 ? p : long_form_of_full(full);
+        return got == 0 ? p : windows::long_form_of_full(full);
     }
     for (wchar_t& c : out)
         if (c == L'/') c = L'\\';
@@ -295,7 +288,7 @@ std::optional<Folder> Folder::open_parent() const {
         }
         final_path.resize(got + 1);
     }
-    final_path = without_trailing_separators(long_form_of_full(final_path));
+    final_path = without_trailing_separators(windows::long_form_of_full(final_path));
     const std::size_t root = root_length(final_path);
     if (final_path.size() <= root) return std::nullopt;  // a root: nothing above it
     // A drive's root keeps its separator; a share's root has none.

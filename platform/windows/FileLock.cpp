@@ -6,22 +6,29 @@
 
 namespace korimba::platform {
 
-// The file is renamed onto its own name. Renaming needs delete access, which
-// the system refuses while another program holds the file open without
-// letting others delete it (a player or an editor that has it open), and
-// which is what replacing it needs too. The name stays as it was.
+// Replacing the file needs what an open for delete access with no sharing
+// needs: that nobody holds it open to read, write or delete it. A program
+// that shares all three (FILE_SHARE_DELETE too) still holds it, and the
+// replace would then be refused; renaming it onto its own name would not
+// show that. Nothing is read, written or deleted; the handle is closed at once.
 LockProbe probe_file_lock(const std::string& path) {
-    const std::wstring wide = windows::widen(path);
+    const std::wstring wide = windows::openable_path(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return LockProbe::Unknown;
-    if (::MoveFileExW(wide.c_str(), wide.c_str(), 0)) return LockProbe::Free;
+    const HANDLE file = ::CreateFileW(wide.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return LockProbe::Free;
+    }
     switch (::GetLastError()) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return LockProbe::Unknown;  // gone since the look-up
-        default:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
             return LockProbe::Held;
+        default:
+            // Gone since the look-up, or no right to delete it: not in use;
+            // the write tells what stops it.
+            return LockProbe::Unknown;
     }
 }
 

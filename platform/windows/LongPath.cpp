@@ -26,7 +26,10 @@ std::string find_long_path(const std::string& path, const std::string& base) {
         anchor = windows::widen(base);
         if (!is_separator(anchor.back())) anchor += L'\\';
     }
-    const std::wstring full = anchor + wide;
+    // A long one goes in its "\\?\" form and comes back in it.
+    const std::wstring given = anchor + wide;
+    const std::wstring full = windows::openable(given);
+    const bool lengthened = full.size() != given.size();
     std::wstring long_path(MAX_PATH, L'\0');
     DWORD n = ::GetLongPathNameW(full.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
     if (n >= long_path.size()) {
@@ -35,6 +38,10 @@ std::string find_long_path(const std::string& path, const std::string& base) {
     }
     if (n == 0 || n >= long_path.size()) return {};
     long_path.resize(n);
+    if (lengthened && long_path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        long_path = L"\\" + long_path.substr(7);
+    else if (lengthened && long_path.rfind(L"\\\\?\\", 0) == 0)
+        long_path.erase(0, 4);
     // Comes back relative to `base`, as it was given; the anchor itself is
     // not looked at for its own short names.
     if (!anchor.empty()) {

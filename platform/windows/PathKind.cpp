@@ -8,24 +8,9 @@
 
 namespace korimba::platform {
 
-namespace {
-
-// A path of MAX_PATH characters or more reaches the system only in the
-// "\\?\" form; shorter ones go as they are, so nothing changes for them.
-std::wstring openable(std::wstring path) {
-    if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
-    const bool unc = path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
-    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
-    if (!unc && !drive) return path;
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return unc ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
-}
-
-}  // namespace
 
 PathStatus path_status(const std::string& path) {
-    const std::wstring wide = openable(windows::widen(path));
+    const std::wstring wide = windows::openable_path(path);
     // No path of the system is longer than this (the "\\?\" form's limit):
     // told as too long rather than as missing.
     constexpr std::size_t kLongestPath = 32767;
@@ -64,7 +49,7 @@ PathStatus path_status(const std::string& path) {
 }
 
 int create_private_folder(const std::string& path) {
-    if (::CreateDirectoryW(windows::widen(path).c_str(), nullptr)) return 0;
+    if (::CreateDirectoryW(windows::openable_path(path).c_str(), nullptr)) return 0;
     return windows::errno_from(::GetLastError());
 }
 

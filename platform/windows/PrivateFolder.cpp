@@ -58,7 +58,7 @@ PrivateFolderCheck make_private_folder(const std::string& path) {
                                                                 nullptr))
         return failed(PrivateFolderProblem::CannotMake, ::GetLastError());
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-    const std::wstring wide = windows::widen(path);
+    const std::wstring wide = windows::openable_path(path);
     const bool made = ::CreateDirectoryW(wide.c_str(), &attributes) != 0;
     const DWORD make_error = ::GetLastError();
     ::LocalFree(descriptor);

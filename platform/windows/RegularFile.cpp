@@ -12,7 +12,7 @@ namespace korimba::platform {
 RegularFileRead read_regular_file(const std::string& path, std::size_t max_bytes) {
     RegularFileRead out;
     // Others may go on reading and writing it; a link is followed to its target.
-    const HANDLE file = ::CreateFileW(windows::widen(path).c_str(), GENERIC_READ,
+    const HANDLE file = ::CreateFileW(windows::openable_path(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

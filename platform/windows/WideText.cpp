@@ -24,6 +24,26 @@ std::string narrow(std::wstring_view utf16) {
     return out;
 }
 
+std::wstring long_form_of_full(const std::wstring& full) {
+    if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+    const bool unc = full.size() >= 2 && (full[0] == L'\\' || full[0] == L'/') && (full[1] == L'\\' || full[1] == L'/');
+    std::wstring out = unc ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+    for (wchar_t& c : out)
+        if (c == L'/') c = L'\\';
+    return out;
+}
+
+std::wstring openable(std::wstring path) {
+    constexpr std::size_t kShortest = MAX_PATH - 12;
+    if (path.size() < kShortest || path.rfind(L"\\\\?\\", 0) == 0) return path;
+    const bool unc = path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
+    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    if (!unc && !drive) return path;
+    return long_form_of_full(path);
+}
+
+std::wstring openable_path(std::string_view path) { return openable(widen(path)); }
+
 int errno_from(DWORD error) {
     switch (error) {
         case ERROR_SUCCESS: return 0;

@@ -16,6 +16,19 @@ std::wstring widen(std::string_view utf8);
 /// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string narrow(std::wstring_view utf16);
 
+/// The "\\?\" form of the full path `full` ("C:\..." or "\\server\share\..."):
+/// it passes the system's 260-character limit and keeps names as written.
+std::wstring long_form_of_full(const std::wstring& full);
+
+/// `path` as every path-taking call of the system takes it, whatever its
+/// length: a full path that a call could find too long (248 units or more:
+/// CreateDirectoryW's limit, the lowest) in its "\\?\" form, with "/" as "\";
+/// shorter ones and relative ones as they are, so nothing changes for them.
+std::wstring openable(std::wstring path);
+
+/// The UTF-8 path `path` widened and openable().
+std::wstring openable_path(std::string_view path);
+
 /// The errno value that stands for the system error `error` (GetLastError).
 int errno_from(DWORD error);
 

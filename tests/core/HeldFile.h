@@ -1,6 +1,7 @@
 #pragma once
-// Windows: a file held open without sharing, as a player or an editor that
-// keeps it open does; nobody else can then replace it until it is let go.
+// Windows: a file held open, as a player or an editor that keeps it open
+// does (without sharing unless told); nobody else can then replace it until
+// it is let go.
 
 #include <windows.h>
 
@@ -13,9 +14,9 @@ namespace korimba::testing {
 
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path)
-        : handle_(::CreateFileW(temp_tree_detail::long_form(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    explicit HeldFile(const std::string& path, DWORD sharing = 0)
+        : handle_(::CreateFileW(temp_tree_detail::long_form(path).c_str(), GENERIC_READ, sharing, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
         if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
     }
     ~HeldFile() { release(); }

@@ -210,6 +210,17 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot)
     EXPECT_EQ(view.calls, kWrittenCalls);
     EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
 
+    // A program that shares everything, delete too, still holds it: the
+    // replace would be refused, so it is in use rather than a failed write.
+    held = std::make_unique<testing::HeldFile>(favorites(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    add({"/music/a.mp3"});
+    session.write_output();
+    held.reset();
+    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
+    add({"/music/b.mp3"});
+    session.write_output();
+
     state().format = OutputFormat::HtmlList;
     held = std::make_unique<testing::HeldFile>(favorites());
     add({"/music/a.mp3"});

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/CommandLine.h"
@@ -185,7 +186,7 @@ TEST(WindowsEncoding, WhatTheCodePageLacksIsToldAndReplacedNeverBestFitted) {
     EXPECT_EQ(sjis.from_system("a\xA0" "b\x81"), "a\xA0" "b\x81");
 }
 
-TEST(WindowsFileLock, AFileHeldOpenWithoutSharingIsInUse) {
+TEST(WindowsFileLock, AFileHeldOpenInAnyWayIsInUse) {
     TempFolder temp;
     const std::string playlist = temp.file(kJapaneseName + ".m3u");
     struct Case {
@@ -196,7 +197,8 @@ TEST(WindowsFileLock, AFileHeldOpenWithoutSharingIsInUse) {
     const Case cases[] = {
         {"no sharing", 0, LockProbe::Held},
         {"read and write shared, delete not", FILE_SHARE_READ | FILE_SHARE_WRITE, LockProbe::Held},
-        {"everything shared", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, LockProbe::Free},
+        // Renaming it onto itself succeeds then, but replacing it is refused.
+        {"everything shared", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, LockProbe::Held},
     };
     for (const Case& c : cases) {
         HeldFile held(playlist, c.sharing);
@@ -208,6 +210,12 @@ TEST(WindowsFileLock, AFileHeldOpenWithoutSharingIsInUse) {
     EXPECT_EQ(names_in(temp.root()), std::vector<std::string>{kJapaneseName + ".m3u"});
     EXPECT_EQ(probe_file_lock(temp.at("missing.m3u")), LockProbe::Unknown);
     EXPECT_EQ(probe_file_lock(temp.folder("folder.m3u")), LockProbe::Unknown);
+
+    // A read-only file is not in use: the write says what stops it.
+    const std::string read_only = temp.file("read-only.m3u");
+    ASSERT_TRUE(::SetFileAttributesW(windows::widen(read_only).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(probe_file_lock(read_only), LockProbe::Held);
+    ::SetFileAttributesW(windows::widen(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(WindowsAtomicFile, ReplacesTheFileWholeAndLeavesNothingBeside) {
@@ -351,6 +359,41 @@ TEST(WindowsLongPath, ShortNamesComeBackLong) {
     // A relative path is looked up in the given base and stays relative.
     EXPECT_EQ(find_long_path("Long Folder Name\\" + kJapaneseName + ".mp3", temp.root()),
               "Long Folder Name\\" + kJapaneseName + ".mp3");
+}
+
+TEST(WindowsLongPath, EveryCallTakesALongPathInItsLongForm) {
+    const std::wstring folder = L"C:\\" + std::wstring(240, L'a');
+    const std::wstring share = L"\\\\server\\share\\" + std::wstring(240, L'a');
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"C:\\short\\list.m3u", L"C:\\short\\list.m3u"},
+        {folder + L"\\list.m3u", L"\\\\?\\" + folder + L"\\list.m3u"},
+        {L"C:/" + std::wstring(250, L'b'), L"\\\\?\\C:\\" + std::wstring(250, L'b')},
+        {share, L"\\\\?\\UNC\\server\\share\\" + std::wstring(240, L'a')},
+        {L"\\\\?\\" + folder, L"\\\\?\\" + folder},
+        {std::wstring(260, L'r'), std::wstring(260, L'r')},  // relative: as it is
+    };
+    for (const auto& [path, openable] : cases) EXPECT_EQ(windows::openable(path), openable) << narrow(path);
+}
+
+TEST(WindowsProgram, KorimbaCliCarriesTheManifestOfAModernProgram) {
+    std::string program = KORIMBA_CLI_PROGRAM;
+    if (program.front() == '/') program = "Z:" + program;  // the build machine's path, as Wine shows it
+    std::replace(program.begin(), program.end(), '/', '\\');
+    const HMODULE module = ::LoadLibraryExW(widen(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << program;
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const HGLOBAL loaded = ::LoadResource(module, found);
+    const std::string manifest(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module, found));
+    ::FreeLibrary(module);
+    for (const char* entry : {
+             "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
+             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2",
+             "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+             "<requestedExecutionLevel level=\"asInvoker\"",
+         })
+        EXPECT_NE(manifest.find(entry), std::string::npos) << entry;
 }
 
 TEST(WindowsLocalTime, LocalReadingsAndInstantsConvertBothWays) {
