@@ -18,7 +18,9 @@ need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont
 # package: dpkg-shlibdeps computes the dependencies; it needs file.
 packaging=(dpkg-dev file)
 # windows: the MinGW-w64 cross compiler, GoogleTest's sources to build for it,
-# Wine to run the tests, and the Japanese locale, under which Wine's ANSI code
+# Wine to run the tests (with its preloader, which keeps the addresses Windows
+# programs need free: without it a start now and then fails with "failed to
+# map the shared user data"), and the Japanese locale, under which Wine's ANSI code
 # page is 932 (Shift_JIS), and the US English one, under which it is 1252.
 locales_wanted=()
 for what in "$@"; do
@@ -31,7 +33,8 @@ for what in "$@"; do
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
                  clang libclang-rt-14-dev) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
-    windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest locales)
+    windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine64-preloader
+                    googletest locales)
              locales_wanted+=(ja_JP.UTF-8 en_US.UTF-8) ;;
     *) echo "setup: unknown part '$what' (build, package, test, bench or windows)." >&2; exit 2 ;;
   esac
