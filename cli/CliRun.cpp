@@ -45,7 +45,13 @@ std::string describe(const SettingsProblem& p) {
 std::string describe(const Unsearched& u) {
     if (!u.given) return "cannot read the folder " + quoted(u.path) + ": " + u.reason;
     switch (u.why) {
-        case Unsearched::Why::Missing: return quoted(u.path) + " does not exist";
+        case Unsearched::Why::Missing:
+            if (u.swallowed_quote) {
+                const std::string meant = printable(u.path.substr(0, u.path.find('"')));
+                return quoted(u.path) + " does not exist (a \"\\\" just before a closing quote keeps the quote in the "
+                                        "name: write \"" + meant + "\" or \"" + meant + "\\\\\")";
+            }
+            return quoted(u.path) + " does not exist";
         case Unsearched::Why::NoFolder: return quoted(u.path) + " is neither a file nor a folder";
         case Unsearched::Why::Unreadable: break;
     }

@@ -16,6 +16,11 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 /// The current folder; empty when it cannot be found.
 std::string current_folder();
 
+/// Windows: the current folder of drive `drive` ("D:\\Music" for 'D'), which
+/// the system keeps for each drive (cmd's "D:" then "cd Music"); the drive's
+/// root when it has none. Empty on POSIX, which has no drives.
+std::string current_folder_of_drive(char drive);
+
 /// True when standard error goes to a terminal (a console).
 bool standard_error_is_terminal();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text/TextHelpers.h"
+#include "platform/CommandLine.h"
 #include "platform/LongPath.h"
 #include "platform/PathKind.h"
 
@@ -16,7 +17,8 @@ bool same_ignoring_ascii_case(char a, char b) { return (a | 0x20) == (b | 0x20);
 // The Windows path `path` with its root made whole from `cwd`: "/" becomes
 // "\", a relative path and one with only a drive ("C:x") or only a separator
 // ("\x") take what they lack from `cwd` (a drive-relative path on another
-// drive than `cwd` starts at that drive's root).
+// drive than `cwd` starts at that drive's own current folder, which Windows
+// keeps for each drive, else at its root).
 std::string anchored_windows_path(std::string_view path, std::string_view cwd) {
     std::string p(path);
     for (char& c : p)
@@ -41,7 +43,10 @@ std::string anchored_windows_path(std::string_view path, std::string_view cwd) {
     if (root == 2) {  // "C:x"
         if (cwd_absolute && cwd.size() >= 2 && cwd[1] == ':' && same_ignoring_ascii_case(cwd[0], p[0]))
             return in_cwd(std::string_view(p).substr(2));
-        return p.substr(0, 2) + "\\" + p.substr(2);
+        std::string folder = platform::current_folder_of_drive(p[0]);
+        if (folder.size() < 3 || !same_ignoring_ascii_case(folder[0], p[0]) || folder[1] != ':') folder = p.substr(0, 2);
+        if (folder.back() != '\\') folder += '\\';
+        return folder + p.substr(2);
     }
     return p;
 }

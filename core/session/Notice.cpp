@@ -9,11 +9,17 @@ namespace {
 
 constexpr const char* kKeptAsItWas = "元のファイルはそのままです。リストは消していません。";
 
+// The path as meant: what came before the swallowed quote.
+std::string quote_free(const std::string& path) { return path.substr(0, path.find('"')); }
+
 // One line per path; a path that exists says why it was skipped.
 std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
     std::string text;
     for (const auto& u : unsearched) {
         text += "\n" + u.path;
+        if (u.swallowed_quote)
+            text += "（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ を省くか、\\\\ と二つ重ねてください: \"" +
+                    quote_free(u.path) + "\" または \"" + quote_free(u.path) + "\\\\\"）";
         if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
         if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
     }

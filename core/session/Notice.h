@@ -25,6 +25,10 @@ struct Unsearched {
     int error = 0;       ///< errno when Unreadable
     std::string reason;  ///< the system's description of `error`
     bool given = false;  ///< handed over by the user, rather than found in the walk
+    /// A given Windows path that holds a double quote, which no Windows name
+    /// can: a "\" before the closing quote ("C:\My Music\") kept the quote in
+    /// the argument, and the message says how to write it.
+    bool swallowed_quote = false;
 };
 
 struct Notice {

@@ -10,6 +10,7 @@
 #include "core/session/UserTexts.h"
 #include "core/text/Text.h"
 #include "core/text/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "core/settings/SettingsPlace.h"
 #include "platform/DesktopFolder.h"
 #include "platform/Directory.h"
@@ -203,6 +204,7 @@ void Session::run_batch(const Batch& batch) {
             Unsearched skipped;
             skipped.path = given;
             skipped.given = true;
+            skipped.swallowed_quote = kNativePathStyle == PathStyle::Windows && given.find('"') != std::string::npos;
             if (found.error != ENOENT && found.error != ENOTDIR) {
                 skipped.why = Unsearched::Why::Unreadable;
                 skipped.error = found.error;

@@ -9,6 +9,8 @@ namespace korimba::platform {
 
 std::vector<std::string> program_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
+std::string current_folder_of_drive(char) { return {}; }
+
 std::string current_folder() {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -32,6 +32,19 @@ std::string current_folder() {
     return windows::narrow(folder);
 }
 
+std::string current_folder_of_drive(char drive) {
+    // "D:" alone is D's current folder, as GetFullPathNameW resolves it.
+    const wchar_t name[] = {static_cast<wchar_t>(static_cast<unsigned char>(drive)), L':', L'\0'};
+    const DWORD size = ::GetFullPathNameW(name, 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring folder(size, L'\0');
+    const DWORD n = ::GetFullPathNameW(name, size, folder.data(), nullptr);
+    if (n == 0 || n >= size) return {};
+    folder.resize(n);
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();  // the root keeps its own
+    return windows::narrow(folder);
+}
+
 bool standard_error_is_terminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

@@ -142,6 +142,21 @@ TEST_F(CliFixture, MissingPathsAreWarnedAboutAndSkipped) {
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
 }
 
+// "C:\My Music\" reaches a Windows program as `C:\My Music"`: the "\" before
+// the closing quote keeps the quote, which no Windows name can hold.
+TEST_F(CliFixture, AQuoteKeptByATrailingBackslashIsExplained) {
+    const std::string given = "My Music\"";
+    const std::string expected =
+#ifdef _WIN32
+        "korimba-cli: warning: 'My Music\"' does not exist (a \"\\\" just before a closing quote keeps the quote in "
+        "the name: write \"My Music\" or \"My Music\\\\\"); skipped.\n";
+#else
+        "korimba-cli: warning: 'My Music\"' does not exist; skipped.\n";  // a quote can be part of a POSIX name
+#endif
+    EXPECT_EQ(run({"-o", "out.m3u", given, "Music"}), ExitCode::WrittenSomeUnsearched);
+    EXPECT_EQ(err.str(), expected);
+}
+
 // A name goes to the terminal cleaned: no escape sequence, no C1 control, no
 // byte that is not UTF-8 reaches it; the name itself was looked up as given.
 TEST_F(CliFixture, ANameIsShownCleanedOfControlsAndInvalidBytes) {

@@ -587,6 +587,9 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
                           {"b", Unsearched::Why::Unreadable, EACCES, "Permission denied", true}};
     Notice nothing(Notice::Kind::NothingToSearch);
     nothing.unsearched = {{"/a", Unsearched::Why::Missing, ENOENT, "No such file", true}};
+    Notice swallowed = nothing;
+    swallowed.unsearched[0].path = R"(C:\My Music")";
+    swallowed.unsearched[0].swallowed_quote = true;
     Notice none_readable = nothing;
     none_readable.unsearched[0].why = Unsearched::Why::Unreadable;
     none_readable.unsearched[0].reason = "Input/output error";
@@ -614,6 +617,10 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
          "m3u 作成完了"},
         {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: Permission denied）", "Korimba"},
         {nothing, "指定されたパスが見つかりません。\n/a\n何も書き出していません。", "Korimba"},
+        {swallowed,
+         "指定されたパスが見つかりません。\nC:\\My Music\"（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ "
+         "を省くか、\\\\ と二つ重ねてください: \"C:\\My Music\" または \"C:\\My Music\\\\\"）\n何も書き出していません。",
+         "Korimba"},
         {none_readable, "指定されたパスを検索できません。\n/a（読めません: Input/output error）\n何も書き出していません。",
          "Korimba"},
         {problems, settings_problems_message(problems.problems), "Korimba - 設定ファイル"},

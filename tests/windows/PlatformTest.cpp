@@ -21,6 +21,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
+#include "core/collection/GivenPath.h"
 #include "core/settings/SettingsFile.h"
 #include "platform/windows/WideText.h"
 
@@ -441,6 +442,21 @@ TEST(WindowsCommandLine, TheCurrentFolderComesAsUtf8) {
     ::SetCurrentDirectoryW(before);
     EXPECT_EQ(current, folder);
     EXPECT_FALSE(program_arguments(0, nullptr).empty());  // the program's own name at least
+}
+
+TEST(WindowsCommandLine, ADriveRelativePathStartsAtThatDrivesCurrentFolder) {
+    // cmd keeps a current folder for each drive (the "=C:" variable): "C:Sub
+    // Folder" given while the current folder is on another drive lies there.
+    TempFolder temp;
+    const std::string sub = temp.folder("Sub Folder");
+    ASSERT_EQ(temp.root().substr(0, 2), "C:");
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"=C:", widen(temp.root()).c_str()));
+    const std::string drive_folder = current_folder_of_drive('c');
+    const GivenPath resolved = resolve_given_path("C:Sub Folder", "Z:\\");
+    ::SetEnvironmentVariableW(L"=C:", nullptr);
+    EXPECT_EQ(drive_folder, temp.root());
+    EXPECT_EQ(resolved.path, sub);
+    EXPECT_EQ(resolve_given_path("C:Sub Folder", temp.root().substr(0, 3)).path, "");  // C:'s own current folder: its root
 }
 
 TEST(WindowsRegularFile, OnlyARegularFileIsRead) {
