@@ -236,7 +236,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days);
     ProgramState& state = session.state();
     if (to_stdout) {
-        session.send_output_to("-", stream_writer(out));
+        session.send_output_to("-", stream_writer(environment.list_output ? *environment.list_output : out));
     } else if (options.output) {
         state.use_save_path = true;
         state.browsed = false;

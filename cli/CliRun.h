@@ -17,10 +17,13 @@ struct CliEnvironment {
     std::string settings_path;   ///< used unless --settings is given
     bool progress = false;       ///< show progress on stderr (a terminal, not --quiet)
     std::istream* input = nullptr;  ///< "--files-from -" reads here; nothing to read when null
+    /// The output of "-o -", bytes as written; `out` when null. Windows
+    /// converts the texts of `out` for the console, never these.
+    std::ostream* list_output = nullptr;
 };
 
 /// Runs korimba-cli with parsed options; messages go to `out` and `err`, and
-/// so does the output of "-o -" (to `out`).
+/// the output of "-o -" to list_output (or `out`).
 ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, std::ostream& out,
                  std::ostream& err);
 

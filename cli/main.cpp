@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
     environment.settings_path = korimba::settings_path();
     environment.progress = !options.quiet && platform::standard_error_is_terminal();
     environment.input = &std::cin;
+    environment.list_output = &platform::standard_output_bytes();
     return static_cast<int>(run_cli(options, environment, std::cout, std::cerr));
 }

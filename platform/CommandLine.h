@@ -3,6 +3,7 @@
 // its arguments as UTF-8, its current folder, and standard streams that pass
 // bytes through unchanged.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,16 @@ std::string current_folder_of_drive(char drive);
 bool standard_error_is_terminal();
 
 /// Sets the standard streams up: a reader that went away is a failed write,
-/// not a signal that ends the program (POSIX's SIGPIPE); on Windows standard
-/// input and output pass bytes unchanged (no CR added before LF, no end of
-/// file at Ctrl-Z) and a console shows UTF-8 text.
+/// not a signal that ends the program (POSIX's SIGPIPE). On Windows standard
+/// input passes bytes unchanged (no end of file at Ctrl-Z), and the UTF-8
+/// text of std::cout and std::cerr reaches a console as UTF-16
+/// (WriteConsoleW: the console's code page is never changed) and a pipe or a
+/// file in the system's ANSI code page, as Windows console programs write.
 void prepare_standard_streams();
+
+/// Standard output for bytes that are already what the reader is to get (a
+/// playlist in its own encoding): std::cout on POSIX; on Windows the handle
+/// itself, never converted.
+std::ostream& standard_output_bytes();
 
 }  // namespace korimba::platform

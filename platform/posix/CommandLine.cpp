@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iostream>
 
 namespace korimba::platform {
 
@@ -23,5 +24,7 @@ std::string current_folder() {
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 void prepare_standard_streams() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::ostream& standard_output_bytes() { return std::cout; }
 
 }  // namespace korimba::platform

@@ -6,10 +6,99 @@
 #include <io.h>
 
 #include <cstdio>
+#include <iostream>
+#include <streambuf>
 
+#include "platform/Encoding.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
+namespace {
+
+// The bytes at the end of `text` that begin a UTF-8 sequence not yet whole.
+std::size_t incomplete_tail(const std::string& text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto b = static_cast<unsigned char>(text[text.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// A standard stream's bytes, written with WriteFile as they come.
+class HandleBuffer : public std::streambuf {
+public:
+    explicit HandleBuffer(DWORD which) : handle_(::GetStdHandle(which)) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : c;
+        pending_ += traits_type::to_char_type(c);
+        if (pending_.size() >= kFlushAt && !write_out()) return traits_type::eof();
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        pending_.append(s, static_cast<std::size_t>(n));
+        if (pending_.size() >= kFlushAt && !write_out()) return 0;
+        return n;
+    }
+    int sync() override { return write_out() ? 0 : -1; }
+
+    /// Writes `pending_` out; the text kind keeps an unfinished character back.
+    virtual bool write_out() {
+        const bool ok = write_bytes(pending_);
+        pending_.clear();
+        return ok;
+    }
+    bool write_bytes(std::string_view bytes) const {
+        while (!bytes.empty()) {
+            DWORD written = 0;
+            const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+            if (!::WriteFile(handle_, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+            bytes.remove_prefix(written);
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    HANDLE handle_;
+    std::string pending_;
+};
+
+// UTF-8 text for a standard stream: a console takes it as UTF-16, whatever
+// its code page, which stays as the user had it; a pipe or a file gets it in
+// the ANSI code page, which `for /f` and the programs reading a redirected
+// file expect from a Windows console program.
+class SystemTextBuffer final : public HandleBuffer {
+public:
+    explicit SystemTextBuffer(DWORD which) : HandleBuffer(which) {
+        DWORD mode = 0;
+        console_ = ::GetConsoleMode(handle_, &mode) != 0;
+    }
+
+private:
+    bool write_out() override {
+        const std::size_t keep = incomplete_tail(pending_);
+        const std::string text = pending_.substr(0, pending_.size() - keep);
+        pending_.erase(0, text.size());
+        if (text.empty()) return true;
+        if (!console_) return write_bytes(Encoding::system().to_system(text));
+        const std::wstring wide = windows::widen(text);
+        std::wstring_view wide_text = wide;
+        while (!wide_text.empty()) {
+            DWORD written = 0;
+            const DWORD chunk = wide_text.size() > 8192 ? 8192 : static_cast<DWORD>(wide_text.size());
+            if (!::WriteConsoleW(handle_, wide_text.data(), chunk, &written, nullptr) || written == 0) return false;
+            wide_text.remove_prefix(written);
+        }
+        return true;
+    }
+
+    bool console_ = false;
+};
+
+}  // namespace
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     int count = 0;
@@ -51,12 +140,22 @@ bool standard_error_is_terminal() {
 }
 
 void prepare_standard_streams() {
-    // The playlist's CR LF and a NUL-separated PATH list go through as they are.
+    // A NUL-separated PATH list goes through as it is.
     ::_setmode(::_fileno(stdin), _O_BINARY);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
-    // The messages are UTF-8; a console of another code page would garble them.
-    ::SetConsoleOutputCP(CP_UTF8);
+    // Never destroyed: std::cout is flushed at exit, after the program's statics are gone.
+    static auto* const out = new SystemTextBuffer(STD_OUTPUT_HANDLE);
+    static auto* const err = new SystemTextBuffer(STD_ERROR_HANDLE);
+    std::cout.flush();
+    std::cout.rdbuf(out);
+    std::cerr.rdbuf(err);
+}
+
+std::ostream& standard_output_bytes() {
+    static auto* const bytes = new HandleBuffer(STD_OUTPUT_HANDLE);
+    static auto* const stream = new std::ostream(bytes);
+    return *stream;
 }
 
 }  // namespace korimba::platform

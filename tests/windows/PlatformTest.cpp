@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -457,6 +459,20 @@ TEST(WindowsCommandLine, ADriveRelativePathStartsAtThatDrivesCurrentFolder) {
     EXPECT_EQ(drive_folder, temp.root());
     EXPECT_EQ(resolved.path, sub);
     EXPECT_EQ(resolve_given_path("C:Sub Folder", temp.root().substr(0, 3)).path, "");  // C:'s own current folder: its root
+}
+
+TEST(WindowsCommandLine, TheConsolesCodePageStaysAsTheUserHadIt) {
+    // Text reaches a console as UTF-16; changing its code page would leave
+    // the user's console window in it for every later program.
+    if (!::SetConsoleOutputCP(932)) {
+        // Under ctest there is no console; windows.console_code_page runs this case in one.
+        if (std::getenv("KORIMBA_IN_CONSOLE") != nullptr) FAIL() << "no console to write to";
+        GTEST_SKIP() << "no console";
+    }
+    prepare_standard_streams();
+    EXPECT_EQ(::GetConsoleOutputCP(), 932u);
+    std::cout << "音楽 Björk\n" << std::flush;
+    EXPECT_TRUE(std::cout.good());
 }
 
 TEST(WindowsRegularFile, OnlyARegularFileIsRead) {

@@ -4,7 +4,8 @@
 # "\" paths, CR LF lines and the final empty line; a name that code page 932
 # cannot write is left out of it, and the whole list goes to the UTF-8
 # out.m3u8 beside it, which is named, as is the left-out entry (exit status
-# 3); "-o x.m3u8" writes UTF-8 alone; the HTML list declares x-sjis.
+# 3); "-o x.m3u8" writes UTF-8 alone; the path printed into a file is in
+# code page 932; the HTML list declares x-sjis.
 # Usage: cli_shift_jis.sh WINE-RUN KORIMBA-CLI.EXE WORK-FOLDER
 set -eu
 run=$1 cli=$2 work=$3
@@ -61,6 +62,14 @@ LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/LIST.M3U8")" "$tree_windo
 [ "$(od -An -v -tx1 "$work/LIST.M3U8")" = "$(utf8_lines | od -An -v -tx1)" ] ||
   fail "LIST.M3U8 is no UTF-8 playlist: $(od -c "$work/LIST.M3U8" | head -20)"
 [ ! -s "$work/stderr" ] || fail "-o LIST.M3U8 warned: $(cat "$work/stderr")"
+
+# The printed path goes into a pipe or a file in the ANSI code page, as
+# Windows console programs write (出力 8F6F 97CD, リスト 838A 8358 8367).
+mkdir -p "$work/出力"
+LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/出力/リスト.m3u8")" "$tree_windows\\音楽" \
+  >"$work/stdout" 2>"$work/stderr" || fail "-o 出力\\リスト.m3u8: exit status $? ($(cat "$work/stderr"))"
+printf '%s\\\217\157\227\315\\\203\212\203\130\203\147.m3u8\n' "$(to_windows "$work")" >"$work/expected-stdout"
+cmp -s "$work/stdout" "$work/expected-stdout" || fail "the printed path is not in code page 932: $(od -c "$work/stdout")"
 
 LANG=ja_JP.UTF-8 "$run" "$cli" -q --html -o "$(to_windows "$work/out.htm")" "$tree_windows\\音楽" \
   2>"$work/stderr" || fail "HTML: exit status $? ($(cat "$work/stderr"))"
