@@ -59,6 +59,9 @@ public:
     /// below this one, following links; longer paths than PATH_MAX, and paths
     /// through more links than one lookup resolves, are opened a few
     /// components at a time. Nothing when it fails, with errno in `error`.
+    /// On Windows nothing is opened until the folder's identity or parent is
+    /// asked for: a folder that is missing or cannot be read shows when it is
+    /// listed (one that vanished since its parent was listed lists as empty).
     std::optional<Folder> open_below(const char* path, std::size_t length, int& error) const;
     /// Opens the folder that holds this one: its "..", or on Windows the
     /// folder above its final path (a folder reached through a link is
@@ -84,8 +87,11 @@ private:
     friend class FolderListing;
 #ifdef _WIN32
     Folder(std::wstring path, void* handle) : path_(std::move(path)), handle_(handle) {}
+    void* handle() const;  // opened on first use; null when it cannot be
     std::wstring path_;      // "\\?\" form, no trailing separator except a root's
-    void* handle_ = nullptr;  // the open folder: its identity and its final path
+    // The open folder, for its identity and its final path: null until asked
+    // for below a walk's root (INVALID_HANDLE_VALUE once it failed to open).
+    mutable void* handle_ = nullptr;
 #else
     explicit Folder(int fd) : fd_(fd) {}
     int fd_ = -1;

@@ -215,14 +215,18 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 }
 
 // Starts a listing of `folder`; INVALID_HANDLE_VALUE with `error` 0 when it
-// holds nothing at all (a drive's root has no "." or ".."), else the reason.
-HANDLE find_first(const std::wstring& folder, WIN32_FIND_DATAW& data, int& error) {
+// holds nothing at all (a drive's root has no "." or ".."), or when
+// `unopened` and it is gone or no folder any more since its parent listed it;
+// else the reason.
+HANDLE find_first(const std::wstring& folder, bool unopened, WIN32_FIND_DATAW& data, int& error) {
     const std::wstring pattern = below(folder, L"*", 1);
     const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD last = ::GetLastError();
-        error = last == ERROR_FILE_NOT_FOUND || last == ERROR_NO_MORE_FILES ? 0 : windows::errno_from(last);
+        const bool vanished = unopened && (last == ERROR_PATH_NOT_FOUND || last == ERROR_DIRECTORY ||
+                                           last == ERROR_INVALID_NAME);
+        error = last == ERROR_FILE_NOT_FOUND || last == ERROR_NO_MORE_FILES || vanished ? 0 : windows::errno_from(last);
     }
     return find;
 }
@@ -230,7 +234,7 @@ HANDLE find_first(const std::wstring& folder, WIN32_FIND_DATAW& data, int& error
 }  // namespace
 
 Folder::~Folder() {
-    if (handle_ != nullptr) ::CloseHandle(handle_);
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
 }
 
 Folder::Folder(Folder&& other) noexcept
@@ -238,7 +242,7 @@ Folder::Folder(Folder&& other) noexcept
 
 Folder& Folder::operator=(Folder&& other) noexcept {
     if (this != &other) {
-        if (handle_ != nullptr) ::CloseHandle(handle_);
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
         path_ = std::move(other.path_);
         handle_ = std::exchange(other.handle_, nullptr);
     }
@@ -269,17 +273,30 @@ std::optional<Folder> Folder::open_below(const char* path, std::size_t length, i
     std::wstring name = wide(std::string_view(path, length));
     for (wchar_t& c : name)
         if (c == L'/') c = L'\\';
-    std::wstring full = without_trailing_separators(below(path_, name.c_str(), name.size()));
-    const HANDLE handle = open_folder(full, error);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    return Folder(std::move(full), handle);
+    // Not opened yet: a listing goes by the path, and a folder's identity or
+    // final path, which need the handle, are asked for only where a link or
+    // a junction can make a loop. An open and a query per folder would be
+    // two thirds of a walk (and on Windows each open passes every file
+    // system filter, antivirus included).
+    error = 0;
+    return Folder(without_trailing_separators(below(path_, name.c_str(), name.size())), nullptr);
+}
+
+void* Folder::handle() const {
+    if (handle_ == nullptr) {
+        int error = 0;
+        handle_ = open_folder(path_, error);
+    }
+    return handle_ == INVALID_HANDLE_VALUE ? nullptr : handle_;
 }
 
 std::optional<Folder> Folder::open_parent() const {
     // Where the folder really is, links resolved: its parent there holds it.
     std::wstring final_path(MAX_PATH, L'\0');
+    const HANDLE self = handle();
+    if (self == nullptr) return std::nullopt;
     for (;;) {
-        const DWORD got = ::GetFinalPathNameByHandleW(handle_, final_path.data(), static_cast<DWORD>(final_path.size()),
+        const DWORD got = ::GetFinalPathNameByHandleW(self, final_path.data(), static_cast<DWORD>(final_path.size()),
                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (got == 0) return std::nullopt;
         if (got < final_path.size()) {
@@ -303,7 +320,7 @@ std::optional<Folder> Folder::open_parent() const {
 bool Folder::list(const std::function<bool(std::string_view name, EntryType type)>& visit) const {
     WIN32_FIND_DATAW data{};
     int error = 0;
-    const HANDLE find = find_first(path_, data, error);
+    const HANDLE find = find_first(path_, handle_ == nullptr, data, error);
     if (find == INVALID_HANDLE_VALUE) return error == 0;
     std::string name;
     do {
@@ -326,8 +343,9 @@ std::optional<EntryInfo> Folder::stat_entry_itself(const char* name) const {
 }
 
 std::optional<EntryInfo> Folder::stat_self() const {
+    const HANDLE self = handle();
     BY_HANDLE_FILE_INFORMATION data{};
-    if (!::GetFileInformationByHandle(handle_, &data)) return std::nullopt;
+    if (self == nullptr || !::GetFileInformationByHandle(self, &data)) return std::nullopt;
     return info_from(data);
 }
 
@@ -348,7 +366,8 @@ void FolderListing::start(const Folder& folder) {
     find_ = nullptr;
     has_entry_ = false;
     error_ = 0;
-    const HANDLE find = find_first(folder.path_, *static_cast<WIN32_FIND_DATAW*>(find_data_), error_);
+    const HANDLE find =
+        find_first(folder.path_, folder.handle_ == nullptr, *static_cast<WIN32_FIND_DATAW*>(find_data_), error_);
     if (find == INVALID_HANDLE_VALUE) return;
     find_ = find;
     has_entry_ = true;
