@@ -17,7 +17,7 @@ namespace korimba::platform {
 /// The outcome of a file operation: error 0 on success, else the errno and its text.
 struct WriteResult {
     int error = 0;       ///< errno of the step that failed; 0 on success
-    std::string reason;  ///< the system's description of `error` (strerror); empty on success
+    std::string reason;  ///< the system's description of `error` (error_text); empty on success
     /// The file exists and the user may not write it (error EACCES): it was left as it was.
     bool read_only = false;
     /// True when the operation succeeded.

@@ -10,6 +10,7 @@
 #include "core/session/UserTexts.h"
 #include "core/text/Text.h"
 #include "core/text/TextHelpers.h"
+#include "platform/ErrorText.h"
 #include "core/text/TextHelpers.h"
 #include "core/settings/SettingsPlace.h"
 #include "platform/DesktopFolder.h"
@@ -208,7 +209,7 @@ void Session::run_batch(const Batch& batch) {
             if (found.error != ENOENT && found.error != ENOTDIR) {
                 skipped.why = Unsearched::Why::Unreadable;
                 skipped.error = found.error;
-                skipped.reason = std::strerror(found.error);
+                skipped.reason = platform::error_text(found.error);
             }
             unsearched.push_back(std::move(skipped));
         }
@@ -264,7 +265,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         if (error != ENOENT && error != ENOTDIR) {
             skipped.why = Unsearched::Why::Unreadable;
             skipped.error = error;
-            skipped.reason = std::strerror(error);
+            skipped.reason = platform::error_text(error);
         }
         return skipped;
     }
@@ -286,7 +287,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
             const int error = search.root_error();
             skipped.why = error == ENOENT || error == ENOTDIR ? Unsearched::Why::Missing : Unsearched::Why::Unreadable;
             skipped.error = error;
-            skipped.reason = std::strerror(error);
+            skipped.reason = platform::error_text(error);
             return skipped;
         }
         for (auto& e : search.take_errors()) {
@@ -294,7 +295,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
             unreadable.path = std::move(e.path);
             unreadable.why = Unsearched::Why::Unreadable;
             unreadable.error = e.error;
-            unreadable.reason = std::strerror(e.error);
+            unreadable.reason = platform::error_text(e.error);
             unreadable_.push_back(std::move(unreadable));
         }
     }

@@ -7,6 +7,7 @@
 #include "core/settings/SettingsFormat.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/ErrorText.h"
 #include "platform/PathKind.h"
 #include "platform/RegularFile.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kReadLimit = 1 << 20;
 
 SettingsProblem system_problem(SettingsProblem::Kind kind, const std::string& path, int error) {
-    return {kind, path, {}, {}, error, std::strerror(error)};
+    return {kind, path, {}, {}, error, platform::error_text(error)};
 }
 
 // Creates the missing folders above `path`, each for this user alone, as

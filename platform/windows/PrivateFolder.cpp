@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ErrorText.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -16,7 +17,7 @@ PrivateFolderCheck failed(PrivateFolderProblem problem, DWORD error) {
     PrivateFolderCheck check;
     check.problem = problem;
     check.error = windows::errno_from(error);
-    check.reason = std::strerror(check.error);
+    check.reason = error_text(check.error);
     return check;
 }
 

@@ -55,6 +55,14 @@ int errno_from(DWORD error) {
         case ERROR_DIRECTORY: return ENOTDIR;
         case ERROR_ACCESS_DENIED:
         case ERROR_PRIVILEGE_NOT_HELD: return EACCES;
+        // A file the system cannot reach (an offline cloud file, say): no lack of rights.
+        case ERROR_CANT_ACCESS_FILE: return EPERM;
+        case ERROR_NOT_READY: return ENXIO;  // a drive without its medium
+        case ERROR_UNEXP_NET_ERR:
+        case ERROR_NETWORK_UNREACHABLE:
+        case ERROR_BAD_NET_RESP: return ENETDOWN;
+        case ERROR_NETNAME_DELETED: return ECONNRESET;
+        case ERROR_SEM_TIMEOUT: return ETIMEDOUT;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_BUSY: return EBUSY;

@@ -29,7 +29,8 @@ std::wstring openable(std::wstring path);
 /// The UTF-8 path `path` widened and openable().
 std::wstring openable_path(std::string_view path);
 
-/// The errno value that stands for the system error `error` (GetLastError).
+/// The errno value that stands for the system error `error` (GetLastError);
+/// error_text (platform/ErrorText.h) gives the system's message for it.
 int errno_from(DWORD error);
 
 /// The known folder `id` (SHGetKnownFolderPath) as UTF-8; empty when there is none.

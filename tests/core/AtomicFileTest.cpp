@@ -21,6 +21,7 @@
 #include "FileBytes.h"
 #include "TempTree.h"
 #include "platform/AtomicFile.h"
+#include "platform/ErrorText.h"
 #include "platform/NativePath.h"
 
 namespace korimba::platform {
@@ -176,7 +177,7 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     };
     const auto result = write_file_atomically(path, "a much longer new text\r\n", full_disk);
     EXPECT_EQ(result.error, ENOSPC);
-    EXPECT_EQ(result.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(result.reason, platform::error_text(ENOSPC));
     EXPECT_EQ(read_bytes(path), "precious\r\n");
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.m3u"});
 }
@@ -436,7 +437,7 @@ TEST(AtomicFileReadOnly, AFileTheUserMayNotWriteIsLeftAsItWas) {
         const auto check = [&] {
             const auto result = write_file_atomically(given, "new\r\n");
             if (result.ok()) return 1;
-            if (!result.read_only || result.error != EACCES || result.reason != std::strerror(EACCES)) return 2;
+            if (!result.read_only || result.error != EACCES || result.reason != platform::error_text(EACCES)) return 2;
             return 0;
         };
         EXPECT_EQ(c.as_nobody ? testing::run_unprivileged(check) : check(), 0);

@@ -23,6 +23,7 @@
 #include "core/output/HtmlPage.h"
 #include "core/output/OutputPath.h"
 #include "core/session/UserTexts.h"
+#include "platform/ErrorText.h"
 #include "platform/PathKind.h"
 
 namespace korimba {
@@ -256,9 +257,9 @@ TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
     EXPECT_EQ(f.kind, Notice::Kind::WriteFailed);
     EXPECT_EQ(f.path, favorites());
     EXPECT_EQ(f.error, ENOSPC);
-    EXPECT_EQ(f.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(f.reason, platform::error_text(ENOSPC));
     EXPECT_NE(f.text().find(favorites()), std::string::npos);
-    EXPECT_NE(f.text().find(std::strerror(ENOSPC)), std::string::npos);
+    EXPECT_NE(f.text().find(platform::error_text(ENOSPC)), std::string::npos);
     EXPECT_EQ(f.title(), kWriteFailedTitle);
     EXPECT_EQ(candidates().size(), 2u);
     EXPECT_EQ(session.taken_paths().size(), 2u);

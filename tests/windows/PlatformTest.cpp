@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopFolder.h"
 #include "platform/Encoding.h"
+#include "platform/ErrorText.h"
 #include "platform/FileLock.h"
 #include "platform/LocalTime.h"
 #include "platform/LongPath.h"
@@ -473,6 +476,30 @@ TEST(WindowsCommandLine, TheConsolesCodePageStaysAsTheUserHadIt) {
     EXPECT_EQ(::GetConsoleOutputCP(), 932u);
     std::cout << "音楽 Björk\n" << std::flush;
     EXPECT_TRUE(std::cout.good());
+}
+
+TEST(WindowsErrors, ReasonsAreTheSystemsOwnWordsAndEachErrorKeepsItsKind) {
+    // Told apart rather than all as an input/output error.
+    const std::pair<DWORD, int> kinds[] = {
+        {ERROR_NOT_READY, ENXIO},          {ERROR_UNEXP_NET_ERR, ENETDOWN}, {ERROR_NETNAME_DELETED, ECONNRESET},
+        {ERROR_SEM_TIMEOUT, ETIMEDOUT},    {ERROR_CANT_ACCESS_FILE, EPERM}, {ERROR_ACCESS_DENIED, EACCES},
+        {ERROR_SHARING_VIOLATION, EBUSY},  {ERROR_DISK_FULL, ENOSPC},
+    };
+    std::vector<std::string> texts;
+    for (const auto& [code, kind] : kinds) {
+        EXPECT_EQ(windows::errno_from(code), kind) << code;
+        wchar_t system_text[512] = {};
+        ASSERT_GT(::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                   system_text, 512, nullptr),
+                  0u);
+        const std::string text = error_text(kind);
+        // The system's message, without its line break and full stop.
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_EQ(narrow(system_text).rfind(text, 0), 0u) << code << ": " << text;
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+        texts.push_back(text);
+    }
+    EXPECT_NE(error_text(EACCES), std::strerror(EACCES));
 }
 
 TEST(WindowsRegularFile, OnlyARegularFileIsRead) {
