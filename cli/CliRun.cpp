@@ -231,7 +231,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         err << "korimba-cli: error: cannot write to standard output.\n";
         return ExitCode::NotWritten;
     }
-    return view.some_unsearched() ? ExitCode::WrittenSomeUnsearched : ExitCode::Written;
+    return view.some_unsearched() ? ExitCode::WrittenPartly : ExitCode::Written;
 }
 
 }  // namespace korimba::cli
