@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/OptionTable.h"
+#include "cli/Progress.h"
 #include "core/text/Printable.h"
 #ifdef _WIN32
 #include "HeldFile.h"
@@ -493,14 +495,106 @@ TEST_F(CliFixture, DashAsTheOutputWritesToStandardOutput) {
 TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
     std::ostringstream broken;
     broken.setstate(std::ios::badbit);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-o", "-", "Music"},
-                                                 std::vector<std::string>{"-o", "out.m3u", "Music"}}) {
-        SCOPED_TRACE(args[1]);
-        err.str("");
-        const auto parsed = parse(args);
-        EXPECT_EQ(run_cli(parsed.options, environment, broken, err), ExitCode::NotWritten);
-        EXPECT_NE(err.str().find("standard output"), std::string::npos) << err.str();
+    EXPECT_EQ(run_cli(parse({"-o", "-", "Music"}).options, environment, broken, err), ExitCode::NotWritten);
+    EXPECT_NE(err.str().find("cannot write to standard output"), std::string::npos) << err.str();
+}
+
+TEST_F(CliFixture, AWrittenFileWhosePathLineIsLostIsStillWritten) {
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    const std::string written = tree.path("work/out.m3u");
+    EXPECT_EQ(run_cli(parse({"-o", "out.m3u", "Music"}).options, environment, broken, err), ExitCode::WrittenPartly);
+    EXPECT_EQ(err.str(), "korimba-cli: warning: '" + written +
+                             "' was written, but its path could not be printed on standard output.\n");
+    EXPECT_EQ(read_file(written), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+}
+
+#ifndef _WIN32
+TEST_F(CliFixture, EntriesLeftOutMakeTheRunPartlyWritten) {
+    tree.file("work/Music/Album/two\nlines.mp3");
+    EXPECT_EQ(run({"-o", "out.m3u", "Music"}), ExitCode::WrittenPartly);
+    EXPECT_EQ(err.str(),
+              "korimba-cli: warning: 1 entry was left out: a name with a line break cannot be a playlist line.\n");
+    EXPECT_EQ(read_file(tree.path("work/out.m3u")), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+}
+#endif
+
+// A clock that a test moves by hand.
+struct DrivenClock {
+    Progress::Clock::time_point now{};
+    std::function<Progress::Clock::time_point()> function() {
+        return [this] { return now; };
     }
+    void advance(std::chrono::milliseconds by) { now += by; }
+};
+
+std::size_t draws(const std::string& err) {
+    std::size_t count = 0;
+    for (std::size_t at = err.find("\r\033[Ksearching: "); at != std::string::npos;
+         at = err.find("\r\033[Ksearching: ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Progress, FirstDrawnAfterOneSecondThenEvery250Milliseconds) {
+    using std::chrono::milliseconds;
+    DrivenClock clock;
+    std::ostringstream err;
+    Progress progress(true, err, clock.function());
+    EXPECT_EQ(progress.until_due(), milliseconds(1000));
+    // A tick every 100 ms, as often as the walk's wait wakes at most.
+    struct Step {
+        int at_ms;
+        std::size_t draws_by_then;
+    };
+    const Step steps[] = {{0, 0}, {100, 0}, {900, 0}, {999, 0}, {1000, 1}, {1100, 1}, {1249, 1},
+                          {1250, 2}, {1400, 2}, {1500, 3}, {1800, 4}, {1900, 4}, {2050, 5}};
+    int at = 0;
+    for (const Step& step : steps) {
+        clock.advance(milliseconds(step.at_ms - at));
+        at = step.at_ms;
+        progress.tick(3, 7);
+        EXPECT_EQ(draws(err.str()), step.draws_by_then) << "at " << step.at_ms << " ms";
+    }
+    EXPECT_EQ(progress.until_due(), milliseconds(250));
+    clock.advance(milliseconds(100));
+    EXPECT_EQ(progress.until_due(), milliseconds(150)) << "the wait wakes when the next draw is due";
+    EXPECT_EQ(err.str().substr(err.str().rfind('\r')), "\r\033[Ksearching: 3 folders walked, 7 files found");
+    progress.finish();
+    EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\033[K") << "the line is cleared";
+}
+
+TEST(Progress, NothingIsDrawnWhenNotOnATerminal) {
+    DrivenClock clock;
+    std::ostringstream err;
+    {
+        Progress progress(false, err, clock.function());
+        for (int i = 0; i < 50; ++i) {
+            clock.advance(std::chrono::milliseconds(300));
+            progress.tick(1, 1);
+        }
+    }
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliFixture, ALongWalkShowsItsProgressOnStderrAndClearsIt) {
+    // Each reading of the clock is 2 s later: the wait wakes at once and every
+    // tick is due, for as long as the walk runs.
+    auto now = std::make_shared<Progress::Clock::time_point>();
+    environment.clock = [now] { return *now += std::chrono::seconds(2); };
+    environment.progress = true;
+    for (int i = 0; i < 200; ++i) tree.file("work/Many/" + std::to_string(i / 10) + "/" + std::to_string(i) + ".mp3");
+    EXPECT_EQ(run({"-o", "out.m3u", "Many"}), ExitCode::Written);
+    const std::string e = err.str();
+    if (draws(e) > 0) {
+        EXPECT_EQ(e.substr(e.size() - 4), "\r\033[K") << "a drawn line is cleared before the end";
+    }
+    EXPECT_EQ(e.find('\n'), std::string::npos) << "nothing but the progress line: " << e;
+
+    environment.progress = false;
+    clear_output();
+    EXPECT_EQ(run({"-o", "out.m3u", "Many"}), ExitCode::Written);
+    EXPECT_EQ(err.str(), "") << "no progress line unless on a terminal";
 }
 
 TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
@@ -537,7 +631,9 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     std::istringstream input(std::string("two\nlines", 9) + '\0');
     environment.input = &input;
     clear_output();
-    EXPECT_EQ(run({"-0", "--files-from", "-", "-o", "out.m3u"}), ExitCode::Written) << err.str();
+    // Its file is taken in and then left out: no playlist line can hold the line break.
+    EXPECT_EQ(run({"-0", "--files-from", "-", "-o", "out.m3u"}), ExitCode::WrittenPartly) << err.str();
+    EXPECT_NE(err.str().find("1 entry was left out"), std::string::npos) << err.str();
 #endif
 
     clear_output();
