@@ -216,20 +216,15 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     session_environment.clipboard = &clipboard;
     Session session(view, std::move(session_environment));
 
+    RunChoices choices;
+    if (to_stdout)
+        choices.output_stream = RunChoices::Stream{"-", stream_writer(out)};
+    else if (options.output)
+        choices.output_path = joined_to_folder(environment.working_folder, *options.output);
+    if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
+    choices.never_ask = true;
     // The settings are read, never written: a missing file means the defaults.
-    session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days);
-    ProgramState& state = session.state();
-    if (to_stdout) {
-        session.send_output_to("-", stream_writer(out));
-    } else if (options.output) {
-        state.use_save_path = true;
-        state.browsed = false;
-        state.save_path = joined_to_folder(environment.working_folder, *options.output);
-    }
-    if (options.html) state.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
-    state.skip_add_question = true;  // never ask
-    state.quit_after_output = false;
-
+    session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);
     progress.finish();
 
