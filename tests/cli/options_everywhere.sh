@@ -53,6 +53,12 @@ readme_statuses=$(sed -n '/^    Exit status:/,/^$/p' "$src/README.md" | sed -E '
 [ "$statuses" = "$readme_statuses" ] ||
   fail "the README's exit statuses differ from --help's:$(diff <(echo "$statuses") <(echo "$readme_statuses") | grep '^[<>]' | tr '\n' ' ')"
 
+# The window's manual: its Japanese texts in a UTF-8 locale, their reading and
+# no warning in the C locale.
+grep -qF "ファイルを追加しますか？" <(man -l "$src/app/korimba.1") || fail "korimba.1 does not show its Japanese texts"
+[ -z "$(LC_ALL=C man --warnings -l "$src/app/korimba.1" 2>&1 >/dev/null)" ] ||
+  fail "man in the C locale warns about korimba.1: $(LC_ALL=C man --warnings -l "$src/app/korimba.1" 2>&1 >/dev/null | head -n3)"
+
 version=$("$cli" --version | sed -n 's/^korimba-cli //p')
 for page in "$src/cli/korimba-cli.1.in" "$src/app/korimba.1"; do
   grep -q "^\.TH .* \"Korimba $version\"" "$page" || fail "$(basename "$page") is not of version $version"
