@@ -236,8 +236,12 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
 
     if (had_old) {
         if (::fchmod(temp.fd, old.st_mode & 07777) != 0) return fail(errno);
-        // Only root may give a file away; for anyone else the new file stays theirs.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(temp.fd, old.st_uid, old.st_gid);
+        // Only root may give a file away; for anyone else the new file stays
+        // theirs, and the refusal is no failure. (A cast to void does not
+        // silence GCC's warn_unused_result, which the hardened flags turn on.)
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int refused = ::fchown(temp.fd, old.st_uid, old.st_gid);
+        }
     }
 
     const char* data = contents.data();
