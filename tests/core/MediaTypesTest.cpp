@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -41,6 +42,8 @@ struct EndingCase {
     const char* name;
     int row;     // -1: no row
     bool keep;
+    // The case's name in the test list: its name, the same in every build.
+    friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 };
 
 class EndingRule : public ::testing::TestWithParam<EndingCase> {};

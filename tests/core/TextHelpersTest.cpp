@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/text/Text.h"
 #include "core/text/TextHelpers.h"
 
@@ -12,6 +14,8 @@ struct PathCase {
     const char* file_name;
     const char* dir_path;
     std::vector<std::string> parts;  // split at the style's separator
+    // The case's name in the test list: its path, the same in every build.
+    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 };
 
 class PathHelpers : public ::testing::TestWithParam<PathCase> {};
