@@ -28,12 +28,6 @@ bool less_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-std::string to_ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = raise_ascii(c);
-    return out;
-}
-
 std::string until_nul(std::string text) {
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     return text;
@@ -49,32 +43,6 @@ std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += sequence_length(text, i)) ++count;
     return count;
-}
-
-bool wildcard_match(std::string_view pattern, std::string_view name) {
-    // Greedy match with one backtrack point: linear for the patterns we use.
-    std::size_t p = 0, n = 0;
-    std::size_t star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += sequence_length(name, n);
-        } else if (p < pattern.size() && fold_ascii(pattern[p]) == fold_ascii(name[n])) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            resume += sequence_length(name, resume);
-            n = resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
 }
 
 }  // namespace korimba

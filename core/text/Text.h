@@ -14,9 +14,6 @@ namespace korimba {
 /// Ordering with ASCII case ignored, byte by byte; a prefix comes first.
 bool less_ignoring_ascii_case(std::string_view a, std::string_view b);
 
-/// ASCII a-z raised to A-Z; every other byte unchanged.
-std::string to_ascii_upper(std::string_view text);
-
 /// `text` up to its first NUL: what a reader of a fixed-size buffer would see.
 std::string until_nul(std::string text);
 
@@ -25,9 +22,5 @@ std::vector<std::size_t> character_starts(std::string_view text);
 
 /// The number of characters in `text`.
 std::size_t character_count(std::string_view text);
-
-/// Wildcard match with ASCII case ignored: "*" any run of characters (also
-/// none), "?" exactly one character; every other character stands for itself.
-bool wildcard_match(std::string_view pattern, std::string_view name);
 
 }  // namespace korimba

@@ -121,23 +121,6 @@ TEST(WithoutCharacters, RemovesCountCharactersFromStart) {
         EXPECT_EQ(without_characters(c.text, c.start, c.count), c.expected) << c.text << " " << c.start << " " << c.count;
 }
 
-TEST(Wildcard, StarAndQuestionMarkIgnoringAsciiCase) {
-    struct Case {
-        const char* pattern;
-        const char* name;
-        bool match;
-    };
-    const Case cases[] = {
-        {"*.mp3", "a.mp3", true},     {"*.mp3", "A.MP3", true},   {"*.mp3", ".mp3", true},
-        {"*.mp3", "a.mp3x", false},   {"*.mp3", "amp3", false},   {"*.mp", "a.mp3", false},
-        {"?.mp3", "a.mp3", true},     {"?.mp3", "ab.mp3", false}, {"?.mp3", "曲.mp3", true},
-        {"*", "", true},              {"", "", true},             {"", "a", false},
-        {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false}, {"*a*", "bab", true},
-        {"**.ogg", "x.ogg", true},    {"*.tar.gz", "a.tar.gz", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
-}
-
 TEST(AsciiCase, OnlyAToZHaveACase) {
     struct Case {
         const char* a;
@@ -156,7 +139,6 @@ TEST(AsciiCase, OnlyAToZHaveACase) {
     EXPECT_EQ(raise_ascii('{'), '{');
     EXPECT_TRUE(ends_with_ignoring_ascii_case("/x/A.M3U", ".m3u"));
     EXPECT_FALSE(ends_with_ignoring_ascii_case("m3u", ".m3u"));
-    EXPECT_EQ(to_ascii_upper("ab\xC3\xA9z"), "AB\xC3\xA9Z");
 }
 
 }  // namespace
