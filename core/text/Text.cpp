@@ -1,19 +1,13 @@
 #include "core/text/Text.h"
 
+#include "platform/Utf8.h"
+
 namespace korimba {
 namespace {
 
-// Length of the UTF-8 sequence at text[i], or 1 for a byte that starts none.
+// Texts count their characters by the lead bytes and what follows them.
 std::size_t sequence_length(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    if (i + length > text.size()) return 1;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    return length;
+    return platform::utf8_length_or_one(text, i, platform::Utf8Rule::Structural);
 }
 
 }  // namespace
