@@ -139,7 +139,7 @@ bool kept_by_clean_up(std::string_view entry) {
 bool kept_by_clean_up(std::string_view entry, PathStyle style) {
     if (style == kNativePathStyle) return kept_by_clean_up(entry);
     // Only the style's own separator keeps an entry; no other ending ends in a separator.
-    if (!entry.empty() && (entry.back() == '/' || entry.back() == '\\')) return entry.back() == separator_of(style);
+    if (!entry.empty() && platform::is_separator(entry.back(), true)) return entry.back() == separator_of(style);
     return kept_by_clean_up(entry);
 }
 

@@ -3,20 +3,17 @@
 #include "core/text/Text.h"
 
 namespace korimba {
-namespace {
 
-bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::Windows && c == '\\'); }
-
-}  // namespace
+using platform::is_separator;
 
 std::size_t root_length(std::string_view path, PathStyle style) {
     if (style == PathStyle::Posix) return !path.empty() && path.front() == '/' ? 1 : 0;
-    const auto separator_at = [&](std::size_t i) { return i < path.size() && is_separator(path[i], style); };
+    const auto separator_at = [&](std::size_t i) { return i < path.size() && is_separator(path[i], true); };
     if (separator_at(0) && separator_at(1)) {
         // "\\server\share\": the server, the share and the separator after it.
         std::size_t pos = 2;
         for (int part = 0; part < 2; ++part) {
-            while (pos < path.size() && !is_separator(path[pos], style)) ++pos;
+            while (pos < path.size() && !is_separator(path[pos], true)) ++pos;
             if (pos < path.size()) ++pos;
         }
         return pos;
@@ -78,10 +75,11 @@ std::string without_characters(std::string_view text, int start, int count) {
 }
 
 std::string file_name_part(std::string_view path, PathStyle style) {
+    const bool windows = style == PathStyle::Windows;
     std::size_t start = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const bool splits = is_separator(path[i], style) || (style == PathStyle::Windows && path[i] == ':');
-        if (splits && i + 1 < path.size() && !is_separator(path[i + 1], style)) start = i + 1;
+        const bool splits = is_separator(path[i], windows) || (windows && path[i] == ':');
+        if (splits && i + 1 < path.size() && !is_separator(path[i + 1], windows)) start = i + 1;
     }
     return std::string(path.substr(start));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/NativePath.h"
 #include "platform/PathKind.h"
 #include "platform/windows/WideText.h"
 
@@ -20,8 +21,6 @@ using windows::widen;
 
 constexpr std::size_t kSuffixLength = 6;
 constexpr std::wstring_view kSuffixChars = L"abcdefghijklmnopqrstuvwxyz0123456789";
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A link (a symbolic link or a junction) is followed, so that the file it
 // names is replaced and the link stays; a dangling one is replaced itself.

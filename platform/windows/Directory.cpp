@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "platform/NativePath.h"
 #include "platform/Utf8.h"
 #include "platform/windows/WideText.h"
 
@@ -58,8 +59,6 @@ void append_utf8(std::string& out, const wchar_t* text, std::size_t length) {
         }
     }
 }
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool is_drive_absolute(const std::wstring& p) {
     return p.size() >= 3 && ((p[0] | 0x20) >= L'a' && (p[0] | 0x20) <= L'z') && p[1] == L':' && is_separator(p[2]);

@@ -2,12 +2,11 @@
 
 #include <windows.h>
 
+#include "platform/NativePath.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
 namespace {
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool is_absolute(const std::wstring& path) {
     return (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) ||
