@@ -64,7 +64,7 @@ PathStatus path_status(const std::string& path) {
     return PathStatus{PathKind::File, 0};
 }
 
-int create_private_folder(const std::string& path) {
+int create_user_only_folder(const std::string& path) {
     if (::CreateDirectoryW(windows::widen(path).c_str(), nullptr)) return 0;
     return windows::errno_from(::GetLastError());
 }

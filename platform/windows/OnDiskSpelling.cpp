@@ -1,4 +1,4 @@
-#include "platform/LongPath.h"
+#include "platform/OnDiskSpelling.h"
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@ bool is_absolute(const std::wstring& path) {
 
 // Names on Windows are found with case ignored already; what the look-up adds
 // is the long form of each 8.3 short name ("MUSIC~1" as "Music Videos").
-std::string find_long_path(const std::string& path, const std::string& base) {
+std::string find_on_disk_spelling(const std::string& path, const std::string& base) {
     if (path.empty()) return {};
     const std::wstring wide = windows::widen(path);
     std::wstring anchor;
