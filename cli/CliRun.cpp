@@ -11,7 +11,7 @@
 #include "cli/Progress.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
 

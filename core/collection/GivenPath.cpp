@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/OnDiskSpelling.h"
 #include "platform/PathKind.h"
 

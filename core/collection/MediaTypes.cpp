@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/text/Text.h"
+#include "core/text/Characters.h"
 #include "platform/NativePath.h"
 
 namespace korimba {

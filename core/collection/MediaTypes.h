@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 

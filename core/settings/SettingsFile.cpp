@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/settings/SettingsFormat.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathKind.h"
 #include "platform/RegularFile.h"

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "core/text/Text.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/Characters.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 namespace {
