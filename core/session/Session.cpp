@@ -32,20 +32,25 @@ SessionEnvironment SessionEnvironment::system(platform::Clipboard& clipboard) {
     return environment;
 }
 
-// Marks work that batches arriving meanwhile must wait for; the last one to
-// end takes the waiting batches in.
+// Marks work that batches arriving meanwhile must wait for. Unless it is a
+// batch (whose caller takes the waiting ones in after it), the last one to end
+// takes the waiting batches in.
 class Session::Exclusive {
 public:
-    explicit Exclusive(Session& session) : session_(session) { ++session_.depth_; }
+    enum class Then { TakeWaiting, LeaveWaiting };
+    explicit Exclusive(Session& session, Then then = Then::TakeWaiting) : session_(session), then_(then) {
+        ++session_.depth_;
+    }
     ~Exclusive() {
         --session_.depth_;
-        session_.drain_waiting();
+        if (then_ == Then::TakeWaiting) session_.drain_waiting();
     }
     Exclusive(const Exclusive&) = delete;
     Exclusive& operator=(const Exclusive&) = delete;
 
 private:
     Session& session_;
+    Then then_;
 };
 
 // One folder searched on a thread of its own; the walker's own workers join
@@ -197,11 +202,7 @@ void Session::drain_waiting() {
 void Session::run_batch(const Batch& batch) {
     if (batch.paths.empty()) return;
     // Batches arriving meanwhile wait; run() and drain_waiting() take them in after this one.
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } running{depth_};
+    const Exclusive running(*this, Exclusive::Then::LeaveWaiting);
     folders_before_ = 0;
     unreadable_.clear();
 
