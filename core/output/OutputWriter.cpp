@@ -2,7 +2,7 @@
 
 #include "core/output/HtmlPage.h"
 #include "core/output/OutputPath.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/FileLock.h"
 #include "platform/PathKind.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/session/UserTexts.h"
 #include "core/text/Printable.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 namespace {

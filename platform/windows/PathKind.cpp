@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
+#include "platform/NativePath.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
-
 
 PathStatus path_status(const std::string& path) {
     const std::wstring wide = windows::openable_path(path);
@@ -48,7 +48,7 @@ PathStatus path_status(const std::string& path) {
     return PathStatus{PathKind::File, 0};
 }
 
-int create_private_folder(const std::string& path) {
+int create_user_only_folder(const std::string& path) {
     if (::CreateDirectoryW(windows::openable_path(path).c_str(), nullptr)) return 0;
     return windows::errno_from(::GetLastError());
 }

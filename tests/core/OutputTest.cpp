@@ -552,10 +552,13 @@ TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
     const platform::Encoding sjis("SHIFT_JIS");
     session.set_encoding(sjis);
     std::vector<std::string> streamed;
-    session.send_output_to("-", [&](const std::string& path, std::string_view bytes) {
-        streamed.push_back(path + ":" + std::string(bytes));
-        return platform::WriteResult{};
-    });
+    RunChoices to_stream;
+    to_stream.output_stream = RunChoices::Stream{"-", [&](const std::string& path, std::string_view bytes) {
+                                                     streamed.push_back(path + ":" + std::string(bytes));
+                                                     return platform::WriteResult{};
+                                                 }};
+    session.start(SettingsUse::CreateIfMissing, 1000, std::move(to_stream));
+    view.clear();
     add({"/Björk/a.mp3", "/音楽/b.mp3"});
     session.write_output();
     ASSERT_EQ(streamed.size(), 1u);

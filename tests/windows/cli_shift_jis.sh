@@ -22,6 +22,7 @@ mkdir -p "$work/tree/音楽/アルバム"
 tree_windows="Z:$(printf '%s' "$work/tree" | tr / '\\')"
 to_windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
+# Written, but not everything (the name 932 cannot write is only in the .m3u8): status 3.
 status=0
 LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/out.m3u")" "$tree_windows\\音楽" \
   >"$work/stdout" 2>"$work/stderr" || status=$?
