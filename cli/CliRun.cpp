@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -13,6 +12,7 @@
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
 #include "platform/DiscardingClipboard.h"
+#include "platform/ErrorText.h"
 #include "platform/LocalTime.h"
 
 namespace korimba::cli {
@@ -208,7 +208,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
             std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())), std::ios::binary);
             if (!in) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << ": "
-                    << std::strerror(errno) << ". Nothing was written.\n";
+                    << platform::error_text(errno) << ". Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
             read_paths(in, separator, paths);
