@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
 #include "core/text/Printable.h"
+#include "platform/ErrorText.h"
 #ifdef _WIN32
 #include "HeldFile.h"
 #else
@@ -654,7 +656,7 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     clear_output();
     EXPECT_EQ(run({"--files-from", "no-such-list", "-o", "out.m3u"}), ExitCode::NotWritten);
     EXPECT_EQ(err.str(), "korimba-cli: error: cannot read the PATH list '" + tree.path("work/no-such-list") +
-                             "': No such file or directory. Nothing was written.\n");
+                             "': " + platform::error_text(ENOENT) + ". Nothing was written.\n");
     std::istringstream empty("\n\n");
     environment.input = &empty;
     clear_output();
