@@ -61,16 +61,18 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
 }
 
 WriteOutcome write_html_list(const std::string& path, const std::vector<std::string>& entries,
-                             const WriteTarget& target) {
+                             const WriteTarget& target, const std::vector<std::string>& links) {
     HtmlPageInput page;
     page.title = file_name_part(path);
     page.charset = target.encoding.html_charset();
     page.footer = built_footer();
     WriteOutcome outcome;
     outcome.path = path;
-    for (const auto& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
         if (fits_on_one_line(entry)) {
             page.entries.push_back(entry);
+            if (i < links.size()) page.links.push_back(links[i]);
             ++outcome.written;
         } else {
             ++outcome.left_out;

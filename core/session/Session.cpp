@@ -7,6 +7,7 @@
 #include "core/collection/MediaTypes.h"
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
+#include "core/output/RelativePath.h"
 #include "core/session/UserTexts.h"
 #include "core/text/Characters.h"
 #include "core/text/PathParts.h"
@@ -381,30 +382,36 @@ void Session::write_output() {
     view_.let_events_run({});
     if (ended_) return;
 
+    // Worked out afresh: the options may have changed while the events ran.
+    const std::string path = output_path_now();
+    const OutputFormat format = this->format();
+    const std::string target_path = to_stream || format == OutputFormat::Playlist ? path : html_path(path);
     // Batches wait while the step runs, so every entry present now was there
     // before the events ran: all of them are written.
-    ListText staged = list_text(candidates_.entries());
+    std::vector<std::string> relative;
+    if (choices_.relative && !path.empty())
+        relative = relative_paths(candidates_.entries(),
+                                  to_stream ? choices_.output_stream->folder
+                                            : folder_part(normalised_path(target_path)));
+    ListText staged = list_text(choices_.relative ? relative : candidates_.entries());
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.
     platform::Clipboard& clipboard = *environment_.clipboard;
     clipboard.clear();
     clipboard.set_text(staged.text);
 
-    // Worked out afresh: the options may have changed while the events ran.
-    const std::string path = output_path_now();
     if (path.empty()) {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
     const WriteTarget target{*encoding_, to_stream ? choices_.output_stream->writer : writer_};
     WriteOutcome outcome;
-    const OutputFormat format = this->format();
     if (format == OutputFormat::Playlist) {
-        outcome = write_playlist(path, std::move(staged), target);
+        outcome = write_playlist(target_path, std::move(staged), target);
         if (outcome.ok()) clipboard.clear();
     } else {
         std::string().swap(staged.text);  // the page is made from the entries
-        outcome = write_html_list(to_stream ? path : html_path(path), candidates_.entries(), target);
+        outcome = write_html_list(target_path, candidates_.entries(), target, relative);
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);

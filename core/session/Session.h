@@ -76,11 +76,15 @@ struct RunChoices {
     struct Stream {
         std::string name;
         FileWriter writer;
+        std::string folder;  ///< what relative entries start from: a stream has no folder of its own
     };
     std::optional<std::string> output_path;  ///< the playlist's path (the HTML list goes beside it)
     std::optional<Stream> output_stream;     ///< wins over output_path
     std::optional<OutputFormat> format;      ///< the format to write
     bool never_ask = false;                  ///< write at once after each batch and never quit
+    /// Entries (and the HTML list's links) relative to the written file's
+    /// folder, or to the stream's; those that none reaches stay full paths.
+    bool relative = false;
 };
 
 /// The three answers to "ファイルを追加しますか？".

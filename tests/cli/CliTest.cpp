@@ -28,6 +28,7 @@
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
 #include "core/text/Printable.h"
+#include "platform/NativePath.h"
 #ifdef _WIN32
 #include "HeldFile.h"
 #else
@@ -492,6 +493,26 @@ TEST_F(CliFixture, DashAsTheOutputWritesToStandardOutput) {
     EXPECT_FALSE(exists(tree.path("work/-.htm")));
 }
 
+TEST_F(CliFixture, RelativeEntriesStartFromTheOutputFileOrTheWorkingFolder) {
+    const std::string sep(1, platform::kNativeSeparator);
+    const std::string album = "Album" + sep;
+    EXPECT_EQ(run({"--relative", "-o", "Music/recent.m3u", "Music"}), ExitCode::Written);
+    EXPECT_EQ(read_file(tree.path("work/Music/recent.m3u")),
+              album + "01 intro.mp3\r\n" + album + "02 Song.OGG\r\n\r\n");
+
+    clear_output();
+    EXPECT_EQ(run({"-o", "-", "--relative", "Music/Album/../Album"}), ExitCode::Written);
+    EXPECT_EQ(out.str(), "Music" + sep + album + "01 intro.mp3\r\n" + "Music" + sep + album + "02 Song.OGG\r\n\r\n")
+        << "standard output has no folder: the working folder's";
+
+    tree.folder("work/lists");
+    EXPECT_EQ(run({"--html", "--relative", "-o", "lists/./x.m3u", "Music"}), ExitCode::Written);
+    const std::string page = read_file(tree.path("work/lists/x.htm"));
+    EXPECT_NE(page.find("<a href=\"../Music/Album/01%20intro.mp3\">.." + sep + "Music" + sep + album + "01 intro.mp3</a>"),
+              std::string::npos)
+        << page;
+}
+
 TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
     std::ostringstream broken;
     broken.setstate(std::ios::badbit);
@@ -749,6 +770,7 @@ void expect_same(const CliOptions& got, const CliOptions& expected) {
     EXPECT_EQ(got.null_separated, expected.null_separated);
     EXPECT_EQ(got.output, expected.output);
     EXPECT_EQ(got.html, expected.html);
+    EXPECT_EQ(got.relative, expected.relative);
     EXPECT_EQ(got.days, expected.days);
     EXPECT_EQ(got.settings, expected.settings);
     EXPECT_EQ(got.quiet, expected.quiet);
@@ -786,6 +808,10 @@ TEST(CliOptions, EverySpellingGivesTheSameOptions) {
         {"a grouped short option with its value", {"-qoout.m3u", "a"}, with([](CliOptions& o) {
              o.quiet = true;
              o.output = "out.m3u";
+             o.paths = {"a"};
+         })},
+        {"--relative, also shortened", {"--rel", "a", "--relative"}, with([](CliOptions& o) {
+             o.relative = true;
              o.paths = {"a"};
          })},
         {"a short option's value in the next word", {"-o", "out.m3u", "a"},
