@@ -501,6 +501,13 @@ TEST_F(CliFixture, RelativeEntriesStartFromTheOutputFileOrTheWorkingFolder) {
               album + "01 intro.mp3\r\n" + album + "02 Song.OGG\r\n\r\n");
 
     clear_output();
+    EXPECT_EQ(run({"--relative", "--days", "30", "Music"}), ExitCode::Written);
+    EXPECT_EQ(read_file(tree.path("Desktop/Favorites.m3u")),
+              ".." + sep + "work" + sep + "Music" + sep + album + "01 intro.mp3\r\n" + ".." + sep + "work" + sep +
+                  "Music" + sep + album + "02 Song.OGG\r\n\r\n")
+        << "the default playlist on the desktop starts from the desktop";
+
+    clear_output();
     EXPECT_EQ(run({"-o", "-", "--relative", "Music/Album/../Album"}), ExitCode::Written);
     EXPECT_EQ(out.str(), "Music" + sep + album + "01 intro.mp3\r\n" + "Music" + sep + album + "02 Song.OGG\r\n\r\n")
         << "standard output has no folder: the working folder's";
