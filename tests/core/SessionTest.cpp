@@ -278,6 +278,111 @@ TEST_F(BatchFixture, ADropWhileTheAnswerIsActedOnWaitsForANewQuestion) {
     EXPECT_FALSE(session.busy());
 }
 
+// Every pair of events that can meet an output step: the step starts (from
+// "いいえ", or at a batch's end with the question skipped), and the events
+// listed arrive while it lets the events run. Nothing that arrives then
+// changes what the step writes, and nothing the user gave is lost.
+TEST_F(BatchFixture, WhatArrivesDuringTheOutputStepActsAfterItInTheOrderItCame) {
+    enum class Event { Yes, No, Cancel, Drop, HandOver, End };
+    struct Case {
+        const char* name;
+        bool skip_question;
+        bool quit_after_output;
+        std::vector<Event> during;
+        std::vector<const char*> writes;  // which batches' files, file by file
+        bool question_open;
+        std::vector<const char*> left;    // whose files wait in the candidate list
+        int quits;
+        std::optional<bool> handed_over;  // what the later start hears
+    };
+    using E = Event;
+    const Case cases[] = {
+        {"いいえ, キャンセル", false, false, {E::Cancel}, {"A"}, false, {}, 0, {}},
+        {"いいえ, はい", false, false, {E::Yes}, {"A"}, false, {}, 0, {}},
+        {"いいえ, いいえ", false, false, {E::No}, {"A"}, false, {}, 0, {}},
+        {"いいえ, drop", false, false, {E::Drop}, {"A"}, true, {"B"}, 0, {}},
+        {"いいえ, drop, キャンセル", false, false, {E::Drop, E::Cancel}, {"A"}, true, {"B"}, 0, {}},
+        {"いいえ, キャンセル, drop", false, false, {E::Cancel, E::Drop}, {"A"}, true, {"B"}, 0, {}},
+        {"いいえ, hand-over", false, false, {E::HandOver}, {"A"}, true, {"B"}, 0, true},
+        {"skipped question, drop", true, false, {E::Drop}, {"A", "B"}, false, {}, 0, {}},
+        {"skipped question, キャンセル", true, false, {E::Cancel}, {"A"}, false, {}, 0, {}},
+        {"quit after writing, drop", true, true, {E::Drop}, {"A", "B"}, false, {}, 1, {}},
+        {"quit after writing, hand-over", true, true, {E::HandOver}, {"A", "B"}, false, {}, 1, true},
+        {"quit after いいえ, drop", false, true, {E::Drop}, {"A"}, true, {"B"}, 0, {}},
+        {"hand-over, then the program ends", false, false, {E::HandOver, E::End}, {}, false, {"A"}, 0, false},
+    };
+    const auto a = tree.file("A/a.mp3");
+    const auto b = tree.file("B/b.mp3");
+    record_writes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingView view;
+        Session session(view, environment());
+        session.start(SettingsUse::CreateIfMissing);
+        session.set_file_writer([this](const std::string& path, std::string_view bytes) {
+            writes.emplace_back(bytes);
+            return platform::write_file_atomically(path, bytes);
+        });
+        writes.clear();
+        session.state().skip_add_question = c.skip_question;
+        session.state().quit_after_output = c.quit_after_output;
+        std::optional<bool> handed_over;
+        view.at_next_events(
+            [&] {
+                for (Event e : c.during) {
+                    switch (e) {
+                        case E::Yes: session.answer(AddFilesAnswer::Yes); break;
+                        case E::No: session.answer(AddFilesAnswer::No); break;
+                        case E::Cancel: session.answer(AddFilesAnswer::Cancel); break;
+                        case E::Drop: session.take_drop(Paths{tree.path("B")}); break;
+                        case E::HandOver:
+                            session.take_command_line({"B"}, tree.root(), [&](bool taken) { handed_over = taken; });
+                            break;
+                        case E::End: session.end(); break;
+                    }
+                }
+            },
+            StatusDisplay::Writing);
+        session.take_drop(Paths{tree.path("A")});
+        if (!c.skip_question) session.answer(AddFilesAnswer::No);
+
+        const auto files = [&](const std::vector<const char*>& batches, const char* end) {
+            Paths out;
+            for (const char* batch : batches) out.push_back((std::string(batch) == "A" ? a : b) + end);
+            return out;
+        };
+        EXPECT_EQ(writes, files(c.writes, "\r\n\r\n"));
+        EXPECT_EQ(view.question_open, c.question_open);
+        EXPECT_EQ(session.candidates().entries(), files(c.left, ""));
+        EXPECT_EQ(view.count("quit"), c.quits);
+        EXPECT_EQ(handed_over, c.handed_over);
+        EXPECT_FALSE(session.busy());
+        if (!c.writes.empty() && !c.quit_after_output) {
+            EXPECT_GE(view.count("tell Written"), 1) << "the user sees what was written";
+        }
+    }
+}
+
+// The automatic quit waits for a batch taken meanwhile, but a batch that
+// could not be written keeps the program open with the collection.
+TEST_F(BatchFixture, TheWaitingQuitStaysWhenTheLaterBatchCannotBeWritten) {
+    state().skip_add_question = true;
+    state().quit_after_output = true;
+    tree.file("A/a.mp3");
+    tree.file("B/b.mp3");
+    int writes_made = 0;
+    session.set_file_writer([&](const std::string& path, std::string_view bytes) {
+        if (++writes_made == 2) return platform::WriteResult::failure(ENOSPC);
+        return platform::write_file_atomically(path, bytes);
+    });
+    view.at_next_events([&] { session.take_drop(Paths{tree.path("B")}); }, StatusDisplay::Writing);
+    session.take_drop(Paths{tree.path("A")});
+    EXPECT_EQ(writes_made, 2);
+    EXPECT_EQ(view.count("quit"), 0);
+    EXPECT_EQ(view.count("tell WriteFailed"), 1);
+    EXPECT_EQ(candidates(), Paths{tree.path("B/b.mp3")});
+}
+
 TEST_F(BatchFixture, EndStopsTheSearchAndEverythingAfterIt) {
     for (int i = 0; i < 50; ++i) tree.file("f" + std::to_string(i) + ".mp3");
     write_bytes(favorites(), "old\r\n");
