@@ -160,12 +160,15 @@ void MainWindow::place_beside(QWidget* window) const {
     place_clear_of(window, frame_margins(window, this), windows_to_keep_clear(window), this);
 }
 
-void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd) {
-    if (ending_) return;
+void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd, const HandOverReply& reply) {
+    if (ending_) {
+        reply(false);
+        return;
+    }
     std::vector<std::string> pieces;
     pieces.reserve(static_cast<std::size_t>(args.size()));
     for (const QByteArray& arg : args) pieces.push_back(arg.toStdString());
-    session_.take_command_line(pieces, cwd.toStdString());
+    session_.take_command_line(pieces, cwd.toStdString(), [reply](bool taken) { reply(taken); });
 }
 
 void MainWindow::exit_sequence() {
