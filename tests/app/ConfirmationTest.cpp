@@ -267,7 +267,8 @@ void ConfirmationTest::answers() {
     if (written) {
         QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
         QCOMPARE(machine.modals.messages.size(), std::size_t{1});
-        QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("作ってやったぞ"));
+        // The message says where the file went.
+        QCOMPARE(q(machine.modals.messages[0].text), q("作ってやったぞ\n" + machine.playlist()));
         QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("m3u 作成完了"));
         QVERIFY(!machine.modals.messages[0].critical);
         QVERIFY(!machine.clipboard.content.has_value());  // emptied after a playlist

@@ -93,7 +93,7 @@ TEST_F(OutputFixture, WritesThePlaylistAndClosesTheCollection) {
     EXPECT_EQ(done.format, OutputFormat::Playlist);
     EXPECT_EQ(done.written, 2u);
     EXPECT_EQ(done.left_out, 0u);
-    EXPECT_EQ(done.text(), kDoneText);
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites()) << "the message says where the file is";
     EXPECT_EQ(done.title(), kDoneTitle);
     EXPECT_TRUE(session.taken_paths().empty());
     EXPECT_TRUE(candidates().empty());
@@ -354,7 +354,7 @@ TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
     EXPECT_EQ(done.left_out, 2u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n改行を含む 2 件の項目は書き出していません。");
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n改行を含む 2 件の項目は書き出していません。");
 
     state().format = OutputFormat::HtmlList;
     add({"/music/a.mp3", "/music/evil\n.mp3"});
@@ -461,7 +461,8 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndThe
     EXPECT_EQ(done.unheld, 2u);
     EXPECT_EQ(done.left_out, 0u);
     EXPECT_EQ(done.text(),
-              std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
+              std::string(kDoneText) + "\n" + favorites() +
+                  "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
 
     // Quitting after the output still tells it.
     state().quit_after_output = true;

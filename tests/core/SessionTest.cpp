@@ -436,7 +436,7 @@ TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     const auto written = view.told(Notice::Kind::Written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].skipped_paths, 2u);
-    EXPECT_EQ(written[0].text(), "作ってやったぞ\n検索できなかった 2 件のパスは飛ばしました。");
+    EXPECT_EQ(written[0].text(), "作ってやったぞ\n" + favorites() + "\n検索できなかった 2 件のパスは飛ばしました。");
 }
 
 #ifndef _WIN32
@@ -480,7 +480,7 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
               "the locked sub-folder told");
         const auto written = view.told(Notice::Kind::Written);
         check(written.size() == 1 && written[0].unreadable_folders == 1 &&
-                  written[0].text() == "作ってやったぞ\n読めなかった 1 件のフォルダは飛ばしました。",
+                  written[0].text() == "作ってやったぞ\n" + favorites() + "\n読めなかった 1 件のフォルダは飛ばしました。",
               "the completion message counts it");
         check(read_bytes(favorites()) == open_song + "\r\n\r\n", "the rest written");
         return failures;
@@ -682,6 +682,7 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
         std::string text, title;
     };
     Notice written(Notice::Kind::Written);
+    written.path = "/home/u/Favorites.m3u";
     Notice left_out = written;
     left_out.left_out = 3;
     Notice failed(Notice::Kind::WriteFailed);
@@ -704,8 +705,8 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     Notice not_stored = problems;
     not_stored.kind = Notice::Kind::SettingsNotStored;
     const Case cases[] = {
-        {written, "作ってやったぞ", "m3u 作成完了"},
-        {left_out, "作ってやったぞ\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
+        {written, "作ってやったぞ\n/home/u/Favorites.m3u", "m3u 作成完了"},
+        {left_out, "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
         {Notice(Notice::Kind::InUse), "そのファイルは使用中です。", "警告"},
         {Notice(Notice::Kind::NoOutputPath), "保存場所を指定してください", "保存場所を指定してください"},
         {Notice(Notice::Kind::OptionsNeedPath), "保存場所を指定してください", "保存場所を指定してください"},
@@ -714,7 +715,8 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
          "元のファイルはそのままです。リストは消していません。",
          "m3u 作成失敗"},
         {everything,
-         "作ってやったぞ\n改行を含む 1 件の項目は書き出していません。\n検索できなかった 2 件のパスは飛ばしました。\n"
+         "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 1 件の項目は書き出していません。\n"
+         "検索できなかった 2 件のパスは飛ばしました。\n"
          "読めなかった 3 件のフォルダは飛ばしました。",
          "m3u 作成完了"},
         {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: Permission denied）", "Korimba"},
