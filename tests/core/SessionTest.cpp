@@ -754,8 +754,8 @@ TEST(NoticeTexts, NamesAreShownCleaned) {
         {nothing, "指定されたパスが見つかりません。\n" + shown + "\n何も書き出していません。"},
         {failed, "ファイルを書き込めませんでした。\n" + shown +
                      "\n理由: Permission denied\n元のファイルはそのままです。リストは消していません。"},
-        {problems, "設定ファイルの format の値「1?]0;x?」は整数として読めません。\n" + shown +
-                       "\n既定値を使います。\n設定ファイルの save_path の値「/x/nul?.m3u」は NUL 文字を含むため使えません。\n"
+        {problems, "設定ファイルの「出力ファイル形式」の値「1?]0;x?」は整数として読めません。\n" + shown +
+                       "\n既定値を使います。\n設定ファイルの 2 番目の値「/x/nul?.m3u」は NUL 文字を含むため使えません。\n"
                        "/c/TOVEN.ini\n既定値を使います。"},
     };
     for (const auto& [notice, text] : cases) EXPECT_EQ(notice.text(), text) << testing::kind_name(notice.kind);
