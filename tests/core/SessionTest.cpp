@@ -576,6 +576,9 @@ TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
     // Names that differ only in case, side by side, need a case-sensitive system.
     tree.folder("twins/Ab");
     tree.folder("twins/aB");
+    // A file that sorts first beside the folder the path goes through.
+    tree.file("lib/MUSIC");
+    tree.file("lib/music/x.mp3");
 #endif
     struct Case {
         std::string in, out;
@@ -588,6 +591,8 @@ TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
 #ifndef _WIN32
         {"twins/aB", tree.path("twins/aB")},  // exact, though "Ab" sorts first
         {"twins/ab", tree.path("twins/Ab")},  // several matches: the smallest by bytes
+        {"lib/Music/x.mp3", tree.path("lib/music/x.mp3")},  // ...that leads on
+        {"lib/Music", tree.path("lib/MUSIC")},
 #endif
         {"mixed/none", ""},
         {"", ""},
