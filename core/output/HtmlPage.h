@@ -32,6 +32,7 @@ struct HtmlPageInput {
     std::string title;                 ///< the page's file name (Favorites.htm)
     std::string charset;               ///< the meta charset: the encoding the page is written in
     std::vector<std::string> entries;  ///< the full paths, in list order
+    std::vector<std::string> addresses;  ///< each entry's link when not file_url(entry): made from the name's own bytes
     Footer footer;                     ///< the footer texts
     PathStyle style = kNativePathStyle;  ///< how the entries are written
 };
