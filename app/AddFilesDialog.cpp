@@ -56,4 +56,15 @@ void AddFilesDialog::show_centred(const QWidget* over) {
 
 void AddFilesDialog::bring_forward() { activate_or_alert(this); }
 
+void AddFilesDialog::dismiss() {
+    dismissing_ = true;
+    close();
+}
+
+void AddFilesDialog::reject() {
+    // Closing it otherwise would leave a collection the user thinks is gone,
+    // to be written with the next drop.
+    if (dismissing_) QDialog::reject();
+}
+
 }  // namespace korimba

@@ -178,7 +178,7 @@ void MainWindow::exit_sequence() {
     // batches still waiting are dropped.
     session_.end();
     status_timer_->stop();
-    if (question_) question_->close();
+    if (question_) question_->dismiss();
     session_.options().close();
     if (about_) about_->close();
     close();
@@ -357,7 +357,7 @@ void MainWindow::ask_add_files() {
 }
 
 void MainWindow::close_add_files() {
-    if (question_) question_->close();
+    if (question_) question_->dismiss();
 }
 
 void MainWindow::tell(const Notice& notice) {

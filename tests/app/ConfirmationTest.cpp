@@ -43,7 +43,7 @@ private Q_SLOTS:
     void focus_and_tab_order();
     void keys_press_the_focused_button_data();
     void keys_press_the_focused_button();
-    void no_button_is_the_default();
+    void the_focused_button_is_drawn_as_the_one_return_presses();
     void stays_above_the_main_window_data();
     void stays_above_the_main_window();
     void buttons_report_their_answer_data();
@@ -53,7 +53,7 @@ private Q_SLOTS:
     void second_drop_while_open_joins_the_list();
     void yes_then_another_drop_then_no_writes_both();
     void cancel_then_drop_starts_afresh();
-    void closed_otherwise_keeps_the_lists();
+    void escape_and_close_requests_leave_it_open();
     void drop_during_the_output_waits_for_it();
     void skipped_when_the_settings_say_so();
     void playlist_in_use_writes_nothing();
@@ -157,26 +157,33 @@ void ConfirmationTest::keys_press_the_focused_button() {
     QCOMPARE(answers, (std::vector<AddFilesAnswer>{static_cast<AddFilesAnswer>(answer)}));
 }
 
-void ConfirmationTest::no_button_is_the_default() {
+// The focused button is drawn as the default one from the start (before any
+// Tab), and it alone: no other button becomes the default when the focus
+// moves or the dialog loses the keyboard.
+void ConfirmationTest::the_focused_button_is_drawn_as_the_one_return_presses() {
     AppFixture machine;
     machine.file("one/a.mp3");
     auto w = machine.started();
     AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(dialog != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    const auto none_default = [dialog](const char* when) {
+    const auto drawn_default = [dialog](const char* focused, const char* when) {
         for (const char* name : {"yesButton", "noButton", "cancelButton"})
-            QVERIFY2(!button(dialog, name)->isDefault(), qPrintable(QStringLiteral("%1 %2").arg(name, when)));
+            QVERIFY2(button(dialog, name)->isDefault() == (focused != nullptr && qstrcmp(name, focused) == 0),
+                     qPrintable(QStringLiteral("%1 %2").arg(name, when)));
     };
-    none_default("while the question is active");
+    drawn_default("noButton", "when the question opens");
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);  // to はい
-    // Another window takes the keyboard: nothing becomes the default then.
+    drawn_default("yesButton", "after a Tab");
+    // Another window takes the keyboard: nothing is drawn as the default then.
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    none_default("while the main window is active");
+    QTRY_VERIFY(!dialog->isActiveWindow() && !button(dialog, "yesButton")->isDefault());
+    drawn_default(nullptr, "while the main window is active");
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    none_default("once active again");
+    QTRY_VERIFY(button(dialog, "yesButton")->isDefault());
+    drawn_default("yesButton", "once active again");
     QCOMPARE(dialog->focusWidget(), button(dialog, "yesButton"));
 }
 
@@ -317,17 +324,26 @@ void ConfirmationTest::cancel_then_drop_starts_afresh() {
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
 }
 
-void ConfirmationTest::closed_otherwise_keeps_the_lists() {
+void ConfirmationTest::escape_and_close_requests_leave_it_open() {
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     auto w = machine.started();
     AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(dialog != nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);  // the platform's own way of closing
-    QVERIFY(w->add_files_dialog() == nullptr);
+    // Esc is none of its answers, and it has no close box: neither Esc nor a
+    // close request from the window system closes it, so the collection the
+    // user still sees is the one the next answer acts on.
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->close());
+    settle();
+    QCOMPARE(w->add_files_dialog(), dialog);
+    QVERIFY(dialog->isVisible());
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
     QVERIFY(!AppFixture::exists(machine.playlist()));
-    QVERIFY(drop_and_ask(*w, {machine.path("one")}) != nullptr);  // a later batch opens a new one
+    button(dialog, "cancelButton")->click();
+    QTRY_VERIFY(w->add_files_dialog() == nullptr);
+    QVERIFY(candidates(*w).empty());
 }
 
 void ConfirmationTest::drop_during_the_output_waits_for_it() {
