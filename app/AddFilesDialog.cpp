@@ -5,6 +5,7 @@
 
 #include "app/Activation.h"
 #include "app/ButtonKeys.h"
+#include "app/FixedSize.h"
 #include "app/Fonts.h"
 #include "app/Placement.h"
 #include "app/Twips.h"
@@ -20,6 +21,7 @@ AddFilesDialog::AddFilesDialog(QWidget* parent)
     setFont(gothic_font(9));
     const qreal dpi = logical_dpi(parent);
     setFixedSize(client_size(dpi));
+    keep_fixed_size(this);
 
     question_label_ = new QLabel(QStringLiteral("ファイルを追加しますか？"), this);
     question_label_->setObjectName(QStringLiteral("questionLabel"));

@@ -17,6 +17,7 @@
 #include "app/Activation.h"
 #include "app/AppIcon.h"
 #include "app/DroppedFiles.h"
+#include "app/FixedSize.h"
 #include "app/Fonts.h"
 #include "app/Modals.h"
 #include "app/Placement.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow(Modals& modals, SessionEnvironment environment, QWidget* 
     setAcceptDrops(true);
     build_controls();
     build_menu();
+    keep_fixed_size(this);
     session_.options().on_change = [this] { follow_options_model(); };
 }
 
