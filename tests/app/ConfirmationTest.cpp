@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/Twips.h"
 #include "tests/app/AppFixture.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void cancel_then_drop_starts_afresh();
     void escape_and_close_requests_leave_it_open();
     void drop_during_the_output_waits_for_it();
+    void cancel_waiting_behind_no_does_not_empty_the_file();
     void skipped_when_the_settings_say_so();
     void playlist_in_use_writes_nothing();
     void failed_write_keeps_the_list_for_a_later_try();
@@ -343,6 +345,27 @@ void ConfirmationTest::escape_and_close_requests_leave_it_open() {
     QVERIFY(!AppFixture::exists(machine.playlist()));
     button(dialog, "cancelButton")->click();
     QTRY_VERIFY(w->add_files_dialog() == nullptr);
+    QVERIFY(candidates(*w).empty());
+}
+
+// The user changes their mind while the window is busy: "いいえ" and then
+// "キャンセル" wait in the event queue. The キャンセル runs during the output
+// step's event pass, but it cannot change what the step writes.
+void ConfirmationTest::cancel_waiting_behind_no_does_not_empty_the_file() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    auto w = machine.started();
+    AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
+    QVERIFY(dialog != nullptr);
+    QPushButton* no = button(dialog, "noButton");
+    QPushButton* cancel = button(dialog, "cancelButton");
+    // The キャンセル is already waiting when いいえ is handled.
+    QTimer::singleShot(0, cancel, &QPushButton::click);
+    no->click();
+    settle();
+    QTRY_VERIFY(w->add_files_dialog() == nullptr);
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.playlist()}));
     QVERIFY(candidates(*w).empty());
 }
 
