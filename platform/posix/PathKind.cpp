@@ -14,7 +14,7 @@ PathStatus path_status(const std::string& path) {
     return PathStatus{PathKind::Other, 0};
 }
 
-int create_private_folder(const std::string& path) {
+int create_user_only_folder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0) return errno;
     // The umask may have taken bits that were never asked for, not added any;
     // chmod makes it exactly 0700 whatever the umask.

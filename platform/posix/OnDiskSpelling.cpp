@@ -1,4 +1,4 @@
-#include "platform/LongPath.h"
+#include "platform/OnDiskSpelling.h"
 
 #include <algorithm>
 #include <optional>
@@ -52,7 +52,7 @@ std::optional<std::string> resolve_from(const std::string& anchor, const std::st
 
 }  // namespace
 
-std::string find_long_path(const std::string& path, const std::string& base) {
+std::string find_on_disk_spelling(const std::string& path, const std::string& base) {
     if (path.empty()) return {};
     // Where a relative path is looked up: `base`, or the current folder.
     const std::string anchor = (path[0] == '/' || base.empty()) ? std::string() : base + "/";
