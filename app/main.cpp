@@ -14,7 +14,8 @@
 //   DroppedFiles        which dropped data is a list of files
 //   StatusAnimation     the four states of the status label
 //   Twips, Placement    window geometry; where the windows open
-//   ButtonKeys          Enter and Space on the focused button, no default button
+//   ButtonKeys          Enter and Space on the focused button, which alone is drawn as the default
+//   FixedSize           fixed-size windows stay so when Wayland asks to maximise them
 //   Activation          windows that open take the keyboard, or ask for attention
 //   QtTranslations      Qt's own dialogs in Japanese
 //   ApplicationSetup    names, icon, face and translations, as the program and its tests share them
