@@ -365,6 +365,27 @@ TEST_F(BatchFixture, WhatArrivesDuringTheOutputStepActsAfterItInTheOrderItCame) 
 
 // The automatic quit waits for a batch taken meanwhile, but a batch that
 // could not be written keeps the program open with the collection.
+// A drop or a hand-over during the search of a batch whose output quits.
+TEST_F(BatchFixture, TheAutomaticQuitWritesWhatArrivedDuringTheSearchFirst) {
+    state().skip_add_question = true;
+    state().quit_after_output = true;
+    const auto a = tree.file("A/a.mp3");
+    const auto b = tree.file("B/b.mp3");
+    const auto c = tree.file("C/c.mp3");
+    record_writes();
+    std::optional<bool> handed_over;
+    view.at_next_events(
+        [&] {
+            session.take_drop(Paths{tree.path("B")});
+            session.take_command_line({"C"}, tree.root(), [&](bool taken) { handed_over = taken; });
+        },
+        StatusDisplay::Searching);
+    session.take_drop(Paths{tree.path("A")});
+    EXPECT_EQ(writes, (Paths{a + "\r\n\r\n", b + "\r\n\r\n", c + "\r\n\r\n"}));
+    EXPECT_EQ(view.count("quit"), 1) << "once, after the last write";
+    EXPECT_EQ(handed_over, true);
+}
+
 TEST_F(BatchFixture, TheWaitingQuitStaysWhenTheLaterBatchCannotBeWritten) {
     state().skip_add_question = true;
     state().quit_after_output = true;
