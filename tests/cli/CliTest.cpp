@@ -749,6 +749,9 @@ TEST(NonUtf8Locale, NamesFromTheDiskAreWrittenAsTheyAre) {
     TempTree tree;
     const std::string locales = tree.folder("locales");
     tree.folder("home/Desktop");
+    // The C library keeps a buffer of its LOCPATH lookup for good: no leak of the program's.
+    const std::string suppressions = tree.path("leaks.supp");
+    std::ofstream(suppressions) << "leak:__argz_add_sep\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         const std::string made = locales + "/" + c.locale;
@@ -767,8 +770,9 @@ TEST(NonUtf8Locale, NamesFromTheDiskAreWrittenAsTheyAre) {
             const std::string config = "XDG_CONFIG_HOME=" + tree.path("config");
             const std::string locpath = "LOCPATH=" + locales;
             const std::string lc_all = std::string("LC_ALL=") + c.locale;
-            const char* env[] = {home.c_str(), config.c_str(), locpath.c_str(), lc_all.c_str(), "PATH=/usr/bin:/bin",
-                                 nullptr};
+            const std::string leaks = "LSAN_OPTIONS=suppressions=" + suppressions;
+            const char* env[] = {home.c_str(),   config.c_str(),        locpath.c_str(),
+                                 lc_all.c_str(), leaks.c_str(), "PATH=/usr/bin:/bin", nullptr};
             const char* argv[] = {KORIMBA_CLI_PROGRAM, "-q", "-o", output.c_str(), music.c_str(), nullptr};
             ::execve(KORIMBA_CLI_PROGRAM, const_cast<char* const*>(argv), const_cast<char* const*>(env));
             ::_exit(127);
