@@ -35,6 +35,9 @@ struct HtmlPageInput {
     /// What each entry's link names, by position (relative paths); empty: the
     /// entries themselves. The name and folder columns keep the full paths'.
     std::vector<std::string> links;
+    /// Each link's address by position, when it is not file_url of the link
+    /// text: made from the name's own bytes.
+    std::vector<std::string> addresses;
     Footer footer;                     ///< the footer texts
     PathStyle style = kNativePathStyle;  ///< how the entries are written
 };

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -754,6 +755,61 @@ TEST(SettingsPlace, BesideTheProgramOnlyWhenAlreadyThere) {
         EXPECT_TRUE(exists(tree.path(c.written)));
         EXPECT_FALSE(exists(tree.path("home/Desktop/Favorites.m3u"))) << "the defaults were used";
         EXPECT_EQ(exists(tree.path("bin/TOVEN.ini")), c.beside_program);
+    }
+}
+#endif
+
+#ifndef _WIN32
+// The real program in a locale whose codeset is not UTF-8, made here with
+// localedef: the names found on the disk are in that codeset already and go
+// into the playlist byte for byte.
+TEST(NonUtf8Locale, NamesFromTheDiskAreWrittenAsTheyAre) {
+    struct Case {
+        const char* locale;
+        const char* source;
+        const char* charmap;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"ja_JP.EUC-JP", "ja_JP", "EUC-JP", "\xB6\xCA\xCC\xBE.mp3"},          // 曲名.mp3
+        {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xC3\xA9t\xE9.mp3"},  // Ã©té.mp3
+    };
+    TempTree tree;
+    const std::string locales = tree.folder("locales");
+    tree.folder("home/Desktop");
+    // The C library keeps a buffer of its LOCPATH lookup for good: no leak of the program's.
+    const std::string suppressions = tree.path("leaks.supp");
+    std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::string made = locales + "/" + c.locale;
+        const std::string command = std::string("localedef -c -i ") + c.source + " -f " + c.charmap + " '" + made +
+                                    "' >/dev/null 2>&1";
+        (void)std::system(command.c_str());  // -c: warnings about the sources do not count
+        ASSERT_TRUE(exists(made + "/LC_CTYPE")) << "localedef could not make " << c.locale
+                                                << " (the package locales holds its sources)";
+        const std::string song = tree.file(std::string("Music-") + c.charmap + "/" + c.name);
+        const std::string music = tree.path(std::string("Music-") + c.charmap);
+        const std::string output = tree.path(std::string("out-") + c.charmap + ".m3u");
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string home = "HOME=" + tree.path("home");
+            const std::string config = "XDG_CONFIG_HOME=" + tree.path("config");
+            const std::string locpath = "LOCPATH=" + locales;
+            const std::string lc_all = std::string("LC_ALL=") + c.locale;
+            const std::string leaks = "LSAN_OPTIONS=suppressions=" + suppressions;
+            const char* env[] = {home.c_str(),   config.c_str(),        locpath.c_str(),
+                                 lc_all.c_str(), leaks.c_str(), "PATH=/usr/bin:/bin", nullptr};
+            const char* argv[] = {KORIMBA_CLI_PROGRAM, "-q", "-o", output.c_str(), music.c_str(), nullptr};
+            ::execve(KORIMBA_CLI_PROGRAM, const_cast<char* const*>(argv), const_cast<char* const*>(env));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(korimba::testing::read_bytes(output), song + "\r\n\r\n");
     }
 }
 #endif
