@@ -95,7 +95,7 @@ TEST_F(OutputFixture, WritesThePlaylistAndClosesTheCollection) {
     EXPECT_EQ(done.format, OutputFormat::Playlist);
     EXPECT_EQ(done.written, 2u);
     EXPECT_EQ(done.left_out, 0u);
-    EXPECT_EQ(done.text(), kDoneText);
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites()) << "the message says where the file is";
     EXPECT_EQ(done.title(), kDoneTitle);
     EXPECT_TRUE(session.taken_paths().empty());
     EXPECT_TRUE(candidates().empty());
@@ -367,7 +367,7 @@ TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
     EXPECT_EQ(done.left_out, 2u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n改行を含む 2 件の項目は書き出していません。");
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n改行を含む 2 件の項目は書き出していません。");
 
     state().format = OutputFormat::HtmlList;
     add({"/music/a.mp3", "/music/evil\n.mp3"});
@@ -436,8 +436,9 @@ TEST_F(OutputFixture, ALongListIsWrittenWholeAndTheClipboardGetsTheListText) {
 }
 #endif
 
+// Names in UTF-8, as on Windows (from its UTF-16 names).
 TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     add({"/音楽/a.mp3"});
     session.write_output();
@@ -455,7 +456,7 @@ TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8
 TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndAllGoToTheUtf8OneBeside) {
     // With "?" in place of a character a line would name no file, or another one;
     // Favorites.m3u8 holds them all, in UTF-8 (what players read from ".m3u8").
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     const std::string beside = desktop + kSeparator + "Favorites.m3u8";
 #ifdef _WIN32
@@ -486,7 +487,7 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndAll
     std::string all;
     for (const auto& entry : order) all += entry + "\r\n";
     EXPECT_EQ(read_bytes(beside), all + "\r\n");
-    EXPECT_EQ(done.text(), std::string(kDoneText) +
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() +
                                "\nFavorites.m3u には、このシステムの文字コードで書けない文字を含む 4 件の項目がありません。\n" +
                                done.first_unheld[0] + "\n" + done.first_unheld[1] + "\n" + done.first_unheld[2] +
                                "\nほか 1 件\nすべての項目を UTF-8 で次のファイルにも書きました。\n" + beside);
@@ -503,7 +504,7 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndAll
 }
 
 TEST_F(OutputFixture, APlaylistEndingInM3u8IsUtf8WithEveryEntryOnEverySystem) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     for (const char* name : {"list.m3u8", "LIST.M3U8"}) {
         const std::string path = in(desktop, name);
@@ -515,13 +516,13 @@ TEST_F(OutputFixture, APlaylistEndingInM3u8IsUtf8WithEveryEntryOnEverySystem) {
         EXPECT_EQ(done.written, 2u) << name;
         EXPECT_EQ(done.unheld, 0u) << name;
         EXPECT_EQ(done.beside, "") << name;
-        EXPECT_EQ(done.text(), kDoneText) << name;
+        EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + path) << name;
         view.clear();
     }
 }
 
 TEST_F(OutputFixture, EveryEntryTheEncodingHoldsWritesNoSecondFile) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     add({"/音楽/b.mp3"});
     session.write_output();
@@ -531,7 +532,7 @@ TEST_F(OutputFixture, EveryEntryTheEncodingHoldsWritesNoSecondFile) {
 }
 
 TEST_F(OutputFixture, AUtf8PlaylistThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     const std::string beside = desktop + kSeparator + "Favorites.m3u8";
     write_bytes(favorites(), "precious\r\n");
@@ -549,14 +550,15 @@ TEST_F(OutputFixture, AUtf8PlaylistThatCannotBeWrittenLeavesBothFilesAsTheyWere)
 }
 
 TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     std::vector<std::string> streamed;
     RunChoices to_stream;
     to_stream.output_stream = RunChoices::Stream{"-", [&](const std::string& path, std::string_view bytes) {
                                                      streamed.push_back(path + ":" + std::string(bytes));
                                                      return platform::WriteResult{};
-                                                 }};
+                                                 },
+                                                 files.root()};
     session.start(SettingsUse::CreateIfMissing, 1000, std::move(to_stream));
     view.clear();
     add({"/Björk/a.mp3", "/音楽/b.mp3"});
@@ -566,12 +568,62 @@ TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.unheld, 1u);
     EXPECT_EQ(done.beside, "");
-    EXPECT_EQ(done.text(),
-              std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 1 件の項目は書き出していません。");
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n-" +
+                               "\nこのシステムの文字コードで書けない文字を含む 1 件の項目は書き出していません。");
 }
 
+#ifndef _WIN32
+// In a locale that is not UTF-8 the names from the disk are in its encoding
+// already: read as UTF-8, 曲名 in EUC-JP would be left out as unwritable and
+// "Ã©" in Latin-1 would become "é", the name of a file that does not exist.
+// A ".m3u8" is UTF-8 there too: the names' own bytes are decoded.
+TEST_F(OutputFixture, AnM3u8InALocaleThatIsNotUtf8HoldsTheNamesInUtf8) {
+    const platform::Encoding euc_jp("EUC-JP");
+    session.set_encoding(euc_jp);
+    const std::string list = in(desktop, "list.m3u8");
+    designate(list);
+    add({"/\xB6\xCA\xCC\xBE.mp3"});  // 曲名.mp3 in EUC-JP
+    session.write_output();
+    EXPECT_EQ(read_bytes(list), euc_jp.from_system(at("/\xB6\xCA\xCC\xBE.mp3")) + "\r\n\r\n");
+    EXPECT_NE(read_bytes(list).find("曲名.mp3"), std::string::npos);
+}
+
+TEST_F(OutputFixture, NamesFromTheDiskAreWrittenByteForByteInALocaleThatIsNotUtf8) {
+    struct Case {
+        const char* codeset;
+        std::string name;     // a name in that encoding
+        std::string heading;  // the page's own heading in that encoding
+    };
+    const Case cases[] = {
+        {"EUC-JP", "\xB6\xCA\xCC\xBE.mp3", "\xA5\xE1\xA5\xC7\xA5\xA3\xA5\xA2"},  // 曲名.mp3, メディア
+        {"ISO-8859-1", "\xC3\xA9t\xE9.mp3", "&#12513;&#12487;&#12451;&#12450;"},           // Ã©té.mp3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        const platform::Encoding encoding(c.codeset);
+        session.set_encoding(encoding);
+        state().format = OutputFormat::Playlist;
+        add({"/" + c.name});
+        session.write_output();
+        EXPECT_EQ(read_bytes(favorites()), at("/" + c.name) + "\r\n\r\n");
+        EXPECT_EQ(only_notice().unheld, 0u);
+        EXPECT_EQ(only_notice().written, 1u);
+
+        // The page's own texts are converted, the names are not, and each
+        // link is made from the name's own bytes.
+        state().format = OutputFormat::HtmlList;
+        add({"/" + c.name});
+        session.write_output();
+        const std::string page = read_bytes(html_path(favorites()));
+        EXPECT_NE(page.find("<B>" + c.name + "</B>"), std::string::npos);
+        EXPECT_NE(page.find(file_url(at("/" + c.name)) + "\">"), std::string::npos);
+        EXPECT_NE(page.find(c.heading), std::string::npos);
+    }
+}
+#endif
+
 TEST_F(OutputFixture, TheHtmlListWritesWhatTheEncodingLacksAsCharacterReferences) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     state().format = OutputFormat::HtmlList;
     add({"/音楽/😀.mp3"});
