@@ -47,6 +47,7 @@ std::string describe(const Unsearched& u) {
     switch (u.why) {
         case Unsearched::Why::Missing: return quoted(u.path) + " does not exist";
         case Unsearched::Why::NoFolder: return quoted(u.path) + " is neither a file nor a folder";
+        case Unsearched::Why::HoldsNul: return quoted(u.path) + " holds a NUL byte, which no file name can";
         case Unsearched::Why::Unreadable: break;
     }
     return "cannot search " + quoted(u.path) + ": " + u.reason;

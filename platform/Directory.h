@@ -37,6 +37,21 @@ struct EntryInfo {
 /// 100 ns ticks between 1601-01-01 and 1970-01-01.
 inline constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
+/// The ticks of a POSIX time (seconds and nanoseconds since 1970), held at
+/// the ends of the tick range when they lie beyond it: a file dated far in
+/// the future stays newer than any threshold, one far in the past older.
+constexpr std::int64_t ticks_from_unix_time(std::int64_t seconds, std::int64_t nanoseconds) {
+    constexpr std::int64_t kTicksPerSecond = 10000000;
+    constexpr std::int64_t kLargest = INT64_MAX, kSmallest = INT64_MIN;
+    // A file system's nanoseconds are below a second; anything else is cut to that.
+    if (nanoseconds < 0) nanoseconds = 0;
+    if (nanoseconds > 999999999) nanoseconds = 999999999;
+    if (seconds > (kLargest - kUnixEpochTicks) / kTicksPerSecond) return kLargest;
+    if (seconds < kSmallest / kTicksPerSecond) return kSmallest;
+    const std::int64_t whole = seconds * kTicksPerSecond + kUnixEpochTicks;
+    return whole > kLargest - nanoseconds / 100 ? kLargest : whole + nanoseconds / 100;
+}
+
 /// An open folder. Move-only; closes on destruction.
 class Folder {
 public:

@@ -15,6 +15,7 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
         text += "\n" + u.path;
         if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
         if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
+        if (u.why == Unsearched::Why::HoldsNul) text += "（NUL 文字を含むため使えません）";
     }
     return text;
 }

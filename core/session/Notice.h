@@ -19,6 +19,7 @@ struct Unsearched {
         Missing,     ///< it does not exist
         Unreadable,  ///< it exists but could not be opened or listed (error, reason)
         NoFolder,    ///< neither a file nor a folder (a FIFO, a socket, a device)
+        HoldsNul,    ///< the path holds a NUL byte, which no file name can
     };
     std::string path;    ///< a given path as given; a folder below one in full
     Why why = Why::Missing;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 namespace korimba {
 
@@ -197,8 +198,23 @@ void Session::run_batch(const Batch& batch) {
     // exists must not even show the search.
     std::vector<Unsearched> unsearched;
     std::vector<std::string> resolved;
+    std::unordered_set<std::string> named;  // one folder named twice is searched once
     for (const auto& given : batch.paths) {
+        if (given.find('\0') != std::string::npos) {
+            // The system would take the name for the text before the NUL.
+            Unsearched skipped;
+            skipped.path = given;
+            skipped.given = true;
+            skipped.why = Unsearched::Why::HoldsNul;
+            unsearched.push_back(std::move(skipped));
+            resolved.emplace_back();
+            continue;
+        }
         GivenPath found = resolve_given_path(given, batch.cwd);
+        if (!found.path.empty() && !named.insert(found.path).second) {
+            resolved.emplace_back();
+            continue;
+        }
         if (found.path.empty()) {
             Unsearched skipped;
             skipped.path = given;

@@ -24,8 +24,7 @@ namespace {
 EntryInfo info_from(const struct stat& st) {
     EntryInfo info;
     info.is_folder = S_ISDIR(st.st_mode);
-    info.write_ticks = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10000000LL +
-                       st.st_mtim.tv_nsec / 100 + kUnixEpochTicks;
+    info.write_ticks = ticks_from_unix_time(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     info.device = st.st_dev;
     info.inode = st.st_ino;
     info.is_file = S_ISREG(st.st_mode);

@@ -548,6 +548,17 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
 }
 
+TEST_F(CliFixture, AListedPathHoldingANulIsSkippedWithAWarning) {
+    // Newline-separated lists can hold a NUL byte; no file name can.
+    const std::string line = std::string("t1") + '\0' + music("01 intro.mp3");
+    std::istringstream input(line + "\nMusic\n");
+    environment.input = &input;
+    EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::WrittenSomeUnsearched) << err.str();
+    EXPECT_EQ(read_file(tree.path("work/out.m3u")), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+    EXPECT_EQ(err.str(), "korimba-cli: warning: 't1?" + music("01 intro.mp3") +
+                             "' holds a NUL byte, which no file name can; skipped.\n");
+}
+
 #ifndef _WIN32
 // A child process pinned to one CPU, and POSIX links.
 // The walk runs on as many threads as the CPUs the process may use; the

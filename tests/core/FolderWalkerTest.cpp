@@ -162,6 +162,61 @@ TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
     }
 }
 
+TEST(FileTimes, BeyondTheTickRangeHoldAtItsEnds) {
+    constexpr std::int64_t kLargest = INT64_MAX, kSmallest = INT64_MIN;
+    // The last second whose start is in the range, and its last tick there.
+    constexpr std::int64_t kLastSecond = (kLargest - platform::kUnixEpochTicks) / 10000000;
+    constexpr std::int64_t kLastStart = kLastSecond * 10000000 + platform::kUnixEpochTicks;
+    const struct {
+        std::int64_t seconds, nanoseconds, ticks;
+    } cases[] = {
+        {0, 0, platform::kUnixEpochTicks},
+        {1700000000, 500, ticks_of(1700000000, 500)},
+        {-11644473600, 0, 0},  // 1601-01-01
+        {922337203685, 0, kLargest},  // would be past the range once the epoch is added
+        {kLastSecond, 0, kLastStart},
+        {kLastSecond, (kLargest - kLastStart) * 100, kLargest},
+        {kLastSecond, 999999999, kLargest},
+        {kLastSecond + 1, 0, kLargest},
+        {kLargest, 0, kLargest},
+        {std::int64_t{1} << 62, 0, kLargest},
+        {-(std::int64_t{1} << 62), 0, kSmallest},
+        {kSmallest, 999999999, kSmallest},
+        {5, -1, ticks_of(5)},                          // nanoseconds outside a second are held within it
+        {5, 5000000000, ticks_of(5, 999999999)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ticks_from_unix_time(c.seconds, c.nanoseconds), c.ticks) << c.seconds << " s " << c.nanoseconds;
+}
+
+#ifndef _WIN32
+TEST(FolderWalker, FilesDatedFarAwayAreFoundOrLeftByTheirSide) {
+    // tmpfs keeps any time touch gives it; most disk file systems clamp them.
+    char base[] = "/dev/shm/korimba-test-XXXXXX";
+    if (::mkdtemp(base) == nullptr) GTEST_SKIP() << "no /dev/shm";
+    const std::string root = base;
+    const auto dated = [&](const char* name, std::int64_t seconds) {
+        const std::string path = root + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd >= 0) ::close(fd);
+        try {
+            TempTree::set_write_time(path, seconds);
+        } catch (const std::exception&) {
+            return false;
+        }
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec == seconds;
+    };
+    const bool kept = dated("future.mp3", std::int64_t{1} << 62) && dated("past.mp3", -(std::int64_t{1} << 62));
+    dated("now.mp3", 1700000000);
+    Walked result;
+    if (kept) result = walk(root, 2, ticks_of(1600000000));
+    (void)std::system(("rm -rf '" + root + "'").c_str());
+    if (!kept) GTEST_SKIP() << "/dev/shm does not keep such times";
+    EXPECT_EQ(result.found, (Paths{root + "/future.mp3", root + "/now.mp3"}));
+}
+#endif
+
 TEST(FolderWalker, ReportsNamesByteForByteAndWalksFoldersNamedLikeMedia) {
     TempTree tree;
 #ifndef _WIN32
