@@ -18,6 +18,8 @@ namespace korimba::cli {
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+// A value read from a file, cut short when long.
+std::string quoted_text(const std::string& text) { return "'" + quoted_value(text) + "'"; }
 
 std::string describe(const SettingsProblem& p) {
     using Kind = SettingsProblem::Kind;
@@ -28,10 +30,16 @@ std::string describe(const SettingsProblem& p) {
             return "cannot read the settings " + quoted(p.path) + ": not a regular file; using the defaults.";
         case Kind::Missing: return "the settings " + quoted(p.path) + " end before '" + p.field + "'; using its default.";
         case Kind::NotInteger:
-            return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
+            if (p.withheld)
+                return "the settings " + quoted(p.path) + " hold no whole number for '" + p.field +
+                       "' (another user's file: its text is not shown); using its default.";
+            return "the settings " + quoted(p.path) + " hold " + quoted_text(p.text) + " for '" + p.field +
                    "', which is no whole number; using its default.";
         case Kind::NulInPath:
-            return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
+            if (p.withheld)
+                return "the settings " + quoted(p.path) + " hold a path with a NUL byte for '" + p.field +
+                       "' (another user's file: its text is not shown); using its default.";
+            return "the settings " + quoted(p.path) + " hold " + quoted_text(p.text) + " for '" + p.field +
                    "', a path with a NUL byte; using its default.";
         case Kind::BadPath: return "the settings " + quoted(p.path) + " hold a path that cannot be used.";
         case Kind::CannotCreate:

@@ -6,7 +6,8 @@ namespace korimba {
 
 std::string SettingsProblem::message() const {
     SettingsProblem shown = *this;
-    for (std::string* name : {&shown.path, &shown.field, &shown.text}) *name = printable(*name);
+    for (std::string* name : {&shown.path, &shown.field}) *name = printable(*name);
+    shown.text = kind == Kind::BadPath ? printable(text) : quoted_value(text);
     return shown.composed_message();
 }
 
@@ -24,9 +25,15 @@ std::string SettingsProblem::composed_message() const {
         case Kind::Missing:
             return "設定ファイルの値が足りません。\n" + path + "\n" + field + " から後は既定値を使います。";
         case Kind::NotInteger:
+            if (withheld)
+                return "設定ファイルの " + field + " の値は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" +
+                       path + "\n既定値を使います。";
             return "設定ファイルの " + field + " の値「" + text + "」は整数として読めません。\n" + path +
                    "\n既定値を使います。";
         case Kind::NulInPath:
+            if (withheld)
+                return "設定ファイルの " + field + " の値は NUL 文字を含むため使えません（他のユーザーのファイルのため値は表示しません）。\n" +
+                       path + "\n既定値を使います。";
             return "設定ファイルの " + field + " の値「" + text + "」は NUL 文字を含むため使えません。\n" + path +
                    "\n既定値を使います。";
         case Kind::NotAFile:

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/RegularFile.h"
 
 namespace korimba::platform {
 namespace {
+
+// user-dirs.dirs holds a handful of short lines; what is past this is no such file.
+constexpr std::size_t kUserDirsLimit = 64 * 1024;
 
 bool is_folder(const std::string& path) {
     struct stat st {};
@@ -61,9 +66,13 @@ std::string config_home() {
 
 std::string desktop_folder_for(const std::string& home, const std::string& config_home) {
     std::string desktop = home + "/Desktop";
-    std::ifstream dirs(config_home + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(dirs, line)) {
+    // A FIFO or a device there must not stall the start or feed it endless bytes.
+    const RegularFileRead dirs = read_regular_file(config_home + "/user-dirs.dirs", kUserDirsLimit);
+    std::string_view text = dirs.bytes;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         static const std::string kKey = "XDG_DESKTOP_DIR=";
