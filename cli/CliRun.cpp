@@ -13,6 +13,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
+#include "platform/PathKind.h"
 
 namespace korimba::cli {
 namespace {
@@ -136,6 +137,10 @@ public:
                 if (notice.read_only)
                     err_ << "korimba-cli: error: cannot write " << quoted(notice.path)
                          << ": the file is read-only; it was left as it was.\n";
+                else if (notice.planted)
+                    err_ << "korimba-cli: error: cannot write " << quoted(notice.path)
+                         << ": it is another user's link or file in a folder open to all users, so it is neither "
+                            "followed nor replaced. Nothing was written.\n";
                 else if (notice.path == "-")  // the output sent to stdout; a file's path is always full
                     err_ << "korimba-cli: error: cannot write to standard output: " << notice.reason << ".\n";
                 else
@@ -203,9 +208,12 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         }
     }
     const bool to_stdout = options.output && *options.output == "-";
+    // Like "-", a pipe or a terminal named as the output gets the list alone, no path line after it.
+    const bool to_stream =
+        to_stdout || (options.output && platform::names_stream(joined_to_folder(environment.working_folder, *options.output)));
 
     Progress progress(environment.progress);
-    CliView view(progress, out, err, !options.quiet && !to_stdout);
+    CliView view(progress, out, err, !options.quiet && !to_stream);
     platform::DiscardingClipboard clipboard;  // nobody reads it back: no second copy of the list
 
     SessionEnvironment session_environment;

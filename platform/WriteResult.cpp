@@ -9,4 +9,8 @@ WriteResult WriteResult::failure(int error) { return WriteResult{error, std::str
 
 WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, std::strerror(EACCES), true}; }
 
+WriteResult WriteResult::planted_by_other() {
+    return WriteResult{EPERM, "another user's link or file in a folder open to all users", false, true};
+}
+
 }  // namespace korimba::platform

@@ -53,6 +53,9 @@ std::string Notice::composed_text() const {
         case Kind::OptionsNeedPath: return kNoPathText;
         case Kind::WriteFailed:
             if (read_only) return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas;
+            if (planted)
+                return "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + path +
+                       "\n" + kKeptAsItWas;
             return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas;
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:

@@ -406,7 +406,9 @@ void Session::write_output() {
         if (outcome.ok()) clipboard.clear();
     } else {
         std::string().swap(staged.text);  // the page is made from the entries
-        outcome = write_html_list(to_stream ? path : html_path(path), candidates_.entries(), target);
+        // A pipe or a terminal named as the output is the output, whatever its name's ending.
+        const bool named_stream = to_stream || platform::names_stream(path);
+        outcome = write_html_list(named_stream ? path : html_path(path), candidates_.entries(), target);
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);
@@ -414,6 +416,7 @@ void Session::write_output() {
         failure.error = outcome.result.error;
         failure.reason = outcome.result.reason;
         failure.read_only = outcome.result.read_only;
+        failure.planted = outcome.result.planted;
         keep_after_failure(std::move(failure));
         return;
     }

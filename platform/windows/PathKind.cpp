@@ -24,6 +24,9 @@ std::wstring openable(std::wstring path) {
 
 }  // namespace
 
+// Devices (NUL, CON) are refused as outputs here, as before.
+bool names_stream(const std::string&) { return false; }
+
 PathStatus path_status(const std::string& path) {
     const std::wstring wide = openable(windows::widen(path));
     // No path of the system is longer than this (the "\\?\" form's limit):
