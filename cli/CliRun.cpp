@@ -52,12 +52,15 @@ std::string describe(const SettingsProblem& p) {
 }
 
 std::string describe(const Unsearched& u) {
+    if (!u.given && u.why == Unsearched::Why::Cycle)
+        return "the folder " + quoted(u.path) + " is one of the folders that hold it (a file system loop); not entered";
     if (!u.given) return "cannot read the folder " + quoted(u.path) + ": " + u.reason;
     switch (u.why) {
         case Unsearched::Why::Missing: return quoted(u.path) + " does not exist";
         case Unsearched::Why::NoFolder: return quoted(u.path) + " is neither a file nor a folder";
         case Unsearched::Why::HoldsNul: return quoted(u.path) + " holds a NUL byte, which no file name can";
-        case Unsearched::Why::Unreadable: break;
+        case Unsearched::Why::Unreadable:
+        case Unsearched::Why::Cycle: break;
     }
     return "cannot search " + quoted(u.path) + ": " + u.reason;
 }

@@ -75,6 +75,12 @@ public:
     /// through more links than one lookup resolves, are opened a few
     /// components at a time. Nothing when it fails, with errno in `error`.
     std::optional<Folder> open_below(const char* path, std::size_t length, int& error) const;
+    /// Opens the folder `path` (as for open_below) below this one without
+    /// following any link on the way: a component that is a link fails with
+    /// ELOOP. So a walk that lists a folder and then opens it cannot be led
+    /// out of its tree by a folder swapped for a link meanwhile. On Windows
+    /// the same as open_below.
+    std::optional<Folder> open_inside(const char* path, std::size_t length, int& error) const;
     /// Opens the folder that holds this one: its "..", or on Windows the
     /// folder above its final path (a folder reached through a link is
     /// held by where it really is).

@@ -16,6 +16,7 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
         if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
         if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
         if (u.why == Unsearched::Why::HoldsNul) text += "（NUL 文字を含むため使えません）";
+        if (u.why == Unsearched::Why::Cycle) text += "（自分を含むフォルダーと同じフォルダーです。ファイルシステムのループのため入りません）";
     }
     return text;
 }

@@ -20,6 +20,7 @@ struct Unsearched {
         Unreadable,  ///< it exists but could not be opened or listed (error, reason)
         NoFolder,    ///< neither a file nor a folder (a FIFO, a socket, a device)
         HoldsNul,    ///< the path holds a NUL byte, which no file name can
+        Cycle,       ///< a folder below a given one that is one of those holding it (a file system loop): not entered
     };
     std::string path;    ///< a given path as given; a folder below one in full
     Why why = Why::Missing;

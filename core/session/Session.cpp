@@ -306,7 +306,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         for (auto& e : search.take_errors()) {
             Unsearched unreadable;
             unreadable.path = std::move(e.path);
-            unreadable.why = Unsearched::Why::Unreadable;
+            unreadable.why = e.cycle ? Unsearched::Why::Cycle : Unsearched::Why::Unreadable;
             unreadable.error = e.error;
             unreadable.reason = std::strerror(e.error);
             unreadable_.push_back(std::move(unreadable));

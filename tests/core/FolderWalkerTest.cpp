@@ -4,6 +4,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -386,6 +388,116 @@ TEST(FolderWalker, WalksTreesDeeperThanTheOpenFileLimit) {
         });
         EXPECT_EQ(code, 0) << threads << " threads";
     }
+}
+#endif
+
+#ifndef _WIN32
+TEST(FolderWalker, AtAnyOpenFileLimitEveryFolderIsWalkedOrTheWalkSaysOnce) {
+    TempTree tree;
+    Paths expected = make_deep_tree(tree.root(), "deep", 60);
+    for (int d = 0; d < 30; ++d) expected.push_back(tree.file("wide/" + std::to_string(d) + "/x.mp3"));
+    std::sort(expected.begin(), expected.end());
+    // A few descriptors to spare beyond those the process has open: too few
+    // for eight workers, enough for one.
+    for (const unsigned threads : {1u, 8u}) {
+        const int code = run_in_child([&] {
+            const int lowest = ::dup(0);
+            if (lowest < 0) return 2;
+            ::close(lowest);
+            const rlimit low{static_cast<rlim_t>(lowest + 6), static_cast<rlim_t>(lowest + 6)};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 2;
+            const Walked result = walk(tree.root(), threads);
+            return result.ok && result.found == expected && result.errors.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << threads << " threads";
+    }
+    // None to spare once the root is open: one error, not one per folder.
+    const int code = run_in_child([&] {
+        const int lowest = ::dup(0);
+        if (lowest < 0) return 2;
+        ::close(lowest);
+        const rlimit none{static_cast<rlim_t>(lowest + 1), static_cast<rlim_t>(lowest + 1)};
+        if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return 2;
+        const Walked result = walk(tree.root(), 4);
+        if (!result.ok) return 3;
+        return result.errors.size() == 1 && result.errors[0].second == EMFILE ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(FolderWalker, AFolderThatIsOneOfItsHoldersIsToldOnceAndNotEntered) {
+    // A bind mount shows a folder inside itself, as some FUSE file systems do.
+    TempTree tree;
+    tree.file("a/1.mp3");
+    tree.file("a/b/2.mp3");
+    tree.folder("a/b/c");
+    tree.file("d/3.mp3");
+    for (const unsigned threads : {1u, 4u}) {
+        const int code = run_in_child([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(tree.path("a").c_str(), tree.path("a/b/c").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(tree.root().c_str(), tree.path("d").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return 77;
+            FolderWalker walker({0, threads});
+            if (!walker.walk(tree.root())) return 2;
+            Paths found;
+            walker.take_found(found);
+            std::sort(found.begin(), found.end());
+            if (found != Paths{tree.path("a/1.mp3"), tree.path("a/b/2.mp3")}) return 3;
+            const auto errors = walker.take_errors();
+            // "d" is the root itself now; "a/b/c" is "a".
+            if (errors.size() != 2 || errors[0].path != tree.path("a/b/c") || errors[1].path != tree.path("d")) return 4;
+            for (const auto& e : errors)
+                if (!e.cycle || e.error != ELOOP) return 5;
+            return 0;
+        });
+        if (code == 77) GTEST_SKIP() << "no mount namespace to be had here";
+        EXPECT_EQ(code, 0) << threads << " threads";
+    }
+}
+
+// Two processes swap folders for links (to the root, to the folder above it)
+// and back while walks run on all CPUs: no walk may follow such a link as if
+// it were the folder, so every path found is one of the real tree's.
+TEST(FolderWalker, FoldersSwappedForLinksWhileWalkingNeverLeadOutOfTheTree) {
+    TempTree tree;
+    const std::string root = tree.folder("root");
+    Paths real;
+    constexpr int kFolders = 24;
+    for (int d = 0; d < kFolders; ++d)
+        for (int s = 0; s < 3; ++s) real.push_back(tree.file("root/d" + std::to_string(d) + "/s" + std::to_string(s) + "/a.mp3"));
+    tree.file("outside.mp3");
+    std::sort(real.begin(), real.end());
+    std::atomic<bool> done{false};
+    const auto churn = [&](int first, const std::string& target) {
+        return std::thread([&, first, target] {
+            for (unsigned round = 0; !done.load(); ++round) {
+                const std::string name = tree.path("root/d" + std::to_string(first + 2 * (round % (kFolders / 2))));
+                const std::string aside = name + ".aside";
+                if (std::rename(name.c_str(), aside.c_str()) != 0) continue;
+                (void)::symlink(target.c_str(), name.c_str());
+                std::this_thread::yield();
+                (void)::unlink(name.c_str());
+                (void)std::rename(aside.c_str(), name.c_str());
+            }
+        });
+    };
+    std::thread to_root = churn(0, root), to_above = churn(1, tree.root());
+    int outside = 0, walks = 0;
+    std::string first_outside;
+    for (; walks < 60; ++walks) {
+        const Walked result = walk(root, 0);
+        for (const auto& path : result.found) {
+            // A file may be missed while its folder is aside; none may come from elsewhere.
+            if (std::binary_search(real.begin(), real.end(), path)) continue;
+            if (path.find(".aside/") != std::string::npos) continue;  // a folder listed while it was aside
+            if (++outside == 1) first_outside = path;
+        }
+    }
+    done = true;
+    to_root.join();
+    to_above.join();
+    EXPECT_EQ(outside, 0) << "the first: " << first_outside;
 }
 #endif
 
