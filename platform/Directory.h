@@ -142,9 +142,13 @@ public:
     /// The last write of the entry that next() gave (a link's own), where
     /// kGivesWriteTicks; 0 otherwise.
     std::int64_t write_ticks() const { return write_ticks_; }
+    /// The inode of the entry that next() gave as the listing tells it: on
+    /// a mount point, or on overlayfs, not the one stat tells. 0 on Windows.
+    std::uint64_t inode() const { return inode_; }
 
 private:
     std::int64_t write_ticks_ = 0;
+    std::uint64_t inode_ = 0;
     int error_ = 0;
 #ifdef _WIN32
     void* find_ = nullptr;       // the open search, or null

@@ -69,6 +69,7 @@ struct Item {
     Base base;
     bool claimed = false;  // a link's target, already marked as walked
     bool link = false;     // the link itself, to be followed: the first folder of its walk
+    bool by_listing = false;  // `id` is the listing's inode on the lister's device: stat decides if they differ
 };
 
 // Descriptors a worker may keep open for the folders it is walking down.
@@ -133,7 +134,7 @@ struct FolderWalker::Walk {
         std::mutex mutex;
         std::unordered_set<Identity, IdentityHash> ids;
     };
-    static constexpr std::size_t kEnteredShards = 16;
+    static constexpr std::size_t kEnteredShards = 64;
     std::unique_ptr<Entered[]> entered = std::make_unique<Entered[]>(kEnteredShards);
 
     // The folders walked in link rounds, and the targets claimed for them.
@@ -284,6 +285,19 @@ struct FolderWalker::Walk {
         return folder;
     }
 
+    // Whether the item's entry is, by stat, the folder `self`: where the
+    // listing's inode is not stat's (a mount point, overlayfs).
+    bool still_listed(Worker& w, const Item& item, const Identity& self) {
+        std::optional<platform::Folder> storage;
+        int error = 0;
+        const platform::Folder* parent = lister(w, item, storage, error);
+        if (parent == nullptr) return false;
+        const std::size_t name_at = name_start(item.dir);
+        const std::string name = item.dir.substr(name_at, item.dir.size() - 1 - name_at);
+        const auto itself = parent->stat_entry_itself(name.c_str());
+        return itself && itself->is_folder && Identity{itself->device, itself->inode} == self;
+    }
+
     // A folder that became a link after it was listed is that link now,
     // found or followed by the rules for links.
     void relink(Worker& w, const Item& item) {
@@ -321,7 +335,7 @@ struct FolderWalker::Walk {
             self = {info->device, info->inode};
         }
         // Another folder took the name after the listing: it was not listed there.
-        if (kChecksIdentity && !(self == item.id)) return;
+        if (kChecksIdentity && !(self == item.id) && !(item.by_listing && still_listed(w, item, self))) return;
         if (link_round) {
             // The real tree holds each folder once. Below a followed link, a
             // folder may have been walked through an earlier link, or be a
@@ -372,11 +386,10 @@ struct FolderWalker::Walk {
             // Names from the listing end in a NUL, so stat takes them as they are.
             switch (type) {
                 case platform::EntryType::Folder:
-                    if constexpr (!kChecksIdentity) {
-                        w.stack.push_back({joined(dir, name, true), serial, {}, {}, listed.base});
-                        break;
-                    }
-                    [[fallthrough]];  // its identity, as listed, is what opening it must find
+                    // The listing's inode costs no call; opening it checks it.
+                    push_folder(w, dir, name, serial, {listed.self.device, w.listing.inode()}, listed, lineage);
+                    w.stack.back().by_listing = true;
+                    break;
                 case platform::EntryType::Unknown:
                     if (const auto itself = folder.stat_entry_itself(name.data())) {
                         if (itself->is_link) {

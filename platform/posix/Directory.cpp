@@ -299,6 +299,7 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         if (is_dot_or_dot_dot(entry->d_name)) continue;
         name = std::string_view(entry->d_name, std::strlen(entry->d_name));
         type = listed_type(entry->d_type);
+        inode_ = entry->d_ino;
         return true;
     }
 }
@@ -335,6 +336,7 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         }
         if (is_dot_or_dot_dot(entry->d_name)) continue;
         name = std::string_view(entry->d_name, std::strlen(entry->d_name));
+        inode_ = entry->d_ino;
 #ifdef _DIRENT_HAVE_D_TYPE
         type = listed_type(entry->d_type);
 #else
