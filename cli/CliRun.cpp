@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/PathList.h"
 #include "cli/Progress.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
@@ -63,14 +64,6 @@ std::string describe(const Unsearched& u) {
         case Unsearched::Why::Cycle: break;
     }
     return "cannot search " + quoted(u.path) + ": " + u.reason;
-}
-
-// The PATHs of --files-from: one per line, or each ending in NUL; empty ones
-// are no PATH. A last one without its separator counts too.
-void read_paths(std::istream& in, char separator, std::vector<std::string>& paths) {
-    std::string path;
-    while (std::getline(in, path, separator))
-        if (!path.empty()) paths.push_back(path);
 }
 
 // Standard output as the output file: written as it comes, no temporary file.
@@ -188,7 +181,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         const char separator = options.null_separated ? '\0' : '\n';
         const std::string& name = *options.files_from;
         if (name == "-") {
-            if (environment.input != nullptr) read_paths(*environment.input, separator, paths);
+            if (environment.input != nullptr) read_path_list(*environment.input, separator, paths);
         } else {
             const std::string file = joined_to_folder(environment.working_folder, name);
             // The name is UTF-8, which a plain string is not on Windows.
@@ -198,7 +191,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
                     << std::strerror(errno) << ". Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
-            read_paths(in, separator, paths);
+            read_path_list(in, separator, paths);
             if (in.bad()) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << " to its end. Nothing was written.\n";
                 return ExitCode::NotWritten;

@@ -40,7 +40,8 @@ std::optional<std::string> desktop_value(const std::string& raw, const std::stri
             value.pop_back();
     }
     if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) value = home + value.substr(5);
-    if (value.empty() || value.front() != '/') return std::nullopt;
+    // A NUL would end the name for the system, which would then look at another folder.
+    if (value.empty() || value.front() != '/' || value.find('\0') != std::string::npos) return std::nullopt;
     return value;
 }
 
@@ -64,11 +65,8 @@ std::string config_home() {
     return home_folder() + "/.config";
 }
 
-std::string desktop_folder_for(const std::string& home, const std::string& config_home) {
-    std::string desktop = home + "/Desktop";
-    // A FIFO or a device there must not stall the start or feed it endless bytes.
-    const RegularFileRead dirs = read_regular_file(config_home + "/user-dirs.dirs", kUserDirsLimit);
-    std::string_view text = dirs.bytes;
+std::optional<std::string> desktop_in_user_dirs(std::string_view text, const std::string& home) {
+    std::optional<std::string> desktop;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string line(text.substr(0, end));
@@ -78,8 +76,15 @@ std::string desktop_folder_for(const std::string& home, const std::string& confi
         static const std::string kKey = "XDG_DESKTOP_DIR=";
         if (line.compare(start, kKey.size(), kKey) != 0) continue;
         // The last assignment wins, as when the shell sources the file.
-        if (auto value = desktop_value(line.substr(start + kKey.size()), home)) desktop = *value;
+        if (auto value = desktop_value(line.substr(start + kKey.size()), home)) desktop = std::move(value);
     }
+    return desktop;
+}
+
+std::string desktop_folder_for(const std::string& home, const std::string& config_home) {
+    // A FIFO or a device there must not stall the start or feed it endless bytes.
+    const RegularFileRead dirs = read_regular_file(config_home + "/user-dirs.dirs", kUserDirsLimit);
+    const std::string desktop = desktop_in_user_dirs(dirs.bytes, home).value_or(home + "/Desktop");
     return is_folder(desktop) ? desktop : home;
 }
 
