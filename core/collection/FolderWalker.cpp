@@ -45,6 +45,8 @@ constexpr bool kChecksIdentity = true;
 struct Lineage {
     Identity id;
     mutable std::shared_ptr<const Lineage> up;
+    std::size_t depth = 0;           // below the root
+    const Lineage* far = nullptr;    // the one at the last power of two of depth on the way down (or itself)
     ~Lineage() {
         auto next = std::move(up);
         while (next && next.use_count() == 1) next = std::move(next->up);
@@ -121,21 +123,13 @@ struct FolderWalker::Walk {
     std::string root_dir;
     platform::Folder root;
     std::vector<Identity> holders;  // the root and each folder that holds it
-    std::shared_ptr<const Lineage> root_lineage;
+    std::shared_ptr<const Lineage> root_lineage;  // none: the root's listing starts the lineage
 
     std::vector<std::unique_ptr<Worker>> workers;
     bool parallel = false;
     std::size_t hold_at_most = kMostHeldOpen;
     // Out of descriptors with none held for speed: the walk ends, said once.
     std::atomic<bool> abandoned{false};
-
-    // The folders entered in the real tree: one seen before may be a cycle.
-    struct alignas(64) Entered {
-        std::mutex mutex;
-        std::unordered_set<Identity, IdentityHash> ids;
-    };
-    static constexpr std::size_t kEnteredShards = 64;
-    std::unique_ptr<Entered[]> entered = std::make_unique<Entered[]>(kEnteredShards);
 
     // The folders walked in link rounds, and the targets claimed for them.
     bool link_round = false;
@@ -175,20 +169,19 @@ struct FolderWalker::Walk {
 
     bool stopped() const { return owner.stopped() || abandoned.load(std::memory_order_relaxed); }
 
-    // True the first time the real tree's walk meets `id`.
-    bool first_entry(const Identity& id) {
-        Entered& shard = entered[(IdentityHash{}(id) >> 32) % kEnteredShards];
-        const std::lock_guard lock(shard.mutex);
-        return shard.ids.insert(id).second;
-    }
-
     // Whether `id` is a folder that holds the item: entering it would walk
-    // the same folders again, deeper each time. Only a folder met before
-    // can be one, so a tree without such folders never looks up its lineage.
-    bool is_cycle(const Item& item, const Identity& id) {
+    // the same folders again, deeper each time. Compared are the nearest
+    // holders, which tells every loop of up to kNearest folders at once,
+    // and the one at the last power of two of the depth, which tells a
+    // longer loop within twice its length (Brent's way): no record of
+    // every folder walked, and no look up a deep tree's whole way.
+    bool is_cycle(const Item& item, const Identity& id) const {
+        constexpr int kNearest = 64;
         if (holds_root(id)) return true;
-        if (first_entry(id)) return false;
-        for (const Lineage* up = item.above.get(); up != nullptr; up = up->up.get())
+        if (!item.above) return false;
+        if (item.above->far->id == id) return true;
+        int looked = 0;
+        for (const Lineage* up = item.above.get(); up != nullptr && looked < kNearest; up = up->up.get(), ++looked)
             if (up->id == id) return true;
         return false;
     }
@@ -366,9 +359,20 @@ struct FolderWalker::Walk {
         Base base;
     };
 
+    // The lineage of a listing's folders: the folder listed, then those above.
+    static std::shared_ptr<const Lineage> lineage_of(const Listed& listed) {
+        auto node = std::make_shared<Lineage>();
+        node->id = listed.self;
+        node->up = *listed.above;
+        node->depth = node->up ? node->up->depth + 1 : 0;
+        const bool power_of_two = (node->depth & (node->depth - 1)) == 0;
+        node->far = power_of_two || !node->up ? node.get() : node->up->far;
+        return node;
+    }
+
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
                      const Listed& listed, std::shared_ptr<const Lineage>& lineage) {
-        if (kChecksIdentity && !lineage) lineage = std::make_shared<const Lineage>(Lineage{listed.self, *listed.above});
+        if (kChecksIdentity && !lineage) lineage = lineage_of(listed);
         Item item{joined(dir, name, true), serial, id, lineage, listed.base};
         w.stack.push_back(std::move(item));
     }
@@ -584,10 +588,6 @@ struct FolderWalker::Walk {
             return false;
         }
         holders.push_back({self->device, self->inode});
-        if (kChecksIdentity) {
-            root_lineage = std::make_shared<const Lineage>(Lineage{holders.front(), nullptr});
-            first_entry(holders.front());
-        }
         // The folders that physically hold the root, up to the top, whose ".." is itself...
         auto current = root.open_parent();
         while (current) {
