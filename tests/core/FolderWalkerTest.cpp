@@ -397,14 +397,14 @@ TEST(FolderWalker, AtAnyOpenFileLimitEveryFolderIsWalkedOrTheWalkSaysOnce) {
     Paths expected = make_deep_tree(tree.root(), "deep", 60);
     for (int d = 0; d < 30; ++d) expected.push_back(tree.file("wide/" + std::to_string(d) + "/x.mp3"));
     std::sort(expected.begin(), expected.end());
-    // A few descriptors to spare beyond those the process has open: too few
-    // for eight workers, enough for one.
+    // A dozen descriptors to spare beyond those the process has open: too
+    // few for eight workers, enough for two (and for a sanitizer's own).
     for (const unsigned threads : {1u, 8u}) {
         const int code = run_in_child([&] {
             const int lowest = ::dup(0);
             if (lowest < 0) return 2;
             ::close(lowest);
-            const rlimit low{static_cast<rlim_t>(lowest + 6), static_cast<rlim_t>(lowest + 6)};
+            const rlimit low{static_cast<rlim_t>(lowest + 12), static_cast<rlim_t>(lowest + 12)};
             if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 2;
             const Walked result = walk(tree.root(), threads);
             return result.ok && result.found == expected && result.errors.empty() ? 0 : 1;
@@ -412,6 +412,10 @@ TEST(FolderWalker, AtAnyOpenFileLimitEveryFolderIsWalkedOrTheWalkSaysOnce) {
         EXPECT_EQ(code, 0) << threads << " threads";
     }
     // None to spare once the root is open: one error, not one per folder.
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime needs descriptors of its own (a pipe to probe memory with).
+    GTEST_SKIP() << "no descriptor to spare leaves the sanitizers none";
+#endif
     const int code = run_in_child([&] {
         const int lowest = ::dup(0);
         if (lowest < 0) return 2;
