@@ -40,17 +40,53 @@ constexpr bool kChecksIdentity = false;
 constexpr bool kChecksIdentity = true;
 #endif
 
-// The folders that hold a listed one, nearest first, to tell a cycle by.
-// Freed without recursion, so that a very deep chain cannot use up the stack.
+// The folders that hold a listed one, nearest first, to tell a cycle by:
+// one node per listing, shared by the folders listed there and below.
 struct Lineage {
     Identity id;
-    mutable std::shared_ptr<const Lineage> up;
-    std::size_t depth = 0;           // below the root
-    const Lineage* far = nullptr;    // the one at the last power of two of depth on the way down (or itself)
-    ~Lineage() {
-        auto next = std::move(up);
-        while (next && next.use_count() == 1) next = std::move(next->up);
+    const Lineage* up = nullptr;   // owned: one count of it is this node's
+    std::size_t depth = 0;         // below the root
+    const Lineage* far = nullptr;  // the one at the last power of two of depth on the way down (or itself)
+    mutable std::atomic<std::size_t> owners{1};
+};
+
+// A counted hold on a lineage. Counted by hand, so that letting go of the
+// last hold frees a deep chain in a loop, where a chain of shared pointers
+// would free it by recursion and could use up a thread's stack.
+class LineageRef {
+public:
+    LineageRef() = default;
+    LineageRef(Identity id, const LineageRef& above) : node_(new Lineage) {
+        node_->id = id;
+        if (const Lineage* up = above.node_) {
+            up->owners.fetch_add(1, std::memory_order_relaxed);
+            node_->up = up;
+            node_->depth = up->depth + 1;
+        }
+        const bool power_of_two = (node_->depth & (node_->depth - 1)) == 0;
+        node_->far = power_of_two ? node_ : node_->up->far;
     }
+    LineageRef(const LineageRef& other) : node_(other.node_) {
+        if (node_ != nullptr) node_->owners.fetch_add(1, std::memory_order_relaxed);
+    }
+    LineageRef(LineageRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    LineageRef& operator=(LineageRef other) noexcept {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~LineageRef() {
+        const Lineage* node = node_;
+        while (node != nullptr && node->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const Lineage* up = node->up;
+            delete node;
+            node = up;
+        }
+    }
+    const Lineage* get() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+
+private:
+    Lineage* node_ = nullptr;
 };
 
 // What the paths of a link round's folders are opened below: the folder a
@@ -67,7 +103,7 @@ struct Item {
     std::string dir;
     std::uint64_t parent = 0;  // the listing it came from, while its worker may hold it open; 0: none
     Identity id{};             // as listed, the entry itself: what opening it must find
-    std::shared_ptr<const Lineage> above;  // the folder it was listed in, and those above
+    LineageRef above;  // the folder it was listed in, and those above
     Base base;
     bool claimed = false;  // a link's target, already marked as walked
     bool link = false;     // the link itself, to be followed: the first folder of its walk
@@ -123,7 +159,7 @@ struct FolderWalker::Walk {
     std::string root_dir;
     platform::Folder root;
     std::vector<Identity> holders;  // the root and each folder that holds it
-    std::shared_ptr<const Lineage> root_lineage;  // none: the root's listing starts the lineage
+    LineageRef root_lineage;  // none: the root's listing starts the lineage
 
     std::vector<std::unique_ptr<Worker>> workers;
     bool parallel = false;
@@ -179,9 +215,9 @@ struct FolderWalker::Walk {
         constexpr int kNearest = 64;
         if (holds_root(id)) return true;
         if (!item.above) return false;
-        if (item.above->far->id == id) return true;
+        if (item.above.get()->far->id == id) return true;
         int looked = 0;
-        for (const Lineage* up = item.above.get(); up != nullptr && looked < kNearest; up = up->up.get(), ++looked)
+        for (const Lineage* up = item.above.get(); up != nullptr && looked < kNearest; up = up->up, ++looked)
             if (up->id == id) return true;
         return false;
     }
@@ -355,24 +391,13 @@ struct FolderWalker::Walk {
     // What a listing hands down to the folders it lists.
     struct Listed {
         Identity self;                                // the folder listed
-        const std::shared_ptr<const Lineage>* above;  // the folders that hold it
+        const LineageRef* above;  // the folders that hold it
         Base base;
     };
 
-    // The lineage of a listing's folders: the folder listed, then those above.
-    static std::shared_ptr<const Lineage> lineage_of(const Listed& listed) {
-        auto node = std::make_shared<Lineage>();
-        node->id = listed.self;
-        node->up = *listed.above;
-        node->depth = node->up ? node->up->depth + 1 : 0;
-        const bool power_of_two = (node->depth & (node->depth - 1)) == 0;
-        node->far = power_of_two || !node->up ? node.get() : node->up->far;
-        return node;
-    }
-
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
-                     const Listed& listed, std::shared_ptr<const Lineage>& lineage) {
-        if (kChecksIdentity && !lineage) lineage = lineage_of(listed);
+                     const Listed& listed, LineageRef& lineage) {
+        if (kChecksIdentity && !lineage) lineage = LineageRef(listed.self, *listed.above);
         Item item{joined(dir, name, true), serial, id, lineage, listed.base};
         w.stack.push_back(std::move(item));
     }
@@ -382,7 +407,7 @@ struct FolderWalker::Walk {
     std::uint64_t list(Worker& w, const platform::Folder& folder, const std::string& dir, const Listed& listed,
                        bool held = true) {
         const std::uint64_t serial = held ? ++w.serial : 0;
-        std::shared_ptr<const Lineage> lineage;  // made for the first sub-folder
+        LineageRef lineage;  // made for the first sub-folder
         w.listing.start(folder);
         std::string_view name;
         platform::EntryType type;
