@@ -13,7 +13,9 @@ scripts/setup.sh build package
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 build=build-package
 
-# Debian's own compiler and linker flags, with every hardening feature.
+# Debian's own compiler and linker flags, with every hardening feature; a
+# warning that only they bring out (_FORTIFY_SOURCE's unused results) fails the
+# build, as any warning fails test.sh's builds.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
@@ -25,7 +27,7 @@ fi
 
 echo "package.sh: configuring $build/" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORIMBA_BUILD_BENCH=OFF \
-  -DKORIMBA_BUILD_APP=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
+  -DKORIMBA_BUILD_APP=ON -DKORIMBA_WERROR=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
 echo "package.sh: building korimba and korimba-cli" >&2
 cmake --build "$build" -j"$jobs" >&2
 echo "package.sh: packaging" >&2

@@ -5,6 +5,12 @@
 # number of jobs (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
+# Without a display korimba-cli runs instead, and it needs a PATH: said before
+# anything is installed or built.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no PATH given; korimba-cli, which runs in place of the window, needs one. Usage: ./run.sh PATH..." >&2
+  exit 2
+fi
 scripts/setup.sh build
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 echo "run.sh: configuring build/" >&2

@@ -4,9 +4,14 @@
 #include "bench/BenchInputs.h"
 #include "core/collection/CandidateList.h"
 #include "core/collection/CleanUp.h"
-#include "core/text/Text.h"
+#include "platform/AsciiCase.h"
 
 namespace {
+
+std::string in_upper_case(std::string text) {
+    for (char& c : text) c = korimba::raise_ascii(c);
+    return text;
+}
 
 // A sorted candidate list of `n` entries as a batch leaves it: media files
 // and files that fail the keep test, every tenth entry twice or three times
@@ -20,7 +25,7 @@ std::vector<std::string> candidates(std::size_t n) {
         list.insert(p);
         if (k % 10 == 0) list.insert(p);
         if (k % 40 == 0) list.insert(p);
-        if (k % 50 == 0) list.insert(korimba::to_ascii_upper(p));
+        if (k % 50 == 0) list.insert(in_upper_case(p));
         if (k % 500 == 0) list.insert(p.substr(0, p.rfind('/')));
         ++k;
     }

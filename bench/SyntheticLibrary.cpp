@@ -439,7 +439,7 @@ private:
     throw std::runtime_error(what + " '" + path + "': " + std::strerror(errno));
 }
 
-bool is_media(std::string_view path) { return media_type_row(path) >= 0; }
+bool is_media(std::string_view path) { return is_media_name(path.substr(path.rfind('/') + 1)); }
 
 }  // namespace
 

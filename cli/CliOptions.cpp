@@ -5,25 +5,59 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "cli/OptionTable.h"
 
 namespace korimba::cli {
 namespace {
 
-enum LongOnly { kHtml = 1000, kM3u, kDays, kSettings, kVersion, kFilesFrom };
+// getopt_long's value for a row: its short name, else a number past every character.
+constexpr int kLongOnlyBase = 1000;
 
-const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"html", no_argument, nullptr, kHtml},
-    {"m3u", no_argument, nullptr, kM3u},
-    {"days", required_argument, nullptr, kDays},
-    {"settings", required_argument, nullptr, kSettings},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"files-from", required_argument, nullptr, kFilesFrom},
-    {"null", no_argument, nullptr, '0'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+int value_of(const OptionSpec& spec, std::size_t row) {
+    return spec.short_name != '\0' ? spec.short_name : kLongOnlyBase + static_cast<int>(row);
+}
+
+// getopt_long's tables, made once from the option table.
+struct GetoptTables {
+    std::string short_options;
+    std::vector<std::string> names;
+    std::vector<option> long_options;
+
+    GetoptTables() {
+        // "-": every PATH comes back in its place, so options after a PATH stay
+        // options also under POSIXLY_CORRECT; ":": a missing value is told apart.
+        short_options = "-:";
+        const auto table = option_table();
+        names.reserve(table.size());
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            const OptionSpec& spec = table[row];
+            if (spec.short_name != '\0') {
+                short_options += spec.short_name;
+                if (!spec.value.empty()) short_options += ':';
+            }
+            names.emplace_back(spec.long_name);
+        }
+        for (std::size_t row = 0; row < table.size(); ++row)
+            long_options.push_back({names[row].c_str(), table[row].value.empty() ? no_argument : required_argument,
+                                    nullptr, value_of(table[row], row)});
+        long_options.push_back({nullptr, 0, nullptr, 0});
+    }
 };
+
+const GetoptTables& getopt_tables() {
+    static const GetoptTables tables;
+    return tables;
+}
+
+const OptionSpec* spec_of_value(int value) {
+    const auto table = option_table();
+    for (std::size_t row = 0; row < table.size(); ++row)
+        if (value_of(table[row], row) == value) return &table[row];
+    return nullptr;
+}
 
 std::optional<int> parse_days(const char* text) {
     errno = 0;
@@ -33,25 +67,71 @@ std::optional<int> parse_days(const char* text) {
     return static_cast<int>(value);
 }
 
+// The message for what getopt_long refused in `word`, the argument it was
+// reading: the bad option is named as the user wrote it, "-x" out of "-qx".
+std::string refusal(int c, std::string_view word) {
+    if (word.starts_with("--")) {
+        const std::string_view name = word.substr(0, word.find('='));
+        const std::string_view bare = name.substr(2);
+        std::vector<const OptionSpec*> matches;
+        for (const OptionSpec& spec : option_table()) {
+            if (spec.long_name == bare) {
+                matches = {&spec};
+                break;
+            }
+            if (spec.long_name.starts_with(bare)) matches.push_back(&spec);
+        }
+        if (matches.size() == 1) {
+            const std::string full = "--" + std::string(matches.front()->long_name);
+            if (matches.front()->value.empty()) return "option '" + full + "' takes no value.";
+            return "option '" + full + "' needs a value.";
+        }
+        if (matches.size() > 1) {
+            std::string candidates;
+            for (const OptionSpec* spec : matches)
+                candidates += (candidates.empty() ? "'--" : ", '--") + std::string(spec->long_name) + "'";
+            return "option '" + std::string(name) + "' is ambiguous: " + candidates + ".";
+        }
+        return "unknown option '" + std::string(name) + "'.";
+    }
+    const std::string name = "-" + std::string(1, static_cast<char>(optopt));
+    if (c == ':') return "option '" + name + "' needs a value.";
+    return "unknown option '" + name + "'.";
+}
+
 }  // namespace
 
 ParseResult parse_cli_options(int argc, char** argv) {
     ParseResult result;
     CliOptions& o = result.options;
+    const GetoptTables& tables = getopt_tables();
     opterr = 0;  // we word the messages ourselves
     // 0, not 1: glibc and MinGW then start afresh, also after a parse that
     // stopped early (MinGW keeps its reordering state past "optind = 1", and
     // its next parse divides by zero).
     optind = 0;
-    // PATHs and options may mix; "--" ends the options, for a PATH that starts with "-".
-    int c = 0;
-    int index = 0;
-    while ((c = getopt_long(argc, argv, ":o:qh0", kLongOptions, &index)) != -1) {
-        switch (c) {
-            case 'o': o.output = optarg; break;
-            case kHtml: o.html = true; break;
-            case kM3u: o.html = false; break;
-            case kDays:
+    // "--" ends the options, for a PATH that starts with "-".
+    for (;;) {
+        // The argument being read: a short option group is read one letter a call.
+        const int word = optind < 1 ? 1 : optind;
+        const int c = getopt_long(argc, argv, tables.short_options.c_str(), tables.long_options.data(), nullptr);
+        if (c == -1) break;
+        if (c == 1) {
+            o.paths.emplace_back(optarg);
+            continue;
+        }
+        const OptionSpec* spec = c == '?' || c == ':' ? nullptr : spec_of_value(c);
+        if (spec == nullptr) {
+            result.error = refusal(c, word < argc ? std::string_view(argv[word]) : std::string_view());
+            return result;
+        }
+        switch (spec->id) {
+            case OptionId::Output: o.output = optarg; break;
+            case OptionId::FilesFrom: o.files_from = optarg; break;
+            case OptionId::Null: o.null_separated = true; break;
+            case OptionId::Html: o.html = true; break;
+            case OptionId::M3u: o.html = false; break;
+            case OptionId::Days:
                 if (const auto days = parse_days(optarg)) {
                     o.days = *days;
                 } else {
@@ -59,18 +139,10 @@ ParseResult parse_cli_options(int argc, char** argv) {
                     return result;
                 }
                 break;
-            case kSettings: o.settings = optarg; break;
-            case 'q': o.quiet = true; break;
-            case kFilesFrom: o.files_from = optarg; break;
-            case '0': o.null_separated = true; break;
-            case 'h': o.help = true; break;
-            case kVersion: o.version = true; break;
-            case ':':
-                result.error = "option '" + std::string(argv[optind - 1]) + "' needs a value.";
-                return result;
-            default:
-                result.error = "unknown option '" + std::string(argv[optind - 1]) + "'.";
-                return result;
+            case OptionId::Settings: o.settings = optarg; break;
+            case OptionId::Quiet: o.quiet = true; break;
+            case OptionId::Help: o.help = true; break;
+            case OptionId::Version: o.version = true; break;
         }
     }
     for (int i = optind; i < argc; ++i) o.paths.emplace_back(argv[i]);
@@ -82,27 +154,53 @@ ParseResult parse_cli_options(int argc, char** argv) {
     return result;
 }
 
+namespace {
+
+// Appends `text` line by line: its first line after `first`, the others after `indent`.
+void append_lines(std::string& lines, const std::string& first, const std::string& indent, std::string_view text) {
+    for (bool is_first = true; !text.empty(); is_first = false) {
+        const std::size_t end = text.find('\n');
+        lines += is_first ? first : indent;
+        lines += text.substr(0, end);
+        lines += '\n';
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+}
+
+// The options of --help: names in one column, their text from column 21; a
+// longer name moves the first line of its text only.
+std::string option_lines() {
+    constexpr std::size_t kTextColumn = 21;
+    std::string lines;
+    for (const OptionSpec& spec : option_table()) {
+        std::string names = spec.short_name != '\0' ? std::string("  -") + spec.short_name + ", " : std::string(6, ' ');
+        names += "--" + std::string(spec.long_name);
+        if (!spec.value.empty()) names += " " + std::string(spec.value);
+        names += names.size() + 2 <= kTextColumn ? std::string(kTextColumn - names.size(), ' ') : std::string("  ");
+        append_lines(lines, names, std::string(kTextColumn, ' '), spec.help);
+    }
+    return lines;
+}
+
+std::string exit_status_lines() {
+    std::string lines;
+    for (const ExitStatusSpec& status : exit_status_table()) {
+        append_lines(lines, "  " + std::to_string(status.code) + "  ", "     ", status.help);
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::string help_text(const std::string& program) {
     return "Usage: " + program + " [OPTION]... PATH...\n"
            "  or:  " + program + " [OPTION]... --files-from FILE [PATH]...\n"
            "Search each PATH recursively for media files written in the last 1000 days and write\n"
            "them, sorted and cleaned, as an M3U playlist (or an HTML list). Never asks.\n"
+           "\n" +
+           option_lines() +
            "\n"
-           "  -o, --output FILE  write to FILE (default: the path in the settings, else\n"
-           "                     Favorites.m3u on the desktop); with --html, FILE's final\n"
-           "                     \".m3u\" becomes \".htm\", and a FILE ending in \".htm\" or\n"
-           "                     \".html\" is kept as it is; \"-\" writes to standard output\n"
-           "      --files-from FILE  take more PATHs from FILE, one per line (\"-\": standard input)\n"
-           "  -0, --null         the PATHs of --files-from end in a NUL byte, not a newline,\n"
-           "                     as 'find -print0' writes them\n"
-           "      --html         write the HTML list\n"
-           "      --m3u          write the M3U playlist (the default unless the settings say HTML)\n"
-           "      --days N       take files written in the last N days (default 1000)\n"
-           "      --settings FILE  read the settings from FILE (they are never written)\n"
-           "  -q, --quiet        print nothing on success: no path, no progress\n"
-           "  -h, --help         show this help\n"
-           "      --version      show the version\n"
-           "\n"
+           "PATHs and options may mix; \"--\" ends the options, for a PATH that starts with \"-\".\n"
            "Each PATH is searched as named; only when it does not exist is it looked up\n"
 #ifdef _WIN32
            "ignoring letter case. \".\", \"..\", repeated and trailing folder separators\n"
@@ -114,9 +212,9 @@ std::string help_text(const std::string& program) {
 #endif
            "\n"
            "On success the written file's path is printed on stdout (not with -q or -o -).\n"
-           "Exit status: 0 written; 1 not written (the reason is on stderr); 2 bad usage;\n"
-           "3 written, but some PATH or folder could not be searched (each is warned about\n"
-           "on stderr and skipped). When no PATH can be searched, nothing is written (1).\n";
+           "\n"
+           "Exit status:\n" +
+           exit_status_lines();
 }
 
 }  // namespace korimba::cli

@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,7 @@
 #include "cli/Progress.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/DiscardingClipboard.h"
 #include "platform/LocalTime.h"
 #include "platform/PathKind.h"
@@ -94,13 +95,16 @@ public:
     std::optional<std::string> choose_file(const SaveFileRequest&) override { return std::nullopt; }
     void quit() override {}
     void wait_for_search(RunningSearch& search) override {
-        // Woken for the progress line only; it redraws at most every 250 ms.
-        while (!search.wait_for(std::chrono::milliseconds(100))) {
+        using std::chrono::milliseconds;
+        // Woken when the progress line is due, and at least every 100 ms to
+        // take in what was found.
+        for (;;) {
+            const auto due = std::chrono::ceil<milliseconds>(progress_.until_due());
+            const bool ended = search.wait_for(std::clamp(due, milliseconds(1), milliseconds(100)));
             const SearchProgress p = search.collect();
+            if (ended) return;
             progress_.tick(p.folders, p.found);
         }
-        const SearchProgress p = search.collect();
-        progress_.tick(p.folders, p.found);
     }
     void let_events_run(const SearchProgress&) override {}
 
@@ -110,6 +114,8 @@ public:
         switch (notice.kind) {
             case Kind::Written:
                 written_ = true;
+                written_path_ = notice.path;
+                if (notice.left_out > 0 || notice.unheld > 0) partly_ = true;
                 if (print_path_) out_ << printable(notice.path) << '\n';
                 if (notice.left_out > 0)
                     err_ << "korimba-cli: warning: " << notice.left_out
@@ -144,7 +150,7 @@ public:
                          << ". The old file, if any, is unchanged.\n";
                 break;
             case Kind::SomeUnsearched:
-                some_unsearched_ = true;
+                partly_ = true;
                 for (const auto& u : notice.unsearched)
                     err_ << "korimba-cli: warning: " << describe(u) << (u.given ? "; skipped.\n" : ".\n");
                 break;
@@ -161,7 +167,9 @@ public:
     }
 
     bool written() const { return written_; }
-    bool some_unsearched() const { return some_unsearched_; }
+    const std::string& written_path() const { return written_path_; }
+    /// Something was skipped or left out (each told on stderr).
+    bool partly() const { return partly_; }
 
 private:
     Progress& progress_;
@@ -169,7 +177,8 @@ private:
     std::ostream& err_;
     bool print_path_;
     bool written_ = false;
-    bool some_unsearched_ = false;
+    std::string written_path_;
+    bool partly_ = false;
 };
 
 }  // namespace
@@ -208,7 +217,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     const bool to_stream =
         to_stdout || (options.output && platform::names_stream(joined_to_folder(environment.working_folder, *options.output)));
 
-    Progress progress(environment.progress);
+    Progress progress(environment.progress, err, environment.clock);
     CliView view(progress, out, err, !options.quiet && !to_stream);
     platform::DiscardingClipboard clipboard;  // nobody reads it back: no second copy of the list
 
@@ -220,31 +229,33 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     session_environment.clipboard = &clipboard;
     Session session(view, std::move(session_environment));
 
+    RunChoices choices;
+    if (to_stdout)
+        choices.output_stream = RunChoices::Stream{"-", stream_writer(out)};
+    else if (options.output)
+        choices.output_path = joined_to_folder(environment.working_folder, *options.output);
+    if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
+    choices.never_ask = true;
     // The settings are read, never written: a missing file means the defaults.
-    session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days);
-    ProgramState& state = session.state();
-    if (to_stdout) {
-        session.send_output_to("-", stream_writer(out));
-    } else if (options.output) {
-        state.use_save_path = true;
-        state.browsed = false;
-        state.save_path = joined_to_folder(environment.working_folder, *options.output);
-    }
-    if (options.html) state.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
-    state.skip_add_question = true;  // never ask
-    state.quit_after_output = false;
-
+    session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);
     progress.finish();
 
     if (!view.written()) return ExitCode::NotWritten;
     out.flush();
     if (!out) {
-        // The path line (or the list itself) did not reach its reader.
-        err << "korimba-cli: error: cannot write to standard output.\n";
-        return ExitCode::NotWritten;
+        // The list itself went to standard output and did not reach its reader.
+        if (to_stdout) {
+            err << "korimba-cli: error: cannot write to standard output.\n";
+            return ExitCode::NotWritten;
+        }
+        // The file is written; only its path line is lost, and a script must
+        // not take the file for missing.
+        err << "korimba-cli: warning: " << quoted(view.written_path())
+            << " was written, but its path could not be printed on standard output.\n";
+        return ExitCode::WrittenPartly;
     }
-    return view.some_unsearched() ? ExitCode::WrittenSomeUnsearched : ExitCode::Written;
+    return view.partly() ? ExitCode::WrittenPartly : ExitCode::Written;
 }
 
 }  // namespace korimba::cli

@@ -2,6 +2,8 @@
 // One run of korimba-cli: the intake of the PATHs, then the output, written
 // at once through the same core steps the app uses.
 
+#include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -16,6 +18,8 @@ struct CliEnvironment {
     std::string desktop_folder;  ///< where Favorites.m3u goes by default
     std::string settings_path;   ///< used unless --settings is given
     bool progress = false;       ///< show progress on stderr (a terminal, not --quiet)
+    /// The clock the progress line is drawn by; tests drive their own.
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
     std::istream* input = nullptr;  ///< "--files-from -" reads here; nothing to read when null
 };
 

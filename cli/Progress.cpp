@@ -1,24 +1,32 @@
 #include "cli/Progress.h"
 
-#include <cstdio>
+#include <ostream>
+#include <string>
 
 namespace korimba::cli {
 
+Progress::Progress(bool enabled, std::ostream& err, std::function<Clock::time_point()> clock)
+    : enabled_(enabled), err_(err), clock_(std::move(clock)), due_(clock_() + kFirstDraw) {}
+
 void Progress::tick(std::size_t folders, std::size_t files) {
-    // Reading the clock on every entry would cost more than the entry itself.
-    if (!enabled_ || (++calls_ & 255u) != 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_) return;
-    next_ = now + std::chrono::milliseconds(250);
-    std::fprintf(stderr, "\r\033[Ksearching: %zu folders walked, %zu files found", folders, files);
-    std::fflush(stderr);
+    if (!enabled_) return;
+    const Clock::time_point now = clock_();
+    if (now < due_) return;
+    // From now, not from the missed time: a late tick does not bring a burst.
+    due_ = now + kRedraw;
+    err_ << "\r\033[Ksearching: " << folders << " folders walked, " << files << " files found" << std::flush;
     shown_ = true;
+}
+
+Progress::Clock::duration Progress::until_due() const {
+    if (!enabled_) return kRedraw;
+    const Clock::duration left = due_ - clock_();
+    return left > Clock::duration::zero() ? left : Clock::duration::zero();
 }
 
 void Progress::finish() {
     if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    err_ << "\r\033[K" << std::flush;
     shown_ = false;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 

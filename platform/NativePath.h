@@ -14,4 +14,11 @@ inline constexpr char kNativeSeparator = '/';
 inline constexpr bool kWindowsPaths = false;
 #endif
 
+/// Whether `c` separates the components of a path: "/" always, and "\" too
+/// in Windows paths (the system's, unless told otherwise).
+template <typename Char>
+constexpr bool is_separator(Char c, bool windows_paths = kWindowsPaths) {
+    return c == Char('/') || (windows_paths && c == Char('\\'));
+}
+
 }  // namespace korimba::platform

@@ -32,6 +32,6 @@ bool names_stream(const std::string& path);
 /// mode 0700 on POSIX; on Windows it takes the rights of its parent, which
 /// in the user's profile are the user's own. 0, or the errno of the failure
 /// (EEXIST when something is there already).
-int create_private_folder(const std::string& path);
+int create_user_only_folder(const std::string& path);
 
 }  // namespace korimba::platform

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "core/collection/MediaTypes.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/AsciiCase.h"
 #include "platform/Directory.h"
 #include "platform/NativePath.h"

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/text/TextHelpers.h"
-#include "platform/LongPath.h"
+#include "core/text/PathParts.h"
+#include "platform/OnDiskSpelling.h"
 #include "platform/PathKind.h"
 
 namespace korimba {
@@ -96,7 +96,7 @@ GivenPath resolve_given_path(std::string_view given, std::string_view cwd) {
         return resolved;
     }
     const std::string normal = normalised_path(given, cwd);
-    resolved.path = platform::find_long_path(normal);
+    resolved.path = platform::find_on_disk_spelling(normal);
     if (resolved.path.empty()) {
         // Why the exact spelling is not there: missing, or a folder on the way that may not be entered.
         const int error = platform::path_status(normal).error;

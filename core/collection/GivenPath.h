@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/text/Text.h"
+#include "core/text/Characters.h"
 #include "platform/NativePath.h"
 
 namespace korimba {
@@ -112,12 +112,6 @@ bool ends_with_ending(std::string_view text, std::string_view ending) {
     return ends_with_ignoring_ascii_case(text, ending);
 }
 
-int media_type_row(std::string_view name) {
-    for (std::size_t row = 0; row < kMediaTypes.size(); ++row)
-        if (ends_with_ending(name, kMediaTypes[row].extension)) return static_cast<int>(row);
-    return -1;
-}
-
 bool kept_by_clean_up(std::string_view entry) {
     // The same test as ends_with_ending against each ending; the clean-up runs
     // it three times over every entry, so only endings with the entry's last
@@ -139,19 +133,14 @@ bool kept_by_clean_up(std::string_view entry) {
 bool kept_by_clean_up(std::string_view entry, PathStyle style) {
     if (style == kNativePathStyle) return kept_by_clean_up(entry);
     // Only the style's own separator keeps an entry; no other ending ends in a separator.
-    if (!entry.empty() && (entry.back() == '/' || entry.back() == '\\')) return entry.back() == separator_of(style);
+    if (!entry.empty() && platform::is_separator(entry.back(), true)) return entry.back() == separator_of(style);
     return kept_by_clean_up(entry);
 }
 
-std::vector<std::string> search_patterns() {
+std::vector<std::string> about_box_patterns() {
     std::vector<std::string> patterns;
     patterns.reserve(kMediaTypes.size());
     for (const auto& row : kMediaTypes) patterns.emplace_back(row.pattern);
-    return patterns;
-}
-
-std::vector<std::string> about_box_patterns() {
-    auto patterns = search_patterns();
     std::sort(patterns.begin(), patterns.end(), [](const std::string& a, const std::string& b) {
         return less_ignoring_ascii_case(a, b);
     });

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 
@@ -30,19 +30,13 @@ bool ends_with_ending(std::string_view text, std::string_view ending);
 
 /// True when the part of `name` after its last "." is one of the 33
 /// extensions, ASCII case ignored: the finder's one test per name, the same
-/// answer as media_type_row(name) >= 0.
+/// answer as asking whether `name` ends with some row's extension.
 bool is_media_name(std::string_view name);
-
-/// The row whose extension `name` ends with, or -1.
-int media_type_row(std::string_view name);
 
 /// The clean-up's keep test: true when `entry` ends with one of the keep list's endings.
 bool kept_by_clean_up(std::string_view entry);
 /// The keep test for paths written in `style`: its separator in place of the native one.
 bool kept_by_clean_up(std::string_view entry, PathStyle style);
-
-/// The 33 search patterns in search order.
-std::vector<std::string> search_patterns();
 
 /// The 33 search patterns in the about box's sorted order.
 std::vector<std::string> about_box_patterns();

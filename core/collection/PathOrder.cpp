@@ -13,7 +13,7 @@
 #include <tuple>
 #include <utility>
 
-#include "core/text/Text.h"
+#include "core/text/Characters.h"
 #include "platform/Directory.h"
 #include "platform/NativePath.h"
 

@@ -1,6 +1,6 @@
 #include "core/output/HtmlPage.h"
 
-#include "core/text/Text.h"
+#include "core/text/Characters.h"
 
 namespace korimba {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/output/Footer.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 

@@ -1,7 +1,7 @@
 #include "core/output/OutputWriter.h"
 
 #include "core/output/HtmlPage.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/FileLock.h"
 #include "platform/PathKind.h"
 

@@ -8,8 +8,8 @@
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
 #include "core/session/UserTexts.h"
-#include "core/text/Text.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/Characters.h"
+#include "core/text/PathParts.h"
 #include "core/settings/SettingsPlace.h"
 #include "platform/DesktopFolder.h"
 #include "platform/Directory.h"
@@ -33,20 +33,25 @@ SessionEnvironment SessionEnvironment::system(platform::Clipboard& clipboard) {
     return environment;
 }
 
-// Marks work that batches arriving meanwhile must wait for; the last one to
-// end takes the waiting batches in.
+// Marks work that batches arriving meanwhile must wait for. Unless it is a
+// batch (whose caller takes the waiting ones in after it), the last one to end
+// takes the waiting batches in.
 class Session::Exclusive {
 public:
-    explicit Exclusive(Session& session) : session_(session) { ++session_.depth_; }
+    enum class Then { TakeWaiting, LeaveWaiting };
+    explicit Exclusive(Session& session, Then then = Then::TakeWaiting) : session_(session), then_(then) {
+        ++session_.depth_;
+    }
     ~Exclusive() {
         --session_.depth_;
-        session_.drain_waiting();
+        if (then_ == Then::TakeWaiting) session_.drain_waiting();
     }
     Exclusive(const Exclusive&) = delete;
     Exclusive& operator=(const Exclusive&) = delete;
 
 private:
     Session& session_;
+    Then then_;
 };
 
 // One folder searched on a thread of its own; the walker's own workers join
@@ -130,6 +135,11 @@ std::string Session::desktop_folder() const {
     return until_nul(environment_.desktop_folder ? environment_.desktop_folder() : std::string());
 }
 
+void Session::start(SettingsUse use, int days, RunChoices choices) {
+    choices_ = std::move(choices);
+    start(use, days);
+}
+
 void Session::start(SettingsUse use, int days) {
     threshold_ = threshold_before(environment_.now ? environment_.now() : platform::now_local(), days);
     state_.desktop_path = desktop_folder();
@@ -159,6 +169,13 @@ void Session::start(SettingsUse use, int days) {
     }
 }
 
+// The path the output step writes: the run's own choice, else the program state's.
+std::string Session::output_path_now() const {
+    if (choices_.output_stream) return choices_.output_stream->name;
+    if (choices_.output_path) return *choices_.output_path;
+    return output_path(state_);
+}
+
 void Session::take_command_line(const std::vector<std::string>& args, const std::string& cwd) {
     run(Batch{args, cwd});
 }
@@ -186,11 +203,7 @@ void Session::drain_waiting() {
 void Session::run_batch(const Batch& batch) {
     if (batch.paths.empty()) return;
     // Batches arriving meanwhile wait; run() and drain_waiting() take them in after this one.
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } running{depth_};
+    const Exclusive running(*this, Exclusive::Then::LeaveWaiting);
     folders_before_ = 0;
     unreadable_.clear();
 
@@ -321,7 +334,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
 
 void Session::end_batch() {
     clean_up(candidates_);
-    if (state_.skip_add_question) {
+    if (skips_question()) {
         write_output();
     } else {
         view_.show_status(StatusDisplay::Resting);
@@ -364,10 +377,11 @@ void Session::write_output() {
         ~Done() { flag = false; }
     } done_writing{writing_};
 
-    options_.settle_path_field();
-    const bool to_stream = stream_writer_.has_value();
-    const std::string checked = to_stream ? stream_name_ : output_path(state_);
-    if (!to_stream && state_.format == OutputFormat::Playlist && is_in_use(checked)) {
+    // A run's own output path leaves the options dialog alone.
+    if (!choices_.output_stream && !choices_.output_path) options_.settle_path_field();
+    const bool to_stream = choices_.output_stream.has_value();
+    const std::string checked = output_path_now();
+    if (!to_stream && format() == OutputFormat::Playlist && is_in_use(checked)) {
         Notice notice(Notice::Kind::InUse);
         notice.path = checked;
         view_.tell(notice);
@@ -393,14 +407,14 @@ void Session::write_output() {
     clipboard.set_text(staged.text);
 
     // Worked out afresh: the options may have changed while the events ran.
-    const std::string path = to_stream ? stream_name_ : output_path(state_);
+    const std::string path = output_path_now();
     if (path.empty()) {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
-    const WriteTarget target{*encoding_, to_stream ? *stream_writer_ : writer_};
+    const WriteTarget target{*encoding_, to_stream ? choices_.output_stream->writer : writer_};
     WriteOutcome outcome;
-    const OutputFormat format = state_.format;
+    const OutputFormat format = this->format();
     if (format == OutputFormat::Playlist) {
         outcome = write_playlist(path, std::move(staged), target);
         if (outcome.ok()) clipboard.clear();
@@ -432,7 +446,7 @@ void Session::write_output() {
     written.written = outcome.written;
     written.left_out = outcome.left_out;
     written.unheld = outcome.unheld;
-    if (state_.quit_after_output) {
+    if (quits_after_output()) {
         // Quitting without a word would hide that entries were left out.
         if (written.left_out > 0 || written.unheld > 0) view_.tell(written);
         view_.quit();

@@ -68,6 +68,21 @@ enum class SettingsUse {
     Read,             ///< korimba-cli --settings FILE: read; a missing file is a problem
 };
 
+/// Choices that hold for a whole run whatever the settings say: korimba-cli's
+/// options. They are applied by the session and never stored.
+struct RunChoices {
+    /// Standard output (or another stream) in place of a file: no in-use check
+    /// and no HTML ending; `name` stands for it in the notices.
+    struct Stream {
+        std::string name;
+        FileWriter writer;
+    };
+    std::optional<std::string> output_path;  ///< the playlist's path (the HTML list goes beside it)
+    std::optional<Stream> output_stream;     ///< wins over output_path
+    std::optional<OutputFormat> format;      ///< the format to write
+    bool never_ask = false;                  ///< write at once after each batch and never quit
+};
+
 /// The three answers to "ファイルを追加しますか？".
 enum class AddFilesAnswer {
     Yes,     ///< "はい": keep the candidates and wait for more paths
@@ -88,6 +103,8 @@ public:
     /// file in its path field, then the settings. Problems with the settings
     /// are told.
     void start(SettingsUse settings, int days = 1000);
+    /// The same, with choices that win over the settings for the whole run.
+    void start(SettingsUse settings, int days, RunChoices choices);
 
     /// A command line (or one handed over by a later start): its arguments,
     /// relative ones taken from `cwd`. With no argument nothing happens.
@@ -126,13 +143,6 @@ public:
 
     /// Replaces the file writer (tests: a full disk, a failing rename).
     void set_file_writer(FileWriter writer) { writer_ = std::move(writer); }
-    /// Sends the output through `writer` instead of to the output path, under
-    /// `name` in the notices: no in-use check and no HTML ending (korimba-cli's
-    /// "-o -", standard output).
-    void send_output_to(std::string name, FileWriter writer) {
-        stream_name_ = std::move(name);
-        stream_writer_ = std::move(writer);
-    }
     /// Replaces the text encoding of the files (default: the system's).
     void set_encoding(const platform::Encoding& encoding) { encoding_ = &encoding; }
 
@@ -151,6 +161,10 @@ private:
     void drain_waiting();
     void keep_after_failure(Notice notice);
     std::string desktop_folder() const;
+    bool skips_question() const { return choices_.never_ask || state_.skip_add_question; }
+    bool quits_after_output() const { return !choices_.never_ask && state_.quit_after_output; }
+    OutputFormat format() const { return choices_.format.value_or(state_.format); }
+    std::string output_path_now() const;
 
     SessionView& view_;
     SessionEnvironment environment_;
@@ -175,8 +189,7 @@ private:
 
     const platform::Encoding* encoding_;
     FileWriter writer_;
-    std::optional<FileWriter> stream_writer_;
-    std::string stream_name_;
+    RunChoices choices_;
 };
 
 }  // namespace korimba

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/output/OutputPath.h"
-#include "core/text/Text.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/Characters.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 OptionsModel::OptionsModel(ProgramState& state, const SettingsFile& settings,

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/settings/SettingsFormat.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathKind.h"
 #include "platform/RegularFile.h"
@@ -29,7 +29,7 @@ int create_folders_for(const std::string& path) {
     const platform::PathKind kind = platform::path_status(folder).kind;
     if (kind != platform::PathKind::None) return kind == platform::PathKind::Folder ? 0 : ENOTDIR;
     if (const int error = create_folders_for(folder); error != 0) return error;
-    const int error = platform::create_private_folder(folder);
+    const int error = platform::create_user_only_folder(folder);
     return error == EEXIST ? 0 : error;  // made meanwhile by another
 }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 

@@ -13,13 +13,11 @@
 #include <random>
 #include <vector>
 
+#include "platform/AtomicWriteSteps.h"
 #include "platform/posix/InterruptCleanup.h"
 
 namespace korimba::platform {
 namespace {
-
-constexpr char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kSuffixLength = 6;
 
 std::string folder_of(const std::string& path);
 
@@ -72,22 +70,6 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The temporary files of a target are named ".NAME.korimba-" and six letters or digits.
-std::string temporary_prefix(const std::string& target_name) {
-    std::string base = target_name;
-    if (base.size() > 200) base.resize(200);  // stays within NAME_MAX with the decoration
-    return "." + base + ".korimba-";
-}
-
-bool is_temporary_of(const char* name, const std::string& prefix) {
-    const std::size_t length = std::strlen(name);
-    if (length != prefix.size() + kSuffixLength || prefix.compare(0, prefix.size(), name, prefix.size()) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < length; ++i)
-        if (std::strchr(kSuffixChars, name[i]) == nullptr) return false;
-    return true;
-}
-
 std::string random_suffix() {
     // Seeded again in a forked child, which would otherwise pick its parent's names.
     static thread_local pid_t seeded_for = 0;
@@ -96,9 +78,7 @@ std::string random_suffix() {
         seeded_for = ::getpid();
         engine.seed(std::random_device{}() ^ static_cast<unsigned long>(seeded_for));
     }
-    std::string s(kSuffixLength, 'x');
-    for (auto& c : s) c = kSuffixChars[engine() % (sizeof kSuffixChars - 1)];
-    return s;
+    return atomic_write::temporary_suffix<char>(engine);
 }
 
 // A file without any write permission bit is read-only even to root, who may
@@ -140,7 +120,7 @@ void remove_abandoned_temporaries(int folder_fd, const std::string& prefix) {
     }
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir))
-        if (is_temporary_of(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+        if (atomic_write::is_temporary_name<char>(entry->d_name, prefix)) names.emplace_back(entry->d_name);
     ::closedir(dir);
 
     for (const auto& name : names) {
@@ -227,21 +207,9 @@ long default_write(int fd, const char* data, std::size_t size) { return ::write(
 WriteResult write_straight(const std::string& path, std::string_view contents, const WriteCall& write_call) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return WriteResult::failure(errno);
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const long written = write_call ? write_call(fd, data, left) : default_write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            ::close(fd);
-            return WriteResult::failure(error);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0 && errno != EINTR) return WriteResult::failure(errno);
-    return {};
+    const int error = atomic_write::write_all(fd, contents, write_call ? write_call : default_write);
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) return WriteResult::failure(errno);
+    return error != 0 ? WriteResult::failure(error) : WriteResult{};
 }
 
 class FolderHandle {
@@ -280,7 +248,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     const FolderHandle folder(folder_of(target));
     if (folder.fd() < 0) return WriteResult::failure(errno);
     const std::string target_name = name_of(target);
-    const std::string prefix = temporary_prefix(target_name);
+    const std::string prefix = atomic_write::temporary_prefix<char>(target_name);
     remove_abandoned_temporaries(folder.fd(), prefix);
 
     install_interrupt_cleanup();
@@ -295,22 +263,16 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
 
     if (had_old) {
         if (::fchmod(temp.fd, old.st_mode & 07777) != 0) return fail(errno);
-        // Only root may give a file away; for anyone else the new file stays theirs.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(temp.fd, old.st_uid, old.st_gid);
+        // Only root may give a file away; for anyone else the new file stays
+        // theirs, and the refusal is no failure. (A cast to void does not
+        // silence GCC's warn_unused_result, which the hardened flags turn on.)
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int refused = ::fchown(temp.fd, old.st_uid, old.st_gid);
+        }
     }
 
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const long written = write_call ? write_call(temp.fd, data, left) : default_write(temp.fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        if (written == 0) return fail(EIO);
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error = atomic_write::write_all(temp.fd, contents, write_call ? write_call : default_write); error != 0)
+        return fail(error);
     if (::fsync(temp.fd) != 0) return fail(errno);
     // Network file systems may report a failed write only at close. The lock
     // stays with the duplicate until the rename.

@@ -1,6 +1,7 @@
 #include "platform/Encoding.h"
 
 #include "platform/CodesetNames.h"
+#include "platform/Utf8.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -14,30 +15,6 @@
 
 namespace korimba::platform {
 namespace {
-
-// The length of the valid UTF-8 sequence at the start of `s`; 0 when there is none.
-std::size_t utf8_sequence_length(std::string_view s) {
-    if (s.empty()) return 0;
-    const auto b = static_cast<unsigned char>(s[0]);
-    std::size_t n = 0;
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
-    else if (b >= 0xE0 && b <= 0xEF) n = 3;
-    else if (b >= 0xF0 && b <= 0xF4) n = 4;
-    else return 0;
-    if (s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
-// The code point of the valid UTF-8 sequence of `n` bytes at the start of `s`.
-char32_t code_point(std::string_view s, std::size_t n) {
-    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t c = static_cast<unsigned char>(s[0]) & kLeadMask[n];
-    for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    return c;
-}
 
 // Converts with iconv. A sequence that cannot be converted goes through
 // `on_bad`, which appends its replacement and says how many bytes it used.
@@ -92,17 +69,17 @@ Encoding::Encoding(std::string codeset) : codeset_(std::move(codeset)), utf8_(na
 std::string Encoding::to_system(std::string utf8, Unheld unheld) const {
     if (utf8_) return utf8;
     return convert(codeset_.c_str(), "UTF-8", utf8, [unheld](std::string_view rest, std::string& out) {
-        const std::size_t n = utf8_sequence_length(rest);
-        if (n == 0) {
+        const Utf8Char c = decode_utf8(rest, 0, Utf8Rule::Strict);
+        if (c.length == 0) {
             out += rest[0];  // no UTF-8: a name's own bytes, kept as they are
             return std::size_t{1};
         }
         // A character this encoding does not have.
         if (unheld == Unheld::CharacterReference)
-            out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point(rest, n))) + ";";
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(c.code_point)) + ";";
         else
             out += '?';
-        return n;
+        return c.length;
     });
 }
 
@@ -110,7 +87,7 @@ bool Encoding::holds(std::string_view utf8) const {
     if (utf8_) return true;
     bool held = true;
     convert(codeset_.c_str(), "UTF-8", utf8, [&held](std::string_view rest, std::string&) {
-        const std::size_t n = utf8_sequence_length(rest);
+        const std::size_t n = decode_utf8(rest, 0, Utf8Rule::Strict).length;
         if (n != 0) held = false;
         return n == 0 ? std::size_t{1} : n;
     });

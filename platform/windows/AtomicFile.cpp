@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/AtomicWriteSteps.h"
+#include "platform/NativePath.h"
 #include "platform/PathKind.h"
 #include "platform/windows/WideText.h"
 
@@ -17,11 +19,6 @@ namespace {
 using windows::errno_from;
 using windows::narrow;
 using windows::widen;
-
-constexpr std::size_t kSuffixLength = 6;
-constexpr std::wstring_view kSuffixChars = L"abcdefghijklmnopqrstuvwxyz0123456789";
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A link (a symbolic link or a junction) is followed, so that the file it
 // names is replaced and the link stays; a dangling one is replaced itself.
@@ -62,9 +59,7 @@ std::wstring name_of(const std::wstring& path) {
 
 std::wstring random_suffix() {
     static thread_local std::mt19937_64 engine{std::random_device{}() ^ ::GetCurrentProcessId()};
-    std::wstring s(kSuffixLength, L'x');
-    for (auto& c : s) c = kSuffixChars[engine() % kSuffixChars.size()];
-    return s;
+    return atomic_write::temporary_suffix<wchar_t>(engine);
 }
 
 std::wstring folder_with_separator(const std::wstring& target) {
@@ -74,9 +69,7 @@ std::wstring folder_with_separator(const std::wstring& target) {
 }
 
 std::wstring temporary_prefix(const std::wstring& target) {
-    std::wstring base = name_of(target);
-    if (base.size() > 200) base.resize(200);  // stays within a name's 255 units with the decoration
-    return L"." + base + L".korimba-";
+    return atomic_write::temporary_prefix<wchar_t>(name_of(target));
 }
 
 // Removes the temporary files of `target` that earlier writes left behind
@@ -91,8 +84,7 @@ void remove_abandoned_temporaries(const std::wstring& target) {
     do {
         const std::wstring_view name = found.cFileName;
         // The pattern also matches short names and longer ones: only our own shape counts.
-        if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (name.substr(prefix.size()).find_first_not_of(kSuffixChars) != std::wstring_view::npos) continue;
+        if (!atomic_write::is_temporary_name<wchar_t>(name, prefix)) continue;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         ::DeleteFileW((folder + std::wstring(name)).c_str());
     } while (::FindNextFileW(search, &found));
@@ -160,18 +152,8 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
         return WriteResult::failure(error);
     };
 
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const long written = write_call ? write_call(fd, data, left) : default_write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        if (written == 0) return fail(EIO);
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error = atomic_write::write_all(fd, contents, write_call ? write_call : default_write); error != 0)
+        return fail(error);
     if (!::FlushFileBuffers(file)) return fail(errno_from(::GetLastError()));
     if (::_close(fd) != 0) {
         const int error = errno;

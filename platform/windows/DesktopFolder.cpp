@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/NativePath.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -38,7 +39,7 @@ std::string config_home() {
 // Windows keeps no desktop setting in the configuration folder: the desktop
 // is the home folder's "Desktop", or the home folder itself without one.
 std::string desktop_folder_for(const std::string& home, const std::string&) {
-    const bool ends_in_separator = !home.empty() && (home.back() == '\\' || home.back() == '/');
+    const bool ends_in_separator = !home.empty() && is_separator(home.back());
     std::string desktop = home + (ends_in_separator ? "" : "\\") + "Desktop";
     return is_folder(desktop) ? desktop : home;
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "platform/NativePath.h"
+#include "platform/Utf8.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -18,25 +20,9 @@ std::wstring wide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto cont = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]) & 0x3Fu; };
-        const auto is_cont = [&](std::size_t k) {
-            return i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0u) == 0x80u;
-        };
-        char32_t code = 0xFFFD;
-        std::size_t used = 1;
-        if (c < 0x80) {
-            code = c;
-        } else if ((c & 0xE0u) == 0xC0u && is_cont(1)) {
-            code = ((c & 0x1Fu) << 6) | cont(1);
-            used = 2;
-        } else if ((c & 0xF0u) == 0xE0u && is_cont(1) && is_cont(2)) {
-            code = ((c & 0x0Fu) << 12) | (cont(1) << 6) | cont(2);
-            used = 3;
-        } else if ((c & 0xF8u) == 0xF0u && is_cont(1) && is_cont(2) && is_cont(3)) {
-            code = ((c & 0x07u) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
-            used = 4;
-        }
+        const Utf8Char c = decode_utf8(text, i, Utf8Rule::Wtf8);
+        char32_t code = c.length == 0 ? 0xFFFD : c.code_point;
+        const std::size_t used = c.length == 0 ? 1 : c.length;
         if (code >= 0x10000) {
             code -= 0x10000;
             out += static_cast<wchar_t>(0xD800 + (code >> 10));
@@ -73,8 +59,6 @@ void append_utf8(std::string& out, const wchar_t* text, std::size_t length) {
         }
     }
 }
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool is_drive_absolute(const std::wstring& p) {
     return p.size() >= 3 && ((p[0] | 0x20) >= L'a' && (p[0] | 0x20) <= L'z') && p[1] == L':' && is_separator(p[2]);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/CodesetNames.h"
+#include "platform/Utf8.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -31,33 +32,11 @@ UINT code_page_of(std::string_view codeset) {
     return CP_ACP;
 }
 
-// The length of the valid UTF-8 sequence at the start of `s`; 0 when there is none.
-std::size_t utf8_sequence_length(std::string_view s) {
-    if (s.empty()) return 0;
-    const auto b = static_cast<unsigned char>(s[0]);
-    std::size_t n = 0;
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
-    else if (b >= 0xE0 && b <= 0xEF) n = 3;
-    else if (b >= 0xF0 && b <= 0xF4) n = 4;
-    else return 0;
-    if (s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-    // Overlong forms and surrogates are no UTF-8 either.
-    const auto b1 = static_cast<unsigned char>(s[1]);
-    if (b == 0xE0 && b1 < 0xA0) return 0;
-    if (b == 0xED && b1 >= 0xA0) return 0;
-    if (b == 0xF0 && b1 < 0x90) return 0;
-    if (b == 0xF4 && b1 >= 0x90) return 0;
-    return n;
-}
-
 // The length of the run of valid UTF-8 at the start of `s`.
 std::size_t valid_run(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {
-        const std::size_t n = utf8_sequence_length(s.substr(pos));
+        const std::size_t n = decode_utf8(s, pos, Utf8Rule::Strict).length;
         if (n == 0) break;
         pos += n;
     }

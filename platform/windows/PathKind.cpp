@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/NativePath.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
@@ -14,8 +15,8 @@ namespace {
 // "\\?\" form; shorter ones go as they are, so nothing changes for them.
 std::wstring openable(std::wstring path) {
     if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0) return path;
-    const bool unc = path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
-    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    const bool unc = path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
+    const bool drive = path.size() >= 3 && path[1] == L':' && is_separator(path[2]);
     if (!unc && !drive) return path;
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
@@ -66,7 +67,7 @@ PathStatus path_status(const std::string& path) {
     return PathStatus{PathKind::File, 0};
 }
 
-int create_private_folder(const std::string& path) {
+int create_user_only_folder(const std::string& path) {
     if (::CreateDirectoryW(windows::widen(path).c_str(), nullptr)) return 0;
     return windows::errno_from(::GetLastError());
 }

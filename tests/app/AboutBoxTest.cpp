@@ -84,7 +84,7 @@ void AboutBoxTest::contents() {
     QStringList sorted = list;
     sorted.sort(Qt::CaseInsensitive);
     QCOMPARE(list, sorted);
-    for (const auto& pattern : search_patterns()) QVERIFY(list.contains(QString::fromStdString(pattern)));
+    for (const auto& row : kMediaTypes) QVERIFY(list.contains(QString::fromUtf8(row.pattern.data(), row.pattern.size())));
 }
 
 void AboutBoxTest::layout_data() {

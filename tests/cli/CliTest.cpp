@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -23,6 +26,8 @@
 #include "TempTree.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "cli/OptionTable.h"
+#include "cli/Progress.h"
 #include "core/text/Printable.h"
 #ifdef _WIN32
 #include "HeldFile.h"
@@ -137,7 +142,7 @@ TEST_F(CliFixture, HtmlWithAnOutputFileWritesTheHtmBesideIt) {
 }
 
 TEST_F(CliFixture, MissingPathsAreWarnedAboutAndSkipped) {
-    EXPECT_EQ(run({"-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenSomeUnsearched);
+    EXPECT_EQ(run({"-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenPartly);
     EXPECT_EQ(err.str(), "korimba-cli: warning: 'nowhere' does not exist; skipped.\n");
     EXPECT_EQ(read_file(tree.path("work/out.m3u")),
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
@@ -146,7 +151,7 @@ TEST_F(CliFixture, MissingPathsAreWarnedAboutAndSkipped) {
 // A name goes to the terminal cleaned: no escape sequence, no C1 control, no
 // byte that is not UTF-8 reaches it; the name itself was looked up as given.
 TEST_F(CliFixture, ANameIsShownCleanedOfControlsAndInvalidBytes) {
-    EXPECT_EQ(run({"-o", "out.m3u", "gone\x1b[2J\xC2\x9B" "31m\xFF曲.mp3", "Music"}), ExitCode::WrittenSomeUnsearched);
+    EXPECT_EQ(run({"-o", "out.m3u", "gone\x1b[2J\xC2\x9B" "31m\xFF曲.mp3", "Music"}), ExitCode::WrittenPartly);
     EXPECT_EQ(err.str(), "korimba-cli: warning: 'gone?[2J?31m?曲.mp3' does not exist; skipped.\n");
 }
 
@@ -418,13 +423,13 @@ TEST_F(CliFixture, UnreadableFoldersAreWarnedAboutOnceEach) {
     };
     const std::string locked = tree.path("work/Music/locked");
     const Case cases[] = {
-        {"a sub-folder", {"Music"}, ExitCode::WrittenSomeUnsearched,
+        {"a sub-folder", {"Music"}, ExitCode::WrittenPartly,
          "korimba-cli: warning: cannot read the folder '" + locked + "': Permission denied.\n", true},
         {"the only PATH", {"Closed"}, ExitCode::NotWritten,
          "korimba-cli: error: cannot search 'Closed': Permission denied.\n"
          "korimba-cli: error: none of the PATHs could be searched; nothing was written.\n",
          false},
-        {"one PATH of two", {"Closed", "Music/Album"}, ExitCode::WrittenSomeUnsearched,
+        {"one PATH of two", {"Closed", "Music/Album"}, ExitCode::WrittenPartly,
          "korimba-cli: warning: cannot search 'Closed': Permission denied; skipped.\n", true},
         {"below a folder that may not be entered", {"Closed/hidden.mp3"}, ExitCode::NotWritten,
          "korimba-cli: error: cannot search 'Closed/hidden.mp3': Permission denied.\n"
@@ -457,7 +462,7 @@ TEST_F(CliFixture, QuietPrintsNothingOnSuccess) {
     EXPECT_EQ(err.str(), "");
     EXPECT_NE(read_file(tree.path("work/out.m3u")).find(music("01 intro.mp3")), std::string::npos);
     // Warnings are not success: they still show.
-    EXPECT_EQ(run({"-q", "-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenSomeUnsearched);
+    EXPECT_EQ(run({"-q", "-o", "out.m3u", "nowhere", "Music"}), ExitCode::WrittenPartly);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "korimba-cli: warning: 'nowhere' does not exist; skipped.\n");
 }
@@ -491,14 +496,106 @@ TEST_F(CliFixture, DashAsTheOutputWritesToStandardOutput) {
 TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
     std::ostringstream broken;
     broken.setstate(std::ios::badbit);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-o", "-", "Music"},
-                                                 std::vector<std::string>{"-o", "out.m3u", "Music"}}) {
-        SCOPED_TRACE(args[1]);
-        err.str("");
-        const auto parsed = parse(args);
-        EXPECT_EQ(run_cli(parsed.options, environment, broken, err), ExitCode::NotWritten);
-        EXPECT_NE(err.str().find("standard output"), std::string::npos) << err.str();
+    EXPECT_EQ(run_cli(parse({"-o", "-", "Music"}).options, environment, broken, err), ExitCode::NotWritten);
+    EXPECT_NE(err.str().find("cannot write to standard output"), std::string::npos) << err.str();
+}
+
+TEST_F(CliFixture, AWrittenFileWhosePathLineIsLostIsStillWritten) {
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    const std::string written = tree.path("work/out.m3u");
+    EXPECT_EQ(run_cli(parse({"-o", "out.m3u", "Music"}).options, environment, broken, err), ExitCode::WrittenPartly);
+    EXPECT_EQ(err.str(), "korimba-cli: warning: '" + written +
+                             "' was written, but its path could not be printed on standard output.\n");
+    EXPECT_EQ(read_file(written), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+}
+
+#ifndef _WIN32
+TEST_F(CliFixture, EntriesLeftOutMakeTheRunPartlyWritten) {
+    tree.file("work/Music/Album/two\nlines.mp3");
+    EXPECT_EQ(run({"-o", "out.m3u", "Music"}), ExitCode::WrittenPartly);
+    EXPECT_EQ(err.str(),
+              "korimba-cli: warning: 1 entry was left out: a name with a line break cannot be a playlist line.\n");
+    EXPECT_EQ(read_file(tree.path("work/out.m3u")), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+}
+#endif
+
+// A clock that a test moves by hand.
+struct DrivenClock {
+    Progress::Clock::time_point now{};
+    std::function<Progress::Clock::time_point()> function() {
+        return [this] { return now; };
     }
+    void advance(std::chrono::milliseconds by) { now += by; }
+};
+
+std::size_t draws(const std::string& err) {
+    std::size_t count = 0;
+    for (std::size_t at = err.find("\r\033[Ksearching: "); at != std::string::npos;
+         at = err.find("\r\033[Ksearching: ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Progress, FirstDrawnAfterOneSecondThenEvery250Milliseconds) {
+    using std::chrono::milliseconds;
+    DrivenClock clock;
+    std::ostringstream err;
+    Progress progress(true, err, clock.function());
+    EXPECT_EQ(progress.until_due(), milliseconds(1000));
+    // A tick every 100 ms, as often as the walk's wait wakes at most.
+    struct Step {
+        int at_ms;
+        std::size_t draws_by_then;
+    };
+    const Step steps[] = {{0, 0}, {100, 0}, {900, 0}, {999, 0}, {1000, 1}, {1100, 1}, {1249, 1},
+                          {1250, 2}, {1400, 2}, {1500, 3}, {1800, 4}, {1900, 4}, {2050, 5}};
+    int at = 0;
+    for (const Step& step : steps) {
+        clock.advance(milliseconds(step.at_ms - at));
+        at = step.at_ms;
+        progress.tick(3, 7);
+        EXPECT_EQ(draws(err.str()), step.draws_by_then) << "at " << step.at_ms << " ms";
+    }
+    EXPECT_EQ(progress.until_due(), milliseconds(250));
+    clock.advance(milliseconds(100));
+    EXPECT_EQ(progress.until_due(), milliseconds(150)) << "the wait wakes when the next draw is due";
+    EXPECT_EQ(err.str().substr(err.str().rfind('\r')), "\r\033[Ksearching: 3 folders walked, 7 files found");
+    progress.finish();
+    EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\033[K") << "the line is cleared";
+}
+
+TEST(Progress, NothingIsDrawnWhenNotOnATerminal) {
+    DrivenClock clock;
+    std::ostringstream err;
+    {
+        Progress progress(false, err, clock.function());
+        for (int i = 0; i < 50; ++i) {
+            clock.advance(std::chrono::milliseconds(300));
+            progress.tick(1, 1);
+        }
+    }
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliFixture, ALongWalkShowsItsProgressOnStderrAndClearsIt) {
+    // Each reading of the clock is 2 s later: the wait wakes at once and every
+    // tick is due, for as long as the walk runs.
+    auto now = std::make_shared<Progress::Clock::time_point>();
+    environment.clock = [now] { return *now += std::chrono::seconds(2); };
+    environment.progress = true;
+    for (int i = 0; i < 200; ++i) tree.file("work/Many/" + std::to_string(i / 10) + "/" + std::to_string(i) + ".mp3");
+    EXPECT_EQ(run({"-o", "out.m3u", "Many"}), ExitCode::Written);
+    const std::string e = err.str();
+    if (draws(e) > 0) {
+        EXPECT_EQ(e.substr(e.size() - 4), "\r\033[K") << "a drawn line is cleared before the end";
+    }
+    EXPECT_EQ(e.find('\n'), std::string::npos) << "nothing but the progress line: " << e;
+
+    environment.progress = false;
+    clear_output();
+    EXPECT_EQ(run({"-o", "out.m3u", "Many"}), ExitCode::Written);
+    EXPECT_EQ(err.str(), "") << "no progress line unless on a terminal";
 }
 
 TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
@@ -535,7 +632,9 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     std::istringstream input(std::string("two\nlines", 9) + '\0');
     environment.input = &input;
     clear_output();
-    EXPECT_EQ(run({"-0", "--files-from", "-", "-o", "out.m3u"}), ExitCode::Written) << err.str();
+    // Its file is taken in and then left out: no playlist line can hold the line break.
+    EXPECT_EQ(run({"-0", "--files-from", "-", "-o", "out.m3u"}), ExitCode::WrittenPartly) << err.str();
+    EXPECT_NE(err.str().find("1 entry was left out"), std::string::npos) << err.str();
 #endif
 
     clear_output();
@@ -554,7 +653,7 @@ TEST_F(CliFixture, AListedPathHoldingANulIsSkippedWithAWarning) {
     const std::string line = std::string("t1") + '\0' + music("01 intro.mp3");
     std::istringstream input(line + "\nMusic\n");
     environment.input = &input;
-    EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::WrittenSomeUnsearched) << err.str();
+    EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::WrittenPartly) << err.str();
     EXPECT_EQ(read_file(tree.path("work/out.m3u")), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
     EXPECT_EQ(err.str(), "korimba-cli: warning: 't1?" + music("01 intro.mp3") +
                              "' holds a NUL byte, which no file name can; skipped.\n");
@@ -684,37 +783,164 @@ TEST(SettingsPlace, BesideTheProgramOnlyWhenAlreadyThere) {
 }
 #endif
 
-TEST(CliOptions, ParsesEveryOption) {
-    const auto r = parse({"-q", "--html", "--days", "30", "-o", "x.m3u", "--settings", "s.ini", "a", "--", "-b"});
-    ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(r.options.quiet);
-    EXPECT_EQ(r.options.html, true);
-    EXPECT_EQ(r.options.days, 30);
-    EXPECT_EQ(r.options.output, "x.m3u");
-    EXPECT_EQ(r.options.settings, "s.ini");
-    EXPECT_EQ(r.options.paths, (std::vector<std::string>{"a", "-b"}));
-    EXPECT_EQ(parse({"--html", "--m3u", "a"}).options.html, false) << "the last one wins";
-    const auto f = parse({"-0", "--files-from", "-"});
-    ASSERT_EQ(f.error, "");
-    EXPECT_TRUE(f.options.null_separated);
-    EXPECT_EQ(f.options.files_from, "-");
-    EXPECT_TRUE(f.options.paths.empty());
-    EXPECT_TRUE(parse({"--help"}).options.help);
-    EXPECT_TRUE(parse({"--version"}).options.version);
+// Every spelling of the options, as a case of what the parse gives.
+struct SpellingCase {
+    const char* what;
+    std::vector<std::string> args;
+    CliOptions expected;
+};
+
+CliOptions with(const std::function<void(CliOptions&)>& set) {
+    CliOptions o;
+    set(o);
+    return o;
 }
 
-TEST(CliOptions, RejectsBadCommandLines) {
+void expect_same(const CliOptions& got, const CliOptions& expected) {
+    EXPECT_EQ(got.paths, expected.paths);
+    EXPECT_EQ(got.files_from, expected.files_from);
+    EXPECT_EQ(got.null_separated, expected.null_separated);
+    EXPECT_EQ(got.output, expected.output);
+    EXPECT_EQ(got.html, expected.html);
+    EXPECT_EQ(got.days, expected.days);
+    EXPECT_EQ(got.settings, expected.settings);
+    EXPECT_EQ(got.quiet, expected.quiet);
+    EXPECT_EQ(got.help, expected.help);
+    EXPECT_EQ(got.version, expected.version);
+}
+
+// Sets POSIXLY_CORRECT for its lifetime (getopt's permutation would stop at the first PATH).
+struct PosixlyCorrect {
+    PosixlyCorrect() {
+#ifdef _WIN32
+        ::_putenv_s("POSIXLY_CORRECT", "1");
+#else
+        ::setenv("POSIXLY_CORRECT", "1", 1);
+#endif
+    }
+    ~PosixlyCorrect() {
+#ifdef _WIN32
+        ::_putenv_s("POSIXLY_CORRECT", "");
+#else
+        ::unsetenv("POSIXLY_CORRECT");
+#endif
+    }
+};
+
+TEST(CliOptions, EverySpellingGivesTheSameOptions) {
+    const auto paths = [](std::vector<std::string> p) { return with([&](CliOptions& o) { o.paths = p; }); };
+    const SpellingCase cases[] = {
+        {"a PATH", {"a"}, paths({"a"})},
+        {"short options grouped", {"-q0", "--files-from", "-"}, with([](CliOptions& o) {
+             o.quiet = true;
+             o.null_separated = true;
+             o.files_from = "-";
+         })},
+        {"a grouped short option with its value", {"-qoout.m3u", "a"}, with([](CliOptions& o) {
+             o.quiet = true;
+             o.output = "out.m3u";
+             o.paths = {"a"};
+         })},
+        {"a short option's value in the next word", {"-o", "out.m3u", "a"},
+         with([](CliOptions& o) { o.output = "out.m3u", o.paths = {"a"}; })},
+        {"a short option's value in the same word", {"-oout.m3u", "a"},
+         with([](CliOptions& o) { o.output = "out.m3u", o.paths = {"a"}; })},
+        {"the = forms", {"--output=out.m3u", "--days=30", "--settings=s.ini", "--files-from=list", "a"},
+         with([](CliOptions& o) {
+             o.output = "out.m3u";
+             o.days = 30;
+             o.settings = "s.ini";
+             o.files_from = "list";
+             o.paths = {"a"};
+         })},
+        {"a long option's value in the next word", {"--output", "out.m3u", "--days", "7", "a"},
+         with([](CliOptions& o) { o.output = "out.m3u", o.days = 7, o.paths = {"a"}; })},
+        {"an unambiguous start of a long option", {"--out", "x", "--qui", "a"},
+         with([](CliOptions& o) { o.output = "x", o.quiet = true, o.paths = {"a"}; })},
+        {"options after PATHs", {"a", "-o", "-", "b", "--html", "-q"}, with([](CliOptions& o) {
+             o.paths = {"a", "b"};
+             o.output = "-";
+             o.html = true;
+             o.quiet = true;
+         })},
+        {"\"-\" as the value of -o", {"-o", "-", "a"}, with([](CliOptions& o) { o.output = "-", o.paths = {"a"}; })},
+        {"\"-\" alone is a PATH", {"-"}, paths({"-"})},
+        {"\"--\" ends the options", {"a", "--", "-b", "--html", "-o"}, paths({"a", "-b", "--html", "-o"})},
+        {"options before \"--\" count", {"--html", "--", "-q"},
+         with([](CliOptions& o) { o.html = true, o.paths = {"-q"}; })},
+        {"a second \"--\" is a PATH", {"--", "--", "a"}, paths({"--", "a"})},
+        {"the last of --html and --m3u wins", {"--html", "--m3u", "a"},
+         with([](CliOptions& o) { o.html = false, o.paths = {"a"}; })},
+        {"the last -o wins", {"-o", "x", "-o", "y", "a"}, with([](CliOptions& o) { o.output = "y", o.paths = {"a"}; })},
+        {"-0 with --files-from", {"--null", "--files-from", "list"},
+         with([](CliOptions& o) { o.null_separated = true, o.files_from = "list"; })},
+        {"--days 0", {"--days", "0", "a"}, with([](CliOptions& o) { o.days = 0, o.paths = {"a"}; })},
+        {"--help alone", {"--help"}, with([](CliOptions& o) { o.help = true; })},
+        {"-h after a PATH", {"a", "-h"}, with([](CliOptions& o) { o.help = true, o.paths = {"a"}; })},
+        {"--version", {"--version"}, with([](CliOptions& o) { o.version = true; })},
+    };
+    for (const bool posixly_correct : {false, true}) {
+        std::optional<PosixlyCorrect> set;
+        if (posixly_correct) set.emplace();
+        for (const SpellingCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (posixly_correct ? ", POSIXLY_CORRECT set" : ""));
+            const ParseResult r = parse(c.args);
+            EXPECT_EQ(r.error, "");
+            expect_same(r.options, c.expected);
+        }
+    }
+}
+
+TEST(CliOptions, EachBadCommandLineIsNamedExactly) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "no PATH given."},
+        {{"--", "--html"}, ""},  // a PATH named "--html": no error
         {{"--frobnicate", "a"}, "unknown option '--frobnicate'."},
+        {{"--frobnicate=1", "a"}, "unknown option '--frobnicate'."},
         {{"-x", "a"}, "unknown option '-x'."},
+        {{"-xq", "a"}, "unknown option '-x'."},
+        {{"-qx", "a"}, "unknown option '-x'."},
+        {{"a", "-q0x", "--files-from", "-"}, "unknown option '-x'."},
         {{"a", "-o"}, "option '-o' needs a value."},
+        {{"a", "-qo"}, "option '-o' needs a value."},
+        {{"a", "--output"}, "option '--output' needs a value."},
+        {{"a", "--out"}, "option '--output' needs a value."},
+        {{"--files-from"}, "option '--files-from' needs a value."},
+        {{"--html=yes", "a"}, "option '--html' takes no value."},
+        {{"--quiet=1", "a"}, "option '--quiet' takes no value."},
+        {{"--h", "a"}, "option '--h' is ambiguous: '--html', '--help'."},
         {{"--days", "-3", "a"}, "'--days' needs a whole number of days from 0 up, not '-3'."},
         {{"--days", "ten", "a"}, "'--days' needs a whole number of days from 0 up, not 'ten'."},
+        {{"--days=", "a"}, "'--days' needs a whole number of days from 0 up, not ''."},
         {{"-0", "a"}, "'-0' says how '--files-from FILE' separates its PATHs; give that option too."},
-        {{"--files-from"}, "option '--files-from' needs a value."},
     };
-    for (const auto& [args, message] : cases) EXPECT_EQ(parse(args).error, message);
+    for (const bool posixly_correct : {false, true}) {
+        std::optional<PosixlyCorrect> set;
+        if (posixly_correct) set.emplace();
+        for (const auto& [args, message] : cases) {
+            std::string line;
+            for (const auto& a : args) line += " " + a;
+            SCOPED_TRACE(line + (posixly_correct ? ", POSIXLY_CORRECT set" : ""));
+            EXPECT_EQ(parse(args).error, message);
+        }
+    }
+}
+
+TEST(CliOptions, HelpTellsEveryOptionAndExitStatusOfTheTable) {
+    const std::string help = help_text("korimba-cli");
+    for (const OptionSpec& spec : option_table()) {
+        std::string names = spec.short_name != '\0' ? std::string("  -") + spec.short_name + ", --" : "      --";
+        names += std::string(spec.long_name);
+        if (!spec.value.empty()) names += " " + std::string(spec.value);
+        EXPECT_NE(help.find("\n" + names + "  "), std::string::npos) << names;
+    }
+    for (const ExitStatusSpec& status : exit_status_table())
+        EXPECT_NE(help.find("\n  " + std::to_string(status.code) + "  "), std::string::npos) << status.code;
+    // The statuses the program returns are those the table tells.
+    EXPECT_EQ(exit_status_table().size(), 4u);
+    for (const ExitCode code : {ExitCode::Written, ExitCode::NotWritten, ExitCode::BadUsage, ExitCode::WrittenPartly})
+        EXPECT_TRUE(std::any_of(exit_status_table().begin(), exit_status_table().end(),
+                                [&](const ExitStatusSpec& s) { return s.code == static_cast<int>(code); }));
 }
 
 TEST(Printable, ShowsControlCharactersAsQuestionMarks) {

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# korimba-cli's options are the same wherever they are told: its --help, its
-# manual page and its bash, zsh and fish completions; both manuals carry the
-# program's version. The bash and fish completions offer files and folders for
-# a PATH and for the FILE of -o and --files-from, and nothing for --days.
-# Usage: options_everywhere.sh KORIMBA_CLI SOURCE_DIR
+# The build makes korimba-cli's --help, manual page and bash, zsh and fish
+# completions from one option table; this checks that each shell reads what
+# was made as meant and offers the same options as --help, that man renders
+# the page without a warning, that the README tells the exit statuses of
+# --help, and that both manuals carry the program's version. The bash and fish
+# completions offer files and folders for a PATH and for the FILE of -o and
+# --files-from, and nothing for --days.
+# Usage: options_everywhere.sh KORIMBA_CLI SOURCE_DIR CLI_BUILD_DIR
 set -euo pipefail
 cli=$(realpath "$1")
 src=$(realpath "$2")
-manual=$src/cli/korimba-cli.1
-bash_completion=$src/cli/completions/korimba-cli.bash
-zsh_completion=$src/cli/completions/_korimba-cli
-fish_completion=$src/cli/completions/korimba-cli.fish
+made=$(realpath "$3")
+manual=$made/korimba-cli.1
+bash_completion=$made/completions/korimba-cli.bash
+zsh_completion=$made/completions/_korimba-cli
+fish_completion=$made/completions/korimba-cli.fish
 export LC_ALL=C.UTF-8 MANWIDTH=100
 
 failures=0
@@ -43,8 +47,20 @@ rm -f "${TMPDIR:-/tmp}/korimba-man-$$.err"
 [ -z "$warnings" ] || fail "man warns about korimba-cli.1: $warnings"
 same_as_help "the manual" "$(echo "$rendered" | sed -n '/^OPTIONS/,/^[A-Z]/p' | grep -E '^ {7}-' | leading_options)"
 
+# The README's exit statuses, as --help tells them.
+statuses=$("$cli" --help | sed -n '/^Exit status:/,$p')
+readme_statuses=$(sed -n '/^    Exit status:/,/^$/p' "$src/README.md" | sed -E 's/^    //; /^$/d')
+[ "$statuses" = "$readme_statuses" ] ||
+  fail "the README's exit statuses differ from --help's:$(diff <(echo "$statuses") <(echo "$readme_statuses") | grep '^[<>]' | tr '\n' ' ')"
+
+# The window's manual: its Japanese texts in a UTF-8 locale, their reading and
+# no warning in the C locale.
+grep -qF "ファイルを追加しますか？" <(man -l "$src/app/korimba.1") || fail "korimba.1 does not show its Japanese texts"
+[ -z "$(LC_ALL=C man --warnings -l "$src/app/korimba.1" 2>&1 >/dev/null)" ] ||
+  fail "man in the C locale warns about korimba.1: $(LC_ALL=C man --warnings -l "$src/app/korimba.1" 2>&1 >/dev/null | head -n3)"
+
 version=$("$cli" --version | sed -n 's/^korimba-cli //p')
-for page in "$manual" "$src/app/korimba.1"; do
+for page in "$src/cli/korimba-cli.1.in" "$src/app/korimba.1"; do
   grep -q "^\.TH .* \"Korimba $version\"" "$page" || fail "$(basename "$page") is not of version $version"
 done
 

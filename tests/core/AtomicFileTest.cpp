@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "FileBytes.h"
 #include "TempTree.h"
 #include "platform/AtomicFile.h"
+#include "platform/AtomicWriteSteps.h"
 #include "platform/NativePath.h"
 
 namespace korimba::platform {
@@ -185,6 +188,56 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 #endif
+
+TEST(AtomicWriteSteps, TheLoopWritesEverythingThroughShortWritesAndInterruptions) {
+    struct Case {
+        const char* what;
+        std::vector<long> answers;  // per call: bytes taken (at most those offered), or -errno
+        int error;
+        std::string written;
+    };
+    const std::string text = "abcdefghij";
+    const Case cases[] = {
+        {"one write", {10}, 0, text},
+        {"short writes", {3, 3, 4}, 0, text},
+        {"an interruption, then the rest", {4, -EINTR, 6}, 0, text},
+        {"a full disk after four bytes", {4, -ENOSPC}, ENOSPC, "abcd"},
+        {"a write that writes nothing", {5, 0}, EIO, "abcde"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string written;
+        std::size_t call = 0;
+        const WriteCall fake = [&](int, const char* data, std::size_t size) -> long {
+            const long answer = c.answers.at(call++);
+            if (answer < 0) {
+                errno = static_cast<int>(-answer);
+                return -1;
+            }
+            written.append(data, std::min(size, static_cast<std::size_t>(answer)));
+            return answer;
+        };
+        EXPECT_EQ(atomic_write::write_all(-1, text, fake), c.error);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(call, c.answers.size());
+    }
+}
+
+TEST(AtomicWriteSteps, TemporaryNamesAreTheTargetsOwnInBothWidths) {
+    const std::string prefix = atomic_write::temporary_prefix<char>("list.m3u");
+    EXPECT_EQ(prefix, ".list.m3u.korimba-");
+    EXPECT_EQ(atomic_write::temporary_prefix<char>(std::string(300, 'n')).size(), 1 + 200 + 9u) << "cut to 200";
+    std::mt19937_64 engine(7);
+    const std::string name = prefix + atomic_write::temporary_suffix<char>(engine);
+    EXPECT_TRUE(atomic_write::is_temporary_name<char>(name, prefix)) << name;
+    for (const std::string& other : std::vector<std::string>{prefix + "abc", prefix + "abcdefg", prefix + "ABCDEF",
+                                                              prefix + "abc\xE9" "de", ".other.m3u.korimba-abcdef"})
+        EXPECT_FALSE(atomic_write::is_temporary_name<char>(other, prefix)) << other;
+    const std::wstring wide_prefix = atomic_write::temporary_prefix<wchar_t>(L"曲.m3u");
+    EXPECT_EQ(wide_prefix, L".曲.m3u.korimba-");
+    EXPECT_TRUE(atomic_write::is_temporary_name<wchar_t>(wide_prefix + L"a1b2c3", wide_prefix));
+    EXPECT_FALSE(atomic_write::is_temporary_name<wchar_t>(wide_prefix + L"a1b2c曲", wide_prefix));
+}
 
 TEST(AtomicFile, RefusesWhatCannotBecomeTheFile) {
     TempTree tree;

@@ -58,6 +58,17 @@ TEST(Encoding, WhatTheEncodingLacksCanBecomeACharacterReference) {
     EXPECT_EQ(Encoding("UTF-8").to_system("😀", Unheld::CharacterReference), "😀");
 }
 
+TEST(Encoding, BytesThatAreNoWellFormedUtf8AreKeptNotReferenced) {
+    // An encoded surrogate and an overlong NUL name no character: their bytes
+    // pass as a name's own, never as "&#55296;" or "&#0;", on both systems.
+    const Encoding sjis("SHIFT_JIS");
+    for (const std::string& bytes : {std::string("a\xED\xA0\x80" "b"), std::string("a\xE0\x80\x80" "b")}) {
+        EXPECT_EQ(sjis.to_system(bytes, Unheld::CharacterReference), bytes);
+        EXPECT_EQ(sjis.to_system(bytes), bytes);
+        EXPECT_TRUE(sjis.holds(bytes));
+    }
+}
+
 TEST(Encoding, ALongTextConvertsWholeAcrossItsPieces) {
     // Far longer than one piece of the conversion, with characters and foreign bytes on the way.
     const Encoding sjis("SHIFT_JIS");

@@ -146,7 +146,12 @@ TEST(MediaNames, AgreeWithTheTableOnEveryExtensionInEveryCase) {
             names.push_back("x." + e);
         }
     }
-    for (const auto& name : names) EXPECT_EQ(is_media_name(name), media_type_row(name) >= 0) << '"' << name << '"';
+    // The slow way: some row's extension ends the name.
+    const auto ends_with_an_extension = [](const std::string& name) {
+        return std::any_of(kMediaTypes.begin(), kMediaTypes.end(),
+                           [&](const MediaType& row) { return ends_with_ending(name, row.extension); });
+    };
+    for (const auto& name : names) EXPECT_EQ(is_media_name(name), ends_with_an_extension(name)) << '"' << name << '"';
 }
 
 TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -23,10 +24,8 @@ TEST(MediaTypeTable, RowsAreWellFormedInSearchOrder) {
         EXPECT_EQ(row.extension.find('.', 1), std::string_view::npos) << "one dot only: " << row.extension;
         EXPECT_TRUE(seen.insert(row.extension).second) << "twice: " << row.extension;
     }
-    const auto patterns = search_patterns();
-    ASSERT_EQ(patterns.size(), 33u);
-    EXPECT_EQ(patterns[14], "*.mp3");
-    EXPECT_EQ(patterns[21], "*.mpeg");
+    EXPECT_EQ(kMediaTypes[14].pattern, "*.mp3");
+    EXPECT_EQ(kMediaTypes[21].pattern, "*.mpeg");
 }
 
 TEST(MediaTypeTable, KeepListIsSeparatorTheTableThenPlaylistAndText) {
@@ -39,44 +38,46 @@ TEST(MediaTypeTable, KeepListIsSeparatorTheTableThenPlaylistAndText) {
 
 struct EndingCase {
     const char* name;
-    int row;     // -1: no row
+    bool media;  // some row's extension ends it
     bool keep;
+    // The case's name in the test list: its name, the same in every build.
+    friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 };
 
 class EndingRule : public ::testing::TestWithParam<EndingCase> {};
 
-TEST_P(EndingRule, MatchesTheRowAndTheKeepTest) {
+TEST_P(EndingRule, MatchesTheMediaAndTheKeepTest) {
     const auto& c = GetParam();
     const std::string name = native(c.name);
-    EXPECT_EQ(media_type_row(name), c.row) << '"' << name << '"';
+    EXPECT_EQ(is_media_name(name), c.media) << '"' << name << '"';
     EXPECT_EQ(kept_by_clean_up(name), c.keep) << '"' << name << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndingRule, ::testing::Values(
-    EndingCase{"/m/song.mp3", 14, true},
-    EndingCase{"/m/SONG.MP3", 14, true},
-    EndingCase{"/m/clip.Mpg", 9, true},
-    EndingCase{"/m/a.mpeg", 21, true},
-    EndingCase{"/m/a.mpe", 25, true},
-    EndingCase{"/m/a.mp2v", 30, true},
-    EndingCase{"/m/a.mp2", 24, true},
-    EndingCase{"/m/a.aiff", 19, true},
-    EndingCase{"/m/a.aif", 3, true},
-    EndingCase{"/m/a.rmvb", -1, false},
-    EndingCase{"/m/a.flac", -1, false},
-    EndingCase{"/m/a.mp3 ", -1, false},
-    EndingCase{"/m/amp3", -1, false},
-    EndingCase{".au", 2, true},
-    EndingCase{"au", -1, false},
-    EndingCase{"/m/Music", -1, false},
-    EndingCase{"/m/Music/", -1, true},
-    EndingCase{"/", -1, true},
-    EndingCase{"/m/list.m3u", -1, true},
-    EndingCase{"/m/notes.TXT", -1, true},
-    EndingCase{"/m/index.htm", -1, false},
-    EndingCase{"/m/曲.ＭＰ３", -1, false},  // full-width letters are other characters
-    EndingCase{"/m/曲.wma", 28, true},
-    EndingCase{"", -1, false}));
+    EndingCase{"/m/song.mp3", true, true},
+    EndingCase{"/m/SONG.MP3", true, true},
+    EndingCase{"/m/clip.Mpg", true, true},
+    EndingCase{"/m/a.mpeg", true, true},
+    EndingCase{"/m/a.mpe", true, true},
+    EndingCase{"/m/a.mp2v", true, true},
+    EndingCase{"/m/a.mp2", true, true},
+    EndingCase{"/m/a.aiff", true, true},
+    EndingCase{"/m/a.aif", true, true},
+    EndingCase{"/m/a.rmvb", false, false},
+    EndingCase{"/m/a.flac", false, false},
+    EndingCase{"/m/a.mp3 ", false, false},
+    EndingCase{"/m/amp3", false, false},
+    EndingCase{".au", true, true},
+    EndingCase{"au", false, false},
+    EndingCase{"/m/Music", false, false},
+    EndingCase{"/m/Music/", false, true},
+    EndingCase{"/", false, true},
+    EndingCase{"/m/list.m3u", false, true},
+    EndingCase{"/m/notes.TXT", false, true},
+    EndingCase{"/m/index.htm", false, false},
+    EndingCase{"/m/曲.ＭＰ３", false, false},  // full-width letters are other characters
+    EndingCase{"/m/曲.wma", true, true},
+    EndingCase{"", false, false}));
 
 // The keep test as the rule states it: any ending of the keep list, compared plainly.
 bool keeps_by_the_rule(std::string_view name) {

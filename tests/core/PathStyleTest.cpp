@@ -12,7 +12,7 @@
 #include "core/settings/SettingsFormat.h"
 #include "core/settings/SettingsPlace.h"
 #include "core/settings/SettingsRecord.h"
-#include "core/text/TextHelpers.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 namespace {

@@ -607,6 +607,50 @@ TEST_F(StartupFixture, TheDesktopAndItsPlaylistComeFromTheLookup) {
     EXPECT_EQ(s.state().default_file, native("/home/u/Desktop/Favorites.m3u"));
 }
 
+TEST_F(StartupFixture, RunChoicesWinOverTheSettingsAndAreNeverStored) {
+    // The settings: a save path, quit after writing, ask first, the HTML list.
+    const std::string stored = "1,\"" + home.path("stored.m3u") + "\",1,0,0\r\n";
+    write_bytes(settings_path(), stored);
+    tree.file("a.mp3");
+    const std::string chosen = tree.path("chosen.m3u");
+    struct Case {
+        const char* what;
+        RunChoices choices;
+        std::string written;  // where the list goes
+        bool asked;
+        bool quit;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no choice: the settings", {}, home.path("stored.htm"), true, false});
+    RunChoices all;
+    all.output_path = chosen;
+    all.format = OutputFormat::Playlist;
+    all.never_ask = true;
+    cases.push_back({"every choice", all, chosen, false, false});
+    RunChoices html_only;
+    html_only.format = OutputFormat::HtmlList;
+    html_only.never_ask = true;
+    html_only.output_path = chosen;
+    cases.push_back({"the HTML list beside the chosen path", html_only, tree.path("chosen.htm"), false, false});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::RecordingView v;
+        Session s(v, environment());
+        const RunChoices choices = c.choices;
+        s.start(SettingsUse::ReadIfPresent, 1000, std::move(c.choices));
+        s.take_command_line({tree.path("a.mp3")}, tree.root());
+        EXPECT_EQ(v.question_open, c.asked);
+        if (c.asked) s.answer(AddFilesAnswer::No);
+        EXPECT_NE(read_bytes(c.written).find(tree.path("a.mp3")), std::string::npos);
+        EXPECT_EQ(v.quit_asked, !choices.never_ask) << "the settings say to quit after writing";
+        EXPECT_EQ(read_bytes(settings_path()), stored) << "the choices are never stored";
+        EXPECT_TRUE(s.state().use_save_path && s.state().quit_after_output && !s.state().skip_add_question &&
+                    s.state().format == OutputFormat::HtmlList)
+            << "the program state stays the settings'";
+        std::remove(c.written.c_str());
+    }
+}
+
 TEST(NoticeTexts, EachKindHasItsMessageBox) {
     struct Case {
         Notice notice;

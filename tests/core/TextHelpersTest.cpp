@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/text/Text.h"
-#include "core/text/TextHelpers.h"
+#include <ostream>
+
+#include "core/text/Characters.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
 namespace {
@@ -12,6 +14,8 @@ struct PathCase {
     const char* file_name;
     const char* dir_path;
     std::vector<std::string> parts;  // split at the style's separator
+    // The case's name in the test list: its path, the same in every build.
+    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 };
 
 class PathHelpers : public ::testing::TestWithParam<PathCase> {};
@@ -117,23 +121,6 @@ TEST(WithoutCharacters, RemovesCountCharactersFromStart) {
         EXPECT_EQ(without_characters(c.text, c.start, c.count), c.expected) << c.text << " " << c.start << " " << c.count;
 }
 
-TEST(Wildcard, StarAndQuestionMarkIgnoringAsciiCase) {
-    struct Case {
-        const char* pattern;
-        const char* name;
-        bool match;
-    };
-    const Case cases[] = {
-        {"*.mp3", "a.mp3", true},     {"*.mp3", "A.MP3", true},   {"*.mp3", ".mp3", true},
-        {"*.mp3", "a.mp3x", false},   {"*.mp3", "amp3", false},   {"*.mp", "a.mp3", false},
-        {"?.mp3", "a.mp3", true},     {"?.mp3", "ab.mp3", false}, {"?.mp3", "曲.mp3", true},
-        {"*", "", true},              {"", "", true},             {"", "a", false},
-        {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false}, {"*a*", "bab", true},
-        {"**.ogg", "x.ogg", true},    {"*.tar.gz", "a.tar.gz", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
-}
-
 TEST(AsciiCase, OnlyAToZHaveACase) {
     struct Case {
         const char* a;
@@ -152,7 +139,6 @@ TEST(AsciiCase, OnlyAToZHaveACase) {
     EXPECT_EQ(raise_ascii('{'), '{');
     EXPECT_TRUE(ends_with_ignoring_ascii_case("/x/A.M3U", ".m3u"));
     EXPECT_FALSE(ends_with_ignoring_ascii_case("m3u", ".m3u"));
-    EXPECT_EQ(to_ascii_upper("ab\xC3\xA9z"), "AB\xC3\xA9Z");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages unpacked into a scratch root, as dpkg would lay them
 # out: korimba-cli runs from there, and so does the window program (offscreen);
-# man reads both installed manual pages without a warning; the desktop entry is
+# man reads both installed manual pages without a warning, and shows the
+# Japanese texts (or, in the C locale, their reading); the desktop entry is
 # a clean launcher that claims no file types; the HTML list's footer links
 # only where the build was given an address.
 # Usage: installed_check.sh PACKAGE_BUILD_DIR
@@ -39,6 +40,15 @@ for page in korimba korimba-cli; do
   [[ $(head -n1 <<<"$shown") == "${page^^}(1)"* ]] || fail "$page.1 is titled '$(head -n1 <<<"$shown")'"
   grep -qE "^ +$page +- " <<<"$shown" || fail "$page.1 has no NAME line for $page"
 done
+
+# The window's Japanese texts: shown where the locale can show them, read out
+# in Latin letters (and no warning) where it cannot, as in a fresh root.
+shown=$(man -l "$root/usr/share/man/man1/korimba.1.gz")
+grep -qF "“ファイルを追加しますか？”" <<<"$shown" || fail "korimba.1 does not show its question in Japanese"
+# (Lines joined and blanks squeezed: man breaks and pads the sentence where it likes.)
+shown=$(LC_ALL=C man --warnings -l "$root/usr/share/man/man1/korimba.1.gz" 2>"$work/man.err" | tr -s ' \n' '  ')
+[ ! -s "$work/man.err" ] || fail "man in the C locale warns about korimba.1: $(head -n3 "$work/man.err")"
+grep -qF '"fairu o tsuika shimasu ka?"' <<<"$shown" || fail "korimba.1 in the C locale lacks the question's reading"
 
 entry="$root/usr/share/applications/korimba.desktop"
 grep -qx 'Exec=korimba %F' "$entry" || fail "the desktop entry does not hand files over (%F)"

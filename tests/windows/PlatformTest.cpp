@@ -15,7 +15,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileLock.h"
 #include "platform/LocalTime.h"
-#include "platform/LongPath.h"
+#include "platform/OnDiskSpelling.h"
 #include "platform/PathKind.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramFolder.h"
@@ -342,10 +342,10 @@ TEST(WindowsLongPath, ShortNamesComeBackLong) {
     wchar_t short_path[MAX_PATH];
     const DWORD n = ::GetShortPathNameW(widen(long_path).c_str(), short_path, MAX_PATH);
     ASSERT_GT(n, 0u);
-    EXPECT_EQ(find_long_path(narrow(short_path)), long_path);
-    EXPECT_EQ(find_long_path(temp.at("missing\\a.mp3")), "");
+    EXPECT_EQ(find_on_disk_spelling(narrow(short_path)), long_path);
+    EXPECT_EQ(find_on_disk_spelling(temp.at("missing\\a.mp3")), "");
     // A relative path is looked up in the given base and stays relative.
-    EXPECT_EQ(find_long_path("Long Folder Name\\" + kJapaneseName + ".mp3", temp.root()),
+    EXPECT_EQ(find_on_disk_spelling("Long Folder Name\\" + kJapaneseName + ".mp3", temp.root()),
               "Long Folder Name\\" + kJapaneseName + ".mp3");
 }
 
@@ -458,7 +458,7 @@ TEST(WindowsFolders, APrivateFolderIsMadeOnceAndItsParentMustExist) {
         {temp.file("file"), EEXIST},
         {temp.at("missing\\below"), ENOENT},
     };
-    for (const Case& c : cases) EXPECT_EQ(create_private_folder(c.path), c.error) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(create_user_only_folder(c.path), c.error) << c.path;
     EXPECT_EQ(path_status(temp.at(kJapaneseName)).kind, PathKind::Folder);
 }
 

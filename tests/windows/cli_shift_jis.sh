@@ -19,8 +19,11 @@ mkdir -p "$work/tree/音楽/アルバム"
 tree_windows="Z:$(printf '%s' "$work/tree" | tr / '\\')"
 to_windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
+# Written, but not everything (the name 932 cannot write is left out): status 3.
+status=0
 LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/out.m3u")" "$tree_windows\\音楽" \
-  >"$work/stdout" 2>"$work/stderr" || fail "exit status $? ($(cat "$work/stderr"))"
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 3 ] || fail "exit status $status, not 3 ($(cat "$work/stderr"))"
 
 # The expected bytes: the ASCII folder, then the names in Shift_JIS
 # (音楽 89B9 8A79, アルバム 8341 838B 836F 8380, 曲 8BC8, ファイル 8374 8340 8343 838B).

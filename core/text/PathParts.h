@@ -1,10 +1,9 @@
 #pragma once
-// Text and path helpers. Positions and lengths count characters (a byte that
-// starts no valid UTF-8 sequence counts as one).
+// The parts of a path in either style: its root, its file name, its folder,
+// the separators between them.
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/NativePath.h"
 
@@ -32,17 +31,6 @@ std::size_t root_length(std::string_view path, PathStyle style = kNativePathStyl
 /// its end unless it already ends in one ("C:\" and "/" stay as they are);
 /// the empty text becomes the separator alone.
 std::string with_trailing_separator(std::string_view folder, PathStyle style = kNativePathStyle);
-
-/// Splits `text` at the first character of `delimiter` into parts[1..]; the
-/// maximal runs without it are the parts (no empty parts). Clears elements 1
-/// to max_count first and never touches element 0; `parts` grows to
-/// max_count + 1 when shorter. Gives the number of parts, at most max_count;
-/// 0 and no change when the text or the delimiter is empty.
-int split_into_parts(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts);
-
-/// `text` without the `count` characters that begin at position `start`
-/// (from 1). A start below 1 counts as 1 and a negative count as 0.
-std::string without_characters(std::string_view text, int start, int count);
 
 /// The file-name part: what follows the last separator (also ":" in the
 /// Windows style) that has a character other than a separator after it; the

@@ -1,22 +1,17 @@
-#include "core/text/TextHelpers.h"
-
-#include "core/text/Text.h"
+#include "core/text/PathParts.h"
 
 namespace korimba {
-namespace {
 
-bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::Windows && c == '\\'); }
-
-}  // namespace
+using platform::is_separator;
 
 std::size_t root_length(std::string_view path, PathStyle style) {
     if (style == PathStyle::Posix) return !path.empty() && path.front() == '/' ? 1 : 0;
-    const auto separator_at = [&](std::size_t i) { return i < path.size() && is_separator(path[i], style); };
+    const auto separator_at = [&](std::size_t i) { return i < path.size() && is_separator(path[i], true); };
     if (separator_at(0) && separator_at(1)) {
         // "\\server\share\": the server, the share and the separator after it.
         std::size_t pos = 2;
         for (int part = 0; part < 2; ++part) {
-            while (pos < path.size() && !is_separator(path[pos], style)) ++pos;
+            while (pos < path.size() && !is_separator(path[pos], true)) ++pos;
             if (pos < path.size()) ++pos;
         }
         return pos;
@@ -41,47 +36,12 @@ std::string joined_to_folder(const std::string& folder, const std::string& path,
 
 std::string_view path_separator(PathStyle style) { return style == PathStyle::Windows ? "\\" : "/"; }
 
-int split_into_parts(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts) {
-    if (text.empty() || delimiter.empty()) return 0;
-    const auto delimiter_starts = character_starts(delimiter);
-    const std::string_view d =
-        delimiter.substr(0, delimiter_starts.size() > 1 ? delimiter_starts[1] : delimiter.size());
-    if (max_count < 0) max_count = 0;
-    if (parts.size() < static_cast<std::size_t>(max_count) + 1) parts.resize(static_cast<std::size_t>(max_count) + 1);
-    for (int k = 1; k <= max_count; ++k) parts[static_cast<std::size_t>(k)].clear();
-
-    int count = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && text.compare(pos, d.size(), d) == 0) pos += d.size();
-        if (pos >= text.size()) break;
-        std::size_t end = text.find(d, pos);
-        if (end == std::string_view::npos) end = text.size();
-        if (count == max_count) break;  // this run would be number max_count + 1
-        parts[static_cast<std::size_t>(++count)] = std::string(text.substr(pos, end - pos));
-        pos = end;
-    }
-    return count;
-}
-
-std::string without_characters(std::string_view text, int start, int count) {
-    if (start < 1) start = 1;
-    if (count < 0) count = 0;
-    const auto starts = character_starts(text);
-    const auto offset = [&](long long position) {  // byte offset of character `position` (from 1)
-        if (position - 1 >= static_cast<long long>(starts.size())) return text.size();
-        return starts[static_cast<std::size_t>(position - 1)];
-    };
-    std::string out(text.substr(0, offset(start)));
-    out += text.substr(offset(static_cast<long long>(start) + count));
-    return out;
-}
-
 std::string file_name_part(std::string_view path, PathStyle style) {
+    const bool windows = style == PathStyle::Windows;
     std::size_t start = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const bool splits = is_separator(path[i], style) || (style == PathStyle::Windows && path[i] == ':');
-        if (splits && i + 1 < path.size() && !is_separator(path[i + 1], style)) start = i + 1;
+        const bool splits = is_separator(path[i], windows) || (windows && path[i] == ':');
+        if (splits && i + 1 < path.size() && !is_separator(path[i + 1], windows)) start = i + 1;
     }
     return std::string(path.substr(start));
 }

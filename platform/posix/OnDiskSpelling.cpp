@@ -1,4 +1,4 @@
-#include "platform/LongPath.h"
+#include "platform/OnDiskSpelling.h"
 
 #include <optional>
 #include <string_view>
@@ -30,7 +30,7 @@ std::optional<std::string> match_in(const std::string& folder, std::string_view 
 
 }  // namespace
 
-std::string find_long_path(const std::string& path, const std::string& base) {
+std::string find_on_disk_spelling(const std::string& path, const std::string& base) {
     if (path.empty()) return {};
     // Where a relative path is looked up: `base`, or the current folder.
     const std::string anchor = (path[0] == '/' || base.empty()) ? std::string() : base + "/";

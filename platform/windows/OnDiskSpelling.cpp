@@ -1,13 +1,12 @@
-#include "platform/LongPath.h"
+#include "platform/OnDiskSpelling.h"
 
 #include <windows.h>
 
+#include "platform/NativePath.h"
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
 namespace {
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool is_absolute(const std::wstring& path) {
     return (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) ||
@@ -18,7 +17,7 @@ bool is_absolute(const std::wstring& path) {
 
 // Names on Windows are found with case ignored already; what the look-up adds
 // is the long form of each 8.3 short name ("MUSIC~1" as "Music Videos").
-std::string find_long_path(const std::string& path, const std::string& base) {
+std::string find_on_disk_spelling(const std::string& path, const std::string& base) {
     if (path.empty()) return {};
     const std::wstring wide = windows::widen(path);
     std::wstring anchor;

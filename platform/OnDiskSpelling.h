@@ -1,4 +1,7 @@
 #pragma once
+// How a given path is spelt on the disk: the case-insensitive lookup of a
+// path that does not exist as given (POSIX), the long form of 8.3 names (Windows).
+
 #include <string>
 
 namespace korimba::platform {
@@ -11,6 +14,6 @@ namespace korimba::platform {
 /// `base` (the current folder when empty) and comes back relative. On
 /// Windows, whose names are found with case ignored already, each 8.3 short
 /// name comes back long (GetLongPathNameW).
-std::string find_long_path(const std::string& path, const std::string& base = {});
+std::string find_on_disk_spelling(const std::string& path, const std::string& base = {});
 
 }  // namespace korimba::platform

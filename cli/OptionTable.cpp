@@ -1,0 +1,116 @@
+#include "cli/OptionTable.h"
+
+namespace korimba::cli {
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {OptionId::Output, 'o', "output", "FILE", ValueKind::File, false,
+     "write to FILE (default: the path in the settings, else\n"
+     "Favorites.m3u on the desktop); with --html, FILE's final\n"
+     "\".m3u\" becomes \".htm\", and a FILE ending in \".htm\" or\n"
+     "\".html\" is kept as it is; \"-\" writes to standard output",
+     "write to FILE (\"-\": standard output)", "output file",
+     "Write to\n"
+     ".I FILE\n"
+     "(default: the path in the settings, else\n"
+     ".I Favorites.m3u\n"
+     "on the desktop).\n"
+     "With\n"
+     ".BR \\-\\-html ,\n"
+     "a final\n"
+     ".RI \\(lq .m3u \\(rq\n"
+     "of\n"
+     ".I FILE\n"
+     "becomes\n"
+     ".RI \\(lq .htm \\(rq,\n"
+     "a\n"
+     ".I FILE\n"
+     "ending in\n"
+     ".RI \\(lq .htm \\(rq\n"
+     "or\n"
+     ".RI \\(lq .html \\(rq\n"
+     "(any case) is kept as it is, and anything else gets\n"
+     ".RI \\(lq .htm \\(rq\n"
+     "appended.\n"
+     ".RB \\(lq \\- \\(rq\n"
+     "writes to standard output: no temporary file, no in-use check, no path line;\n"
+     "a failed write of standard output (a closed pipe, a full disk) is an error.\n"},
+    {OptionId::FilesFrom, '\0', "files-from", "FILE", ValueKind::File, false,
+     "take more PATHs from FILE, one per line (\"-\": standard input)",
+     "take more PATHs from FILE, one per line (\"-\": standard input)", "file of PATHs",
+     "Take more\n"
+     ".IR PATH s\n"
+     "from\n"
+     ".IR FILE ,\n"
+     "one per line\n"
+     ".RB ( \\(lq\\-\\(rq :\n"
+     "standard input).\n"},
+    {OptionId::Null, '0', "null", "", ValueKind::None, false,
+     "the PATHs of --files-from end in a NUL byte, not a newline,\n"
+     "as 'find -print0' writes them",
+     "the PATHs of --files-from end in a NUL byte", "",
+     "The\n"
+     ".IR PATH s\n"
+     "of\n"
+     ".B \\-\\-files\\-from\n"
+     "end in a NUL byte, not a newline, as\n"
+     ".B find \\-print0\n"
+     "writes them.\n"},
+    {OptionId::Html, '\0', "html", "", ValueKind::None, false, "write the HTML list", "write the HTML list", "",
+     "Write the HTML list.\n"},
+    {OptionId::M3u, '\0', "m3u", "", ValueKind::None, false,
+     "write the M3U playlist (the default unless the settings say HTML)", "write the M3U playlist", "",
+     "Write the M3U playlist (the default unless the settings say HTML).\n"},
+    {OptionId::Days, '\0', "days", "N", ValueKind::Number, false,
+     "take files written in the last N days (default 1000)",
+     "take files written in the last N days (default 1000)", "number of days",
+     "Take files written in the last\n"
+     ".I N\n"
+     "days (default 1000).\n"},
+    {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
+     "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
+     "settings file",
+     "Read the settings from\n"
+     ".I FILE\n"
+     "(they are never written).\n"},
+    {OptionId::Quiet, 'q', "quiet", "", ValueKind::None, false, "print nothing on success: no path, no progress",
+     "print nothing on success", "",
+     "Print nothing on success: no path, no progress.\n"
+     "Warnings and errors still go to standard error.\n"},
+    {OptionId::Help, 'h', "help", "", ValueKind::None, true, "show this help", "show the help", "",
+     "Show the help and exit.\n"},
+    {OptionId::Version, '\0', "version", "", ValueKind::None, true, "show the version", "show the version", "",
+     "Show the version and exit.\n"},
+};
+
+constexpr ExitStatusSpec kExitStatuses[] = {
+    {0, "written", "Written.\n"},
+    {1, "nothing written; the reason is on stderr (also when no PATH could be\nsearched)",
+     "Nothing written; the reason is on standard error.\n"
+     "Also when no\n"
+     ".I PATH\n"
+     "could be searched.\n"},
+    {2, "bad usage; nothing written", "Bad usage; nothing written.\n"},
+    {3,
+     "written, but not everything: a PATH or folder could not be searched and\n"
+     "was skipped, entries were left out, or the written file's path could not\n"
+     "be printed; each is warned about on stderr",
+     "Written, but not everything: some\n"
+     ".I PATH\n"
+     "or some folder below one could not be searched (a\n"
+     ".I PATH\n"
+     "that does not exist, cannot be opened, or is neither a file nor a folder, or\n"
+     "a sub-folder that cannot be read), entries were left out (a name that cannot\n"
+     "be a playlist line), or the written file's path could not be printed on\n"
+     "standard output.\n"
+     "Each is warned about once on standard error, with the system's reason; a\n"
+     "script can trust the file as written.\n"},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() { return kOptions; }
+
+std::span<const ExitStatusSpec> exit_status_table() { return kExitStatuses; }
+
+}  // namespace korimba::cli
