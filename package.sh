@@ -26,7 +26,8 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ] && command -v git >/dev/null && git rev-parse
 fi
 
 echo "package.sh: configuring $build/" >&2
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORIMBA_BUILD_BENCH=OFF \
+# The prefix the packages install to: the user units name the program by it.
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORIMBA_BUILD_BENCH=OFF \
   -DKORIMBA_BUILD_APP=ON -DKORIMBA_WERROR=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
 echo "package.sh: building korimba and korimba-cli" >&2
 cmake --build "$build" -j"$jobs" >&2

@@ -8,6 +8,7 @@
 
 #include "app/AppIcon.h"
 #include "app/ButtonKeys.h"
+#include "app/FixedSize.h"
 #include "app/Fonts.h"
 #include "app/Twips.h"
 #include "core/collection/MediaTypes.h"
@@ -28,6 +29,7 @@ AboutBox::AboutBox(QWidget* parent)
     setFont(gothic_font(9));
     const qreal dpi = logical_dpi(parent);
     setFixedSize(twips_rect(0, 0, 5025, 1875, dpi).size());
+    keep_fixed_size(this);
 
     auto* types_frame = new QGroupBox(QStringLiteral("対応ﾌｧｲﾙ一覧"), this);
     types_frame->setObjectName(QStringLiteral("typesFrame"));

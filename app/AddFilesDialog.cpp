@@ -5,6 +5,7 @@
 
 #include "app/Activation.h"
 #include "app/ButtonKeys.h"
+#include "app/FixedSize.h"
 #include "app/Fonts.h"
 #include "app/Placement.h"
 #include "app/Twips.h"
@@ -20,6 +21,7 @@ AddFilesDialog::AddFilesDialog(QWidget* parent)
     setFont(gothic_font(9));
     const qreal dpi = logical_dpi(parent);
     setFixedSize(client_size(dpi));
+    keep_fixed_size(this);
 
     question_label_ = new QLabel(QStringLiteral("ファイルを追加しますか？"), this);
     question_label_->setObjectName(QStringLiteral("questionLabel"));
@@ -55,5 +57,16 @@ void AddFilesDialog::show_centred(const QWidget* over) {
 }
 
 void AddFilesDialog::bring_forward() { activate_or_alert(this); }
+
+void AddFilesDialog::dismiss() {
+    dismissing_ = true;
+    close();
+}
+
+void AddFilesDialog::reject() {
+    // Closing it otherwise would leave a collection the user thinks is gone,
+    // to be written with the next drop.
+    if (dismissing_) QDialog::reject();
+}
 
 }  // namespace korimba

@@ -25,6 +25,12 @@ public:
     void show_centred(const QWidget* over);
     /// Raises the open dialog again and takes the keyboard.
     void bring_forward();
+    /// Closes the dialog once its answer has been acted on, or the program ends.
+    void dismiss();
+    /// Esc and the window system's close requests do nothing: the dialog has
+    /// no close box, and Esc is none of its answers (as on Windows, where a
+    /// dialog without one ignores Esc).
+    void reject() override;
 
 signals:
     /// A button was pressed; the receiver acts, then closes the dialog.
@@ -35,6 +41,7 @@ private:
     QPushButton* yes_button_;
     QPushButton* no_button_;
     QPushButton* cancel_button_;
+    bool dismissing_ = false;
 };
 
 }  // namespace korimba

@@ -1,7 +1,8 @@
 #pragma once
 // Keys on the dialogs' push buttons as the windows were designed: Enter and
-// Space press the button that has the focus, and no button is the default
-// one, drawn so or pressed by an Enter elsewhere in the dialog.
+// Space press the button that has the focus, and that button, and only it, is
+// drawn as the one Enter presses (as Windows draws a focused push button).
+// No button is pressed by an Enter elsewhere in the dialog.
 
 class QWidget;
 

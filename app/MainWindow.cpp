@@ -17,6 +17,7 @@
 #include "app/Activation.h"
 #include "app/AppIcon.h"
 #include "app/DroppedFiles.h"
+#include "app/FixedSize.h"
 #include "app/Fonts.h"
 #include "app/Modals.h"
 #include "app/Placement.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow(Modals& modals, SessionEnvironment environment, QWidget* 
     setAcceptDrops(true);
     build_controls();
     build_menu();
+    keep_fixed_size(this);
     session_.options().on_change = [this] { follow_options_model(); };
 }
 
@@ -160,12 +162,15 @@ void MainWindow::place_beside(QWidget* window) const {
     place_clear_of(window, frame_margins(window, this), windows_to_keep_clear(window), this);
 }
 
-void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd) {
-    if (ending_) return;
+void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd, const HandOverReply& reply) {
+    if (ending_) {
+        reply(false);
+        return;
+    }
     std::vector<std::string> pieces;
     pieces.reserve(static_cast<std::size_t>(args.size()));
     for (const QByteArray& arg : args) pieces.push_back(arg.toStdString());
-    session_.take_command_line(pieces, cwd.toStdString());
+    session_.take_command_line(pieces, cwd.toStdString(), [reply](bool taken) { reply(taken); });
 }
 
 void MainWindow::exit_sequence() {
@@ -175,7 +180,7 @@ void MainWindow::exit_sequence() {
     // batches still waiting are dropped.
     session_.end();
     status_timer_->stop();
-    if (question_) question_->close();
+    if (question_) question_->dismiss();
     session_.options().close();
     if (about_) about_->close();
     close();
@@ -354,7 +359,7 @@ void MainWindow::ask_add_files() {
 }
 
 void MainWindow::close_add_files() {
-    if (question_) question_->close();
+    if (question_) question_->dismiss();
 }
 
 void MainWindow::tell(const Notice& notice) {

@@ -13,6 +13,7 @@
 #include "app/AboutBox.h"
 #include "app/AddFilesDialog.h"
 #include "app/OptionsDialog.h"
+#include "app/SingleInstance.h"
 #include "core/session/Session.h"
 #include "core/session/SessionView.h"
 
@@ -46,8 +47,9 @@ public:
     /// True once the exit sequence has run.
     bool ended() const { return ending_; }
 
-    /// Arguments handed over by a later start, taken in as its command line.
-    void take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd);
+    /// Arguments handed over by a later start, taken in as its command line;
+    /// `reply` hears whether they were taken in.
+    void take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd, const HandOverReply& reply = {});
 
     /// Closes the question, the options dialog, the about box and this
     /// window, in that order, and ends the program; runs once.

@@ -10,6 +10,7 @@
 
 #include "app/Activation.h"
 #include "app/ButtonKeys.h"
+#include "app/FixedSize.h"
 #include "app/Fonts.h"
 #include "app/Twips.h"
 #include "core/session/UserTexts.h"
@@ -29,6 +30,7 @@ OptionsDialog::OptionsDialog(Session& session, Placer placer, QWidget* parent)
     setFont(gothic_font(9));
     const qreal dpi = logical_dpi(parent);
     setFixedSize(twips_rect(0, 0, 4680, 3120, dpi).size());
+    keep_fixed_size(this);
 
     const auto place = [dpi](QWidget* widget, const char* name, int left, int top, int width, int height) {
         widget->setObjectName(QString::fromLatin1(name));

@@ -19,11 +19,22 @@ namespace {
 // answers kAck, and the later start answers kConfirm. Only a confirmed
 // message is taken in: a later start that gave up waiting has told its user
 // that the paths were not added, so they must not turn up when a busy
-// instance reads its socket at last.
+// instance reads its socket at last. Once the paths are taken in, the running
+// instance says kTaken; it says kNotTaken (or the connection just closes)
+// when it ends first, so that the later start does not report them added.
 constexpr char kAck = 'k';
 constexpr char kConfirm = 'c';
+constexpr char kTaken = 't';
+constexpr char kNotTaken = 'n';
 
 }  // namespace
+
+void HandOverReply::operator()(bool taken) const {
+    if (!socket_) return;  // the later start has gone
+    socket_->write(taken ? &kTaken : &kNotTaken, 1);
+    socket_->flush();
+    socket_->disconnectFromServer();
+}
 
 SingleInstance::SingleInstance(QString folder, int forward_timeout_ms, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), forward_timeout_ms_(forward_timeout_ms) {}
@@ -100,8 +111,14 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
             // deadline may have run out just now, though.
             socket.write(&kConfirm, 1);
             if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(1000, deadline.remainingTime())))) break;
-            socket.disconnectFromServer();
-            return Role::Forwarded;
+            // The paths wait behind the running instance's work (a long
+            // search, a question): no deadline, but a closed connection ends it.
+            while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(-1)) {
+            }
+            char taken = 0;
+            if (socket.read(&taken, 1) == 1 && taken == kTaken) return Role::Forwarded;
+            error_ = QStringLiteral("the running Korimba ended before it took the paths in");
+            return Role::NotTaken;
         }
         if (deadline.hasExpired()) break;
         QThread::msleep(50);
@@ -114,6 +131,7 @@ void SingleInstance::accept_connections() {
     struct Message {
         HandOverReader reader;
         bool acknowledged = false;
+        bool confirmed = false;
     };
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -136,18 +154,24 @@ void SingleInstance::accept_connections() {
                 socket->flush();
                 if (rest.empty()) return;
             }
-            if (rest.empty()) return;
-            const char confirm = rest.front();
-            socket->disconnectFromServer();
-            if (confirm != kConfirm) return;
+            if (rest.empty() || message->confirmed) return;  // past the confirmation nothing counts
+            if (rest.front() != kConfirm) {
+                socket->disconnectFromServer();
+                return;
+            }
+            message->confirmed = true;
             HandOver taken = message->reader.take();
             QList<QByteArray> args;
             args.reserve(static_cast<qsizetype>(taken.args.size()));
             for (auto& arg : taken.args) args.append(QByteArray::fromStdString(arg));
             // The paths are taken in from the event loop, not inside this
-            // socket's handler: a search may run for a long time.
+            // socket's handler: a search may run for a long time. The socket
+            // stays open for the reply.
             QMetaObject::invokeMethod(
-                this, [this, args = std::move(args), cwd = QByteArray::fromStdString(taken.cwd)] { emit received(args, cwd); },
+                this,
+                [this, args = std::move(args), cwd = QByteArray::fromStdString(taken.cwd), reply = HandOverReply(socket)] {
+                    emit received(args, cwd, reply);
+                },
                 Qt::QueuedConnection);
         });
     }
@@ -174,11 +198,14 @@ StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std:
             outcome.message = MessageRequest{text, kNotAnsweringTitle, false, {}};
             break;
         }
-        case SingleInstance::Role::Unreachable: {
+        case SingleInstance::Role::Unreachable:
+        case SingleInstance::Role::NotTaken: {
             outcome.open_window = false;
             outcome.exit_status = 1;
             outcome.warning =
-                QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error);
+                role == SingleInstance::Role::Unreachable
+                    ? QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error)
+                    : QStringLiteral("korimba: %1; the paths were not added.").arg(error);
             // Started from a launcher, nobody reads stderr: the box is all the user learns.
             std::string text = kNotAnsweringText;
             if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";

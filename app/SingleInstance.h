@@ -1,7 +1,8 @@
 #pragma once
 // One running Korimba per user. The first start holds a lock file and listens
 // on a local socket beside it; a later start finds the lock held, hands its
-// arguments and working folder to the running one over the socket, and ends.
+// arguments and working folder to the running one over the socket, waits
+// until the running one has taken the paths in (or ended first), and ends.
 //
 // The lock, not the socket, decides who runs: a crashed instance leaves a
 // socket file behind, but its lock names a process that no longer exists, so
@@ -15,8 +16,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstddef>
 #include <memory>
@@ -28,15 +32,28 @@
 
 namespace korimba {
 
+/// The running instance's last word to a later start: whether its paths were
+/// taken in. Said once; a reply never given counts as not taken.
+class HandOverReply {
+public:
+    HandOverReply() = default;
+    explicit HandOverReply(QLocalSocket* socket) : socket_(socket) {}
+    void operator()(bool taken) const;
+
+private:
+    QPointer<QLocalSocket> socket_;
+};
+
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
         Primary,     ///< this is the running instance; later starts reach it
         Standalone,  ///< the folder is unfit, or the lock or the socket could not be made; runs on its own
-        Forwarded,    ///< the arguments went to the running instance; end now
+        Forwarded,    ///< the arguments went to the running instance, which took them in; end now
         Unreachable,  ///< another instance holds the lock but did not answer
-        TooLarge      ///< another instance runs, but the arguments are more than a hand-over takes (kMostHandOverBytes)
+        NotTaken,     ///< the running instance had the arguments but ended before it took them in
+        TooLarge,     ///< another instance runs, but the arguments are more than a hand-over takes (kMostHandOverBytes)
     };
 
     /// `folder`: where the lock and the socket live (per user; made when
@@ -48,7 +65,7 @@ public:
 
     /// Becomes the running instance, or forwards `args` (relative to `cwd`).
     Role start(const std::vector<std::string>& args, const std::string& cwd);
-    /// What went wrong, for Standalone, Unreachable and TooLarge.
+    /// What went wrong, for Standalone, Unreachable, NotTaken and TooLarge.
     QString error() const { return error_; }
     /// The socket's path.
     QString socket_path() const;
@@ -57,8 +74,9 @@ public:
     static QString default_folder();
 
 signals:
-    /// Arguments handed over by a later start, with its working folder.
-    void received(const QList<QByteArray>& args, const QByteArray& cwd);
+    /// Arguments handed over by a later start, with its working folder; the
+    /// later start waits until `reply` is called, or the program ends.
+    void received(const QList<QByteArray>& args, const QByteArray& cwd, const korimba::HandOverReply& reply);
 
 private:
     Role forward(const std::vector<std::string>& args, const std::string& cwd);
@@ -80,8 +98,11 @@ struct StartOutcome {
 };
 
 /// The outcome of a start that took `role` (with `error`) and was given
-/// `path_count` paths: a running instance that does not answer is told in a
-/// box too, since a start from a desktop launcher has nobody reading stderr.
+/// `path_count` paths: a running instance that does not answer, or ends
+/// before it takes the paths in, is told in a box too, since a start from a
+/// desktop launcher has nobody reading stderr.
 StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std::size_t path_count);
 
 }  // namespace korimba
+
+Q_DECLARE_METATYPE(korimba::HandOverReply)

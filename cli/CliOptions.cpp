@@ -131,6 +131,7 @@ ParseResult parse_cli_options(int argc, char** argv) {
             case OptionId::Null: o.null_separated = true; break;
             case OptionId::Html: o.html = true; break;
             case OptionId::M3u: o.html = false; break;
+            case OptionId::Relative: o.relative = true; break;
             case OptionId::Days:
                 if (const auto days = parse_days(optarg)) {
                     o.days = *days;

@@ -13,6 +13,7 @@ struct CliOptions {
     bool null_separated = false;             ///< -0, --null: the PATHs of --files-from end in NUL, not a newline
     std::optional<std::string> output;       ///< -o, --output FILE ("-": stdout)
     std::optional<bool> html;                ///< --html (true) or --m3u (false); the settings otherwise
+    bool relative = false;                   ///< --relative: entries relative to the output file's folder
     int days = 1000;                         ///< --days N
     std::optional<std::string> settings;     ///< --settings FILE
     bool quiet = false;                      ///< -q, --quiet

@@ -231,11 +231,12 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
 
     RunChoices choices;
     if (to_stdout)
-        choices.output_stream = RunChoices::Stream{"-", stream_writer(out)};
+        choices.output_stream = RunChoices::Stream{"-", stream_writer(out), environment.working_folder};
     else if (options.output)
         choices.output_path = joined_to_folder(environment.working_folder, *options.output);
     if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
     choices.never_ask = true;
+    choices.relative = options.relative;
     // The settings are read, never written: a missing file means the defaults.
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);

@@ -61,6 +61,32 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::M3u, '\0', "m3u", "", ValueKind::None, false,
      "write the M3U playlist (the default unless the settings say HTML)", "write the M3U playlist", "",
      "Write the M3U playlist (the default unless the settings say HTML).\n"},
+    {OptionId::Relative, '\0', "relative", "", ValueKind::None, false,
+     "write each entry (and the HTML list's links) relative to the\n"
+     "output file's folder, so that the folder copied elsewhere with\n"
+     "its list still plays; with -o -, relative to the working\n"
+     "folder. An entry that no relative path reaches (on another\n"
+     "drive) stays absolute. \"..\" is taken in the text, as the\n"
+     "PATHs are: it goes back over a link's name, not the link's target",
+     "write entries relative to the folder of the output file", "",
+     "Write each entry, and each link of the HTML list, relative to the folder of\n"
+     "the output file\n"
+     ".RB ( \\(lq../Albums/x.mp3\\(rq ,\n"
+     ".BR \\(lqAlbums/x.mp3\\(rq ),\n"
+     "so that the folder copied elsewhere with its list (a USB stick, a phone, a\n"
+     "share mounted at another place) still names every file.\n"
+     "With\n"
+     ".BR \\-o\\ \\- ,\n"
+     "which has no folder, entries are relative to the working folder.\n"
+     "An entry that no relative path reaches (one on another drive) stays absolute.\n"
+     "The paths are compared as the\n"
+     ".IR PATH s\n"
+     "are normalised, in the text alone:\n"
+     ".RB \\(lq .. \\(rq\n"
+     "goes back over the name before it, also when that name is a link, as the\n"
+     "shell's\n"
+     ".B cd\n"
+     "does, not to the link's target's parent.\n"},
     {OptionId::Days, '\0', "days", "N", ValueKind::Number, false,
      "take files written in the last N days (default 1000)",
      "take files written in the last N days (default 1000)", "number of days",

@@ -1,9 +1,13 @@
 #pragma once
-// The text encoding of the files the system writes. The core keeps its texts
-// in UTF-8; files are written in the user's locale's encoding, which on
+// The text encoding of the files the system writes. The core keeps its own
+// texts in UTF-8; files are written in the user's locale's encoding, which on
 // Linux is UTF-8, so that conversion is the identity there. Other codesets
-// (Shift_JIS, say) go through iconv; on Windows the encoding is the ANSI code
+// (EUC-JP, say) go through iconv; on Windows the encoding is the ANSI code
 // page (GetACP), converted with the system's own functions.
+//
+// Names from the file system are another matter: on POSIX they are bytes in
+// the system's encoding already and are written as they are; on Windows they
+// come as UTF-16 and reach the core in UTF-8, to be converted like its texts.
 
 #include <string>
 #include <string_view>
@@ -17,6 +21,19 @@ enum class Unheld {
     CharacterReference,  ///< an HTML numeric character reference, "&#128512;"
 };
 
+/// How names from the file system reach the core.
+enum class NameBytes {
+    System,  ///< in the system's encoding (POSIX): written byte for byte
+    Utf8,    ///< in UTF-8 (Windows, from its UTF-16 names): converted like the program's own texts
+};
+
+/// This system's way.
+#ifdef _WIN32
+inline constexpr NameBytes kNameBytes = NameBytes::Utf8;
+#else
+inline constexpr NameBytes kNameBytes = NameBytes::System;
+#endif
+
 class Encoding {
 public:
     /// The encoding of the user's locale (LC_ALL / LC_CTYPE / LANG), read
@@ -26,7 +43,12 @@ public:
 
     /// An encoding by its iconv name, such as "UTF-8" or "SHIFT_JIS" (on
     /// Windows also "CP932", "CP65001": a code page by its number).
-    explicit Encoding(std::string codeset);
+    explicit Encoding(std::string codeset, NameBytes names = kNameBytes);
+
+    /// How the names written in this encoding come.
+    NameBytes names() const { return names_; }
+    /// True when names need no conversion: UTF-8, or names already in this encoding.
+    bool names_as_they_are() const { return utf8_ || names_ == NameBytes::System; }
 
     /// The iconv name of the encoding.
     const std::string& codeset() const { return codeset_; }
@@ -54,6 +76,7 @@ public:
 private:
     std::string codeset_;
     bool utf8_ = true;
+    NameBytes names_ = kNameBytes;
 };
 
 }  // namespace korimba::platform

@@ -8,8 +8,9 @@ namespace korimba::platform {
 
 /// The on-disk form of `path` on a file system that tells case apart: the path
 /// itself when it exists as given; otherwise each component is looked up with
-/// ASCII case ignored (an exact match wins; among several case-insensitive
-/// matches the smallest by bytes, so the answer is stable). The empty text
+/// ASCII case ignored (an exact match first, then the case-insensitive
+/// matches smallest by bytes first, so the answer is stable; the first whose
+/// rest of the path can be found is taken). The empty text
 /// when some component cannot be found. A relative path is looked up in
 /// `base` (the current folder when empty) and comes back relative. On
 /// Windows, whose names are found with case ignored already, each 8.3 short

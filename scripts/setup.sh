@@ -26,10 +26,13 @@ for what in "$@"; do
     build) ;;
     package) need+=("${packaging[@]}") ;;
     # openbox and pcmanfm: a window manager, and a file manager to drag from;
-    # clang and libclang-rt-14-dev (libFuzzer, clang's sanitizers): the fuzz targets
+    # clang and libclang-rt-14-dev (libFuzzer, clang's sanitizers): the fuzz targets;
+    # systemd: systemd-analyze verifies korimba-cli's user units; mpv and chromium
+    # play and open a --relative list that travelled; locales: the sources from
+    # which a test makes locales that are not UTF-8
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
-                 clang libclang-rt-14-dev) ;;
+                 clang libclang-rt-14-dev systemd mpv chromium locales) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest locales)
              locales_wanted+=(ja_JP.UTF-8) ;;

@@ -123,13 +123,15 @@ std::string html_page(const HtmlPageInput& input) {
 
     std::size_t k = 0;
     for (const auto& entry : input.entries) {
+        const std::string& link = k < input.links.size() ? input.links[k] : entry;
         const std::string number = std::to_string(++k);
-        const std::string path = escape_html(entry);
+        const std::string path = escape_html(link);
         w.line("<tr>");
         w.line("<td nowrap><font color=deeppink><small>", number, "</small></font></td>");
         w.line("<td nowrap><small><B>", escape_html(file_name_part(entry, input.style)), "</B></small></td>");
         w.line("<td nowrap><small><B>", escape_html(folder_name(entry, input.style)), "</B></small></td></tr>");
-        w.line("<tr><td colspan=\"3\"><small>", kLinkOpening, file_url(entry, input.style), kLinkMiddle, path,
+        const std::string address = k <= input.addresses.size() ? input.addresses[k - 1] : file_url(link, input.style);
+        w.line("<tr><td colspan=\"3\"><small>", kLinkOpening, address, kLinkMiddle, path,
                "</a></small></td>");
         w.line("</tr>");
     }

@@ -32,6 +32,12 @@ struct HtmlPageInput {
     std::string title;                 ///< the page's file name (Favorites.htm)
     std::string charset;               ///< the meta charset: the encoding the page is written in
     std::vector<std::string> entries;  ///< the full paths, in list order
+    /// What each entry's link names, by position (relative paths); empty: the
+    /// entries themselves. The name and folder columns keep the full paths'.
+    std::vector<std::string> links;
+    /// Each link's address by position, when it is not file_url of the link
+    /// text: made from the name's own bytes.
+    std::vector<std::string> addresses;
     Footer footer;                     ///< the footer texts
     PathStyle style = kNativePathStyle;  ///< how the entries are written
 };

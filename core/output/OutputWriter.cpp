@@ -46,7 +46,8 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
     outcome.written = list.written;
     outcome.left_out = list.left_out;
     std::string text = playlist_text(std::move(list.text));
-    if (target.encoding.is_utf8()) {
+    // A playlist is names and line ends alone.
+    if (target.encoding.names_as_they_are()) {
         outcome.result = target.writer(path, text);
         return outcome;
     }
@@ -61,16 +62,30 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
 }
 
 WriteOutcome write_html_list(const std::string& path, const std::vector<std::string>& entries,
-                             const WriteTarget& target) {
+                             const WriteTarget& target, const std::vector<std::string>& links) {
     HtmlPageInput page;
     page.title = file_name_part(path);
     page.charset = target.encoding.html_charset();
     page.footer = built_footer();
     WriteOutcome outcome;
     outcome.path = path;
-    for (const auto& entry : entries) {
+    // The page is text of the program's own, converted as a whole: names
+    // already in the file's encoding go in as UTF-8, to come back as they
+    // were, and their links are made from their own bytes.
+    const bool native_names = !target.encoding.is_utf8() && target.encoding.names() == platform::NameBytes::System;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
         if (fits_on_one_line(entry)) {
-            page.entries.push_back(entry);
+            const bool own_link = i < links.size();
+            if (native_names) {
+                const std::string& link = own_link ? links[i] : entry;
+                page.addresses.push_back(file_url(link, page.style));
+                page.entries.push_back(target.encoding.from_system(entry));
+                if (own_link) page.links.push_back(target.encoding.from_system(link));
+            } else {
+                page.entries.push_back(entry);
+                if (own_link) page.links.push_back(links[i]);
+            }
             ++outcome.written;
         } else {
             ++outcome.left_out;

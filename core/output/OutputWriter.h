@@ -50,8 +50,9 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
 /// Writes the HTML list of `entries` at `path`; entries with a line break are
 /// left out, as in the playlist. A character that the encoding cannot write
 /// goes in as a character reference, which the browser shows as it is.
+/// `links`, when given, are what each entry's link names (by position).
 WriteOutcome write_html_list(const std::string& path, const std::vector<std::string>& entries,
-                             const WriteTarget& target);
+                             const WriteTarget& target, const std::vector<std::string>& links = {});
 
 /// True when `path`, taken literally (no wildcards), names an existing
 /// ordinary file (links followed); a folder is not found.

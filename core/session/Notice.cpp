@@ -36,10 +36,14 @@ std::string Notice::text() const {
     return shown.composed_text();  // the settings problems clean their own
 }
 
+std::string Notice::file_lines() const { return path.empty() ? std::string() : "\n" + path; }
+
 std::string Notice::composed_text() const {
     switch (kind) {
         case Kind::Written: {
-            std::string text = kDoneText;
+            // Where the file went: the options field is greyed, and without a
+            // desktop folder the default place is the home folder.
+            std::string text = kDoneText + file_lines();
             if (left_out > 0) text += "\n改行を含む " + std::to_string(left_out) + " 件の項目は書き出していません。";
             if (unheld > 0)
                 text += "\nこのシステムの文字コードで書けない文字を含む " + std::to_string(unheld) +

@@ -31,7 +31,7 @@ struct Unsearched {
 
 struct Notice {
     enum class Kind {
-        Written,           ///< the output was written (path, format, written, left_out, unheld)
+        Written,           ///< the output was written (path, format, written, left_out, unheld); the text names the file
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
         WriteFailed,       ///< the file (path) could not be written (error, reason, read_only, planted); the collection kept
@@ -71,6 +71,7 @@ struct Notice {
 
 private:
     std::string composed_text() const;  // text() from fields already cleaned
+    std::string file_lines() const;     // the line of each file written, under the fixed text
 };
 
 }  // namespace korimba

@@ -7,6 +7,7 @@
 #include "core/collection/MediaTypes.h"
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
+#include "core/output/RelativePath.h"
 #include "core/session/UserTexts.h"
 #include "core/text/Characters.h"
 #include "core/text/PathParts.h"
@@ -176,14 +177,31 @@ std::string Session::output_path_now() const {
     return output_path(state_);
 }
 
-void Session::take_command_line(const std::vector<std::string>& args, const std::string& cwd) {
-    run(Batch{args, cwd});
+void Session::take_command_line(const std::vector<std::string>& args, const std::string& cwd,
+                                BatchSettled settled) {
+    run(Batch{args, cwd, std::move(settled)});
 }
 
-void Session::take_drop(const std::vector<std::string>& paths) { run(Batch{paths, {}}); }
+void Session::take_drop(const std::vector<std::string>& paths) { run(Batch{paths, {}, {}}); }
+
+void Session::settle(Batch& batch, bool taken) {
+    if (!batch.settled) return;
+    auto once = std::move(batch.settled);
+    batch.settled = nullptr;
+    once(taken);
+}
+
+bool Session::batches_waiting() const {
+    for (const auto& w : waiting_)
+        if (std::holds_alternative<Batch>(w)) return true;
+    return false;
+}
 
 void Session::run(Batch batch) {
-    if (ended_) return;
+    if (ended_) {
+        settle(batch, false);
+        return;
+    }
     if (busy()) {
         waiting_.push_back(std::move(batch));
         return;
@@ -194,14 +212,36 @@ void Session::run(Batch batch) {
 
 void Session::drain_waiting() {
     while (!busy() && !ended_ && !waiting_.empty()) {
-        Batch next = std::move(waiting_.front());
+        Waiting next = std::move(waiting_.front());
         waiting_.pop_front();
-        run_batch(next);
+        if (auto* batch = std::get_if<Batch>(&next)) {
+            run_batch(*batch);
+        } else {
+            const auto& late = std::get<WaitingAnswer>(next);
+            // A question closed meanwhile was answered by the step it waited for.
+            if (!asking_ || late.question != question_) continue;
+            if (late.collection == collection_) {
+                act_on(late.answer);
+            } else {
+                // What it was asked about has been written: a second いいえ would
+                // write an empty list over it.
+                asking_ = false;
+                view_.close_add_files();
+            }
+        }
+    }
+    if (quit_due_ && !busy() && !ended_ && waiting_.empty()) {
+        quit_due_ = false;
+        // A batch that asked leaves the rest to the user's answer.
+        if (!asking_) view_.quit();
     }
 }
 
-void Session::run_batch(const Batch& batch) {
-    if (batch.paths.empty()) return;
+void Session::run_batch(Batch& batch) {
+    if (batch.paths.empty()) {
+        settle(batch, true);
+        return;
+    }
     // Batches arriving meanwhile wait; run() and drain_waiting() take them in after this one.
     const Exclusive running(*this, Exclusive::Then::LeaveWaiting);
     folders_before_ = 0;
@@ -257,7 +297,12 @@ void Session::run_batch(const Batch& batch) {
             }
         }
     }
-    if (ended_) return;
+    if (ended_) {
+        settle(batch, false);
+        return;
+    }
+    // Told before any message box: a later start waits for this answer.
+    settle(batch, true);
 
     if (searched == 0) {
         // An empty list would replace the user's file; the collection stays as it was.
@@ -338,20 +383,41 @@ void Session::end_batch() {
         write_output();
     } else {
         view_.show_status(StatusDisplay::Resting);
-        view_.ask_add_files();
+        ask();
     }
     if (!ended_) view_.show_caption(kCaptionIdle);
 }
 
+void Session::ask() {
+    if (!asking_) {
+        asking_ = true;
+        ++question_;
+    }
+    // The user decides now what happens next.
+    quit_due_ = false;
+    view_.ask_add_files();
+}
+
 void Session::answer(AddFilesAnswer answer) {
     if (ended_) return;
+    if (writing_) {
+        // A キャンセル now would empty the list being written.
+        waiting_.push_back(WaitingAnswer{answer, question_, collection_});
+        return;
+    }
+    act_on(answer);
+}
+
+void Session::act_on(AddFilesAnswer answer) {
     switch (answer) {
         case AddFilesAnswer::Yes:
             taken_paths_.clear();
+            asking_ = false;
             view_.close_add_files();
             break;
         case AddFilesAnswer::Cancel:
             forget_collection();
+            asking_ = false;
             view_.close_add_files();
             break;
         case AddFilesAnswer::No: {
@@ -359,6 +425,7 @@ void Session::answer(AddFilesAnswer answer) {
             // so that their question is a new one.
             Exclusive exclusive(*this);
             write_output();
+            asking_ = false;
             view_.close_add_files();
             break;
         }
@@ -397,32 +464,38 @@ void Session::write_output() {
     view_.let_events_run({});
     if (ended_) return;
 
+    // Worked out afresh: the options may have changed while the events ran.
+    const std::string path = output_path_now();
+    const OutputFormat format = this->format();
+    // A pipe or a terminal named as the output is the output, whatever its name's ending.
+    const bool named_stream = to_stream || platform::names_stream(path);
+    const std::string target_path = named_stream || format == OutputFormat::Playlist ? path : html_path(path);
     // Batches wait while the step runs, so every entry present now was there
     // before the events ran: all of them are written.
-    ListText staged = list_text(candidates_.entries());
+    std::vector<std::string> relative;
+    if (choices_.relative && !path.empty())
+        relative = relative_paths(candidates_.entries(),
+                                  to_stream ? choices_.output_stream->folder
+                                            : folder_part(normalised_path(target_path)));
+    ListText staged = list_text(choices_.relative ? relative : candidates_.entries());
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.
     platform::Clipboard& clipboard = *environment_.clipboard;
     clipboard.clear();
     clipboard.set_text(staged.text);
 
-    // Worked out afresh: the options may have changed while the events ran.
-    const std::string path = output_path_now();
     if (path.empty()) {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
     const WriteTarget target{*encoding_, to_stream ? choices_.output_stream->writer : writer_};
     WriteOutcome outcome;
-    const OutputFormat format = this->format();
     if (format == OutputFormat::Playlist) {
-        outcome = write_playlist(path, std::move(staged), target);
+        outcome = write_playlist(target_path, std::move(staged), target);
         if (outcome.ok()) clipboard.clear();
     } else {
         std::string().swap(staged.text);  // the page is made from the entries
-        // A pipe or a terminal named as the output is the output, whatever its name's ending.
-        const bool named_stream = to_stream || platform::names_stream(path);
-        outcome = write_html_list(named_stream ? path : html_path(path), candidates_.entries(), target);
+        outcome = write_html_list(target_path, candidates_.entries(), target, relative);
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);
@@ -449,6 +522,13 @@ void Session::write_output() {
     if (quits_after_output()) {
         // Quitting without a word would hide that entries were left out.
         if (written.left_out > 0 || written.unheld > 0) view_.tell(written);
+        if (batches_waiting()) {
+            // Paths dropped or handed over meanwhile are written before the quit.
+            quit_due_ = true;
+            view_.show_status(StatusDisplay::Resting);
+            return;
+        }
+        quit_due_ = false;
         view_.quit();
         return;
     }
@@ -478,6 +558,7 @@ void Session::accept_options() {
 void Session::browse_for_output() { options_.finish_browse(view_.choose_file(options_.begin_browse())); }
 
 void Session::forget_collection() {
+    ++collection_;
     taken_paths_.clear();
     candidates_.clear();
     skipped_paths_ = 0;
@@ -485,6 +566,7 @@ void Session::forget_collection() {
 }
 
 void Session::keep_after_failure(Notice notice) {
+    quit_due_ = false;  // the collection is kept for the user
     view_.show_status(StatusDisplay::Resting);
     view_.show_caption(kCaptionIdle);
     view_.tell(notice);
@@ -492,7 +574,10 @@ void Session::keep_after_failure(Notice notice) {
 
 void Session::end() {
     ended_ = true;
-    waiting_.clear();
+    std::deque<Waiting> dropped;
+    dropped.swap(waiting_);
+    for (auto& w : dropped)
+        if (auto* batch = std::get_if<Batch>(&w)) settle(*batch, false);
     if (running_search_ != nullptr) running_search_->stop();
 }
 

@@ -23,16 +23,36 @@
 // and what was found reaches the candidate list on the session's thread.
 //
 // Batches never interleave. One that arrives while another runs (a drop during
-// a search, or during the output step) waits and is taken in
-// after the running work has ended, with its own clean-up and question, just
-// as on an idle window. A batch of given paths none of which exists ends
-// without writing: the old file stays, and the user is told.
+// a search, or during the output step) waits and is taken in after the
+// running work has ended, with its own clean-up and question, just as on an
+// idle window. A batch of given paths none of which exists ends without
+// writing: the old file stays, and the user is told.
+//
+// While an output step runs, nothing can change what it writes. Whatever
+// arrives during its events waits in one queue, in the order it came:
+//
+//   arrives during the step   acts after the step
+//   -----------------------   ----------------------------------------------
+//   an answer                 on what is left, if the question it answered
+//                             is still open; one whose question the step
+//                             closed (a second いいえ, a キャンセル after
+//                             いいえ) does nothing; one whose collection the
+//                             step wrote only closes its question
+//   a drop or a hand-over     as a batch of its own, with its own question
+//   the automatic quit        waits until the batches already taken have run
+//                             (and written, or asked); a batch still waiting
+//                             when the program ends for another reason is told
+//                             it was not taken (BatchSettled)
+//
+// An answer during a search (not during an output step) acts at once, on the
+// lists as they are, while the search goes on.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/ProgramState.h"
@@ -76,11 +96,15 @@ struct RunChoices {
     struct Stream {
         std::string name;
         FileWriter writer;
+        std::string folder;  ///< what relative entries start from: a stream has no folder of its own
     };
     std::optional<std::string> output_path;  ///< the playlist's path (the HTML list goes beside it)
     std::optional<Stream> output_stream;     ///< wins over output_path
     std::optional<OutputFormat> format;      ///< the format to write
     bool never_ask = false;                  ///< write at once after each batch and never quit
+    /// Entries (and the HTML list's links) relative to the written file's
+    /// folder, or to the stream's; those that none reaches stay full paths.
+    bool relative = false;
 };
 
 /// The three answers to "ファイルを追加しますか？".
@@ -89,6 +113,10 @@ enum class AddFilesAnswer {
     No,      ///< "いいえ": write now
     Cancel,  ///< "キャンセル": throw the collection away
 };
+
+/// Called once for a batch handed over: true when its paths were taken in
+/// (searched, or told as missing), false when the program ended first.
+using BatchSettled = std::function<void(bool taken)>;
 
 class Session {
 public:
@@ -108,10 +136,12 @@ public:
 
     /// A command line (or one handed over by a later start): its arguments,
     /// relative ones taken from `cwd`. With no argument nothing happens.
-    void take_command_line(const std::vector<std::string>& args, const std::string& cwd);
+    /// `settled` hears whether the paths were taken in.
+    void take_command_line(const std::vector<std::string>& args, const std::string& cwd, BatchSettled settled = {});
     /// A drop: the dropped local paths in order. An empty drop takes nothing in.
     void take_drop(const std::vector<std::string>& paths);
-    /// The user's answer to the question, acting on the lists as they are now.
+    /// The user's answer to the question, acting on the lists as they are now;
+    /// during an output step it waits for the step to end.
     void answer(AddFilesAnswer answer);
     /// The output step. Ignored while one runs or after end().
     void write_output();
@@ -125,8 +155,8 @@ public:
     void browse_for_output();
 
     /// The program is ending: the running search stops at its next entry, an
-    /// output step writes nothing more, waiting batches are dropped, and no
-    /// further step runs.
+    /// output step writes nothing more, waiting batches are dropped (and
+    /// settled as not taken), and no further step runs.
     void end();
     bool ended() const { return ended_; }
     /// True while a batch or an output step runs.
@@ -150,11 +180,22 @@ private:
     struct Batch {
         std::vector<std::string> paths;
         std::string cwd;
+        BatchSettled settled;
     };
+    struct WaitingAnswer {
+        AddFilesAnswer answer;
+        unsigned question;    // the question it answered
+        unsigned collection;  // the collection it was about
+    };
+    using Waiting = std::variant<Batch, WaitingAnswer>;
     class Exclusive;
     class Search;
     void run(Batch batch);
-    void run_batch(const Batch& batch);
+    void run_batch(Batch& batch);
+    void act_on(AddFilesAnswer answer);
+    void ask();
+    bool batches_waiting() const;
+    static void settle(Batch& batch, bool taken);
     std::optional<Unsearched> take_in(const std::string& path);
     void end_batch();
     void forget_collection();
@@ -185,7 +226,11 @@ private:
     int depth_ = 0;
     bool writing_ = false;
     bool ended_ = false;
-    std::deque<Batch> waiting_;
+    bool quit_due_ = false;  // the automatic quit waits for the batches taken meanwhile
+    bool asking_ = false;    // the question is shown
+    unsigned question_ = 0;  // counts the questions shown
+    unsigned collection_ = 0;  // counts the collections ended
+    std::deque<Waiting> waiting_;
 
     const platform::Encoding* encoding_;
     FileWriter writer_;

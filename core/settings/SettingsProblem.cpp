@@ -1,8 +1,18 @@
 #include "core/settings/SettingsProblem.h"
 
+#include "core/settings/SettingsRecord.h"
 #include "core/text/Printable.h"
 
 namespace korimba {
+namespace {
+
+// "「自動終了」の値", or " 2 番目の値" for the path, which has no label.
+std::string value_of(const std::string& field) {
+    const std::string shown = shown_setting_name(field);
+    return shown.rfind("「", 0) == 0 ? shown + "の値" : " " + shown;
+}
+
+}  // namespace
 
 std::string SettingsProblem::message() const {
     SettingsProblem shown = *this;
@@ -23,18 +33,18 @@ std::string SettingsProblem::composed_message() const {
             return "設定ファイルに書き込めませんでした。\n" + path + "\n理由: " + reason +
                    "\n元の設定ファイルはそのままです。";
         case Kind::Missing:
-            return "設定ファイルの値が足りません。\n" + path + "\n" + field + " から後は既定値を使います。";
+            return "設定ファイルの値が足りません。\n" + path + "\n" + shown_setting_name(field) + "から後は既定値を使います。";
         case Kind::NotInteger:
             if (withheld)
-                return "設定ファイルの " + field + " の値は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" +
+                return "設定ファイルの" + value_of(field) + "は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" +
                        path + "\n既定値を使います。";
-            return "設定ファイルの " + field + " の値「" + text + "」は整数として読めません。\n" + path +
+            return "設定ファイルの" + value_of(field) + "「" + text + "」は整数として読めません。\n" + path +
                    "\n既定値を使います。";
         case Kind::NulInPath:
             if (withheld)
-                return "設定ファイルの " + field + " の値は NUL 文字を含むため使えません（他のユーザーのファイルのため値は表示しません）。\n" +
+                return "設定ファイルの" + value_of(field) + "は NUL 文字を含むため使えません（他のユーザーのファイルのため値は表示しません）。\n" +
                        path + "\n既定値を使います。";
-            return "設定ファイルの " + field + " の値「" + text + "」は NUL 文字を含むため使えません。\n" + path +
+            return "設定ファイルの" + value_of(field) + "「" + text + "」は NUL 文字を含むため使えません。\n" + path +
                    "\n既定値を使います。";
         case Kind::NotAFile:
             return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: 通常のファイルではありません\n既定の設定で続けます。";

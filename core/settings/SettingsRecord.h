@@ -37,7 +37,8 @@ enum class SettingKind {
 
 /// One column of the record: what it is called, how it is written and read.
 struct SettingField {
-    const char* name;             ///< the value's name, for messages
+    const char* name;             ///< the value's name, for korimba-cli's messages
+    const char* label;            ///< the options dialog's label for it; null for none
     SettingKind kind;             ///< how it is written and read
     std::int32_t default_number;  ///< the default of a number (a text's default is default_file)
     std::int32_t (*number)(const SettingsRecord&);         ///< a number's value in a record
@@ -46,14 +47,14 @@ struct SettingField {
 
 /// The five columns in record order.
 inline constexpr std::array<SettingField, 5> kSettingsTable = {{
-    {"use_save_path", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.use_save_path; },
+    {"use_save_path", "保存場所指定", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.use_save_path; },
      [](SettingsRecord& r, std::int32_t v) { r.use_save_path = v; }},
-    {"save_path", SettingKind::Text, 0, nullptr, nullptr},
-    {"quit_after_output", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.quit_after_output; },
+    {"save_path", nullptr, SettingKind::Text, 0, nullptr, nullptr},
+    {"quit_after_output", "自動終了", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.quit_after_output; },
      [](SettingsRecord& r, std::int32_t v) { r.quit_after_output = v; }},
-    {"skip_add_question", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.skip_add_question; },
+    {"skip_add_question", "ファイルの追加確認をしない", SettingKind::Int32, 0, [](const SettingsRecord& r) { return r.skip_add_question; },
      [](SettingsRecord& r, std::int32_t v) { r.skip_add_question = v; }},
-    {"format", SettingKind::Int16, 1, [](const SettingsRecord& r) { return std::int32_t{r.format}; },
+    {"format", "出力ファイル形式", SettingKind::Int16, 1, [](const SettingsRecord& r) { return std::int32_t{r.format}; },
      [](SettingsRecord& r, std::int32_t v) { r.format = static_cast<std::int16_t>(v); }},
 }};
 
@@ -61,6 +62,11 @@ inline constexpr std::array<SettingField, 5> kSettingsTable = {{
 inline constexpr std::int16_t kStoredPlaylist = 1;
 /// The stored value the program writes for the HTML list.
 inline constexpr std::int16_t kStoredHtmlList = 0;
+
+/// How the window names the value called `name` (a table name): by its
+/// label in the options dialog, 「保存場所指定」, or where it has none by its
+/// place in the line, "2 番目の値".
+std::string shown_setting_name(const std::string& name);
 
 /// The record of the table's defaults, with `default_file` as the path.
 SettingsRecord default_settings(const std::string& default_file);

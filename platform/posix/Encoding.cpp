@@ -64,7 +64,8 @@ const Encoding& Encoding::system() {
     return encoding;
 }
 
-Encoding::Encoding(std::string codeset) : codeset_(std::move(codeset)), utf8_(names_utf8(codeset_)) {}
+Encoding::Encoding(std::string codeset, NameBytes names)
+    : codeset_(std::move(codeset)), utf8_(names_utf8(codeset_)), names_(names) {}
 
 std::string Encoding::to_system(std::string utf8, Unheld unheld) const {
     if (utf8_) return utf8;

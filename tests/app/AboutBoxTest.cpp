@@ -180,7 +180,7 @@ void AboutBoxTest::keys_on_ok_close_it() {
     QVERIFY(QTest::qWaitForWindowActive(about));
     auto* ok = about->findChild<QPushButton*>(QStringLiteral("okButton"));
     QCOMPARE(about->focusWidget(), ok);
-    QVERIFY(!ok->isDefault());
+    QVERIFY(ok->isDefault());  // drawn as the button the key presses
     QTest::keyClick(ok, static_cast<Qt::Key>(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QTRY_VERIFY(about.isNull());
     QVERIFY(w->about_box() == nullptr);

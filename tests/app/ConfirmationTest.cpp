@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/Twips.h"
 #include "tests/app/AppFixture.h"
@@ -43,7 +44,7 @@ private Q_SLOTS:
     void focus_and_tab_order();
     void keys_press_the_focused_button_data();
     void keys_press_the_focused_button();
-    void no_button_is_the_default();
+    void the_focused_button_is_drawn_as_the_one_return_presses();
     void stays_above_the_main_window_data();
     void stays_above_the_main_window();
     void buttons_report_their_answer_data();
@@ -53,8 +54,9 @@ private Q_SLOTS:
     void second_drop_while_open_joins_the_list();
     void yes_then_another_drop_then_no_writes_both();
     void cancel_then_drop_starts_afresh();
-    void closed_otherwise_keeps_the_lists();
+    void escape_and_close_requests_leave_it_open();
     void drop_during_the_output_waits_for_it();
+    void cancel_waiting_behind_no_does_not_empty_the_file();
     void skipped_when_the_settings_say_so();
     void playlist_in_use_writes_nothing();
     void failed_write_keeps_the_list_for_a_later_try();
@@ -157,26 +159,33 @@ void ConfirmationTest::keys_press_the_focused_button() {
     QCOMPARE(answers, (std::vector<AddFilesAnswer>{static_cast<AddFilesAnswer>(answer)}));
 }
 
-void ConfirmationTest::no_button_is_the_default() {
+// The focused button is drawn as the default one from the start (before any
+// Tab), and it alone: no other button becomes the default when the focus
+// moves or the dialog loses the keyboard.
+void ConfirmationTest::the_focused_button_is_drawn_as_the_one_return_presses() {
     AppFixture machine;
     machine.file("one/a.mp3");
     auto w = machine.started();
     AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(dialog != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    const auto none_default = [dialog](const char* when) {
+    const auto drawn_default = [dialog](const char* focused, const char* when) {
         for (const char* name : {"yesButton", "noButton", "cancelButton"})
-            QVERIFY2(!button(dialog, name)->isDefault(), qPrintable(QStringLiteral("%1 %2").arg(name, when)));
+            QVERIFY2(button(dialog, name)->isDefault() == (focused != nullptr && qstrcmp(name, focused) == 0),
+                     qPrintable(QStringLiteral("%1 %2").arg(name, when)));
     };
-    none_default("while the question is active");
+    drawn_default("noButton", "when the question opens");
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);  // to はい
-    // Another window takes the keyboard: nothing becomes the default then.
+    drawn_default("yesButton", "after a Tab");
+    // Another window takes the keyboard: nothing is drawn as the default then.
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    none_default("while the main window is active");
+    QTRY_VERIFY(!dialog->isActiveWindow() && !button(dialog, "yesButton")->isDefault());
+    drawn_default(nullptr, "while the main window is active");
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    none_default("once active again");
+    QTRY_VERIFY(button(dialog, "yesButton")->isDefault());
+    drawn_default("yesButton", "once active again");
     QCOMPARE(dialog->focusWidget(), button(dialog, "yesButton"));
 }
 
@@ -267,7 +276,8 @@ void ConfirmationTest::answers() {
     if (written) {
         QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
         QCOMPARE(machine.modals.messages.size(), std::size_t{1});
-        QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("作ってやったぞ"));
+        // The message says where the file went.
+        QCOMPARE(q(machine.modals.messages[0].text), q("作ってやったぞ\n" + machine.playlist()));
         QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("m3u 作成完了"));
         QVERIFY(!machine.modals.messages[0].critical);
         QVERIFY(!machine.clipboard.content.has_value());  // emptied after a playlist
@@ -316,17 +326,47 @@ void ConfirmationTest::cancel_then_drop_starts_afresh() {
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
 }
 
-void ConfirmationTest::closed_otherwise_keeps_the_lists() {
+void ConfirmationTest::escape_and_close_requests_leave_it_open() {
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     auto w = machine.started();
     AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(dialog != nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);  // the platform's own way of closing
-    QVERIFY(w->add_files_dialog() == nullptr);
+    // Esc is none of its answers, and it has no close box: neither Esc nor a
+    // close request from the window system closes it, so the collection the
+    // user still sees is the one the next answer acts on.
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->close());
+    settle();
+    QCOMPARE(w->add_files_dialog(), dialog);
+    QVERIFY(dialog->isVisible());
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
     QVERIFY(!AppFixture::exists(machine.playlist()));
-    QVERIFY(drop_and_ask(*w, {machine.path("one")}) != nullptr);  // a later batch opens a new one
+    button(dialog, "cancelButton")->click();
+    QTRY_VERIFY(w->add_files_dialog() == nullptr);
+    QVERIFY(candidates(*w).empty());
+}
+
+// The user changes their mind while the window is busy: "いいえ" and then
+// "キャンセル" wait in the event queue. The キャンセル runs during the output
+// step's event pass, but it cannot change what the step writes.
+void ConfirmationTest::cancel_waiting_behind_no_does_not_empty_the_file() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    auto w = machine.started();
+    AddFilesDialog* dialog = drop_and_ask(*w, {machine.path("one")});
+    QVERIFY(dialog != nullptr);
+    QPushButton* no = button(dialog, "noButton");
+    QPushButton* cancel = button(dialog, "cancelButton");
+    // The キャンセル is already waiting when いいえ is handled.
+    QTimer::singleShot(0, cancel, &QPushButton::click);
+    no->click();
+    settle();
+    QTRY_VERIFY(w->add_files_dialog() == nullptr);
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.playlist()}));
+    QVERIFY(candidates(*w).empty());
 }
 
 void ConfirmationTest::drop_during_the_output_waits_for_it() {

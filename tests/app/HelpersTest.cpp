@@ -9,6 +9,7 @@
 #include "app/DroppedFiles.h"
 #include "app/Fonts.h"
 #include "app/Placement.h"
+#include "app/StartArguments.h"
 #include "app/StatusAnimation.h"
 #include "app/Twips.h"
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void which_drops_carry_files();
     void gothic_face_is_installed();
     void icon();
+    void start_arguments();
 };
 
 void HelpersTest::status_steps_data() {
@@ -156,6 +158,34 @@ void HelpersTest::icon() {
         QCOMPARE(image.size(), QSize(size, size));
         // Drawn, not blank: the centre is opaque.
         QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) > 200);
+    }
+}
+
+// The program's own options never reach the running window as paths.
+void HelpersTest::start_arguments() {
+    using Action = StartArguments::Action;
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        std::vector<std::string> paths;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, {}, {}},
+        {{"music", "-", "a.mp3"}, Action::Run, {"music", "-", "a.mp3"}, {}},
+        {{"--help"}, Action::Help, {}, {}},
+        {{"music", "-h"}, Action::Help, {}, {}},
+        {{"--version", "music"}, Action::Version, {}, {}},
+        {{"music", "--bogus"}, Action::BadUsage, {}, "unknown option '--bogus'"},
+        {{"-x\x1b[2J"}, Action::BadUsage, {}, "unknown option '-x?[2J'"},
+        {{"--", "--help", "-x"}, Action::Run, {"--help", "-x"}, {}},
+    };
+    for (const Case& c : cases) {
+        const StartArguments start = read_start_arguments(c.args);
+        const QString what = QString::fromStdString(c.args.empty() ? std::string("(none)") : c.args.front());
+        QVERIFY2(start.action == c.action, qPrintable(what));
+        if (c.action == Action::Run) QVERIFY2(start.paths == c.paths, qPrintable(what));
+        QCOMPARE(QString::fromStdString(start.error), QString::fromStdString(c.error));
     }
 }
 

@@ -418,7 +418,8 @@ void MainWindowTest::drop_during_search_waits_for_the_batch_end() {
     // Two batches, each written by its own batch end: the first output holds
     // the first drop, and the second replaced it with the second's. Had the
     // second run inside the first search, the first's files would be lost.
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ", "作ってやったぞ"}));
+    const std::string done = "作ってやったぞ\n" + machine.playlist();
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{done, done}));
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
     QVERIFY(candidates(*w).empty());
     QCOMPARE(label(*w, "statusLabel")->text(), QStringLiteral("出力完了!!"));

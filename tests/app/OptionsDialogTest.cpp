@@ -184,7 +184,9 @@ void OptionsDialogTest::keys_on_the_focused_control() {
     QWidget* target = control(dialog, focus.toLatin1().constData());
     target->setFocus(Qt::TabFocusReason);
     QCOMPARE(dialog->focusWidget(), target);
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+    // No other button is drawn as the one the key presses.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button != target) QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
     machine.modals.set_next_save_answer(std::nullopt);
     const bool quit_before = w->session().state().quit_after_output;
 
@@ -527,7 +529,7 @@ void OptionsDialogTest::output_with_the_dialog_closed_builds_no_window() {
     QCOMPARE(q(options.path_text()), recreated ? q(machine.playlist()) : QString());
     QVERIFY(w->options_dialog() == nullptr);
     QVERIFY(w->findChild<OptionsDialog*>() == nullptr);
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ"}));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("lists/x.m3u")}));
 
     // Opened afterwards, it shows the stored settings again.
     OptionsDialog* dialog = open_options(*w);

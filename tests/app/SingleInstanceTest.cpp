@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <QDataStream>
@@ -96,6 +97,12 @@ void when_open(std::function<void(QWidget*)> answer) {
     timer->start();
 }
 
+/// Answers every hand-over as the main window does once the paths are taken in.
+void take_hand_overs(SingleInstance& running, bool taken = true) {
+    QObject::connect(&running, &SingleInstance::received, &running,
+                     [taken](const QList<QByteArray>&, const QByteArray&, const HandOverReply& reply) { reply(taken); });
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Plant)
@@ -107,6 +114,7 @@ private Q_SLOTS:
     void stale_socket_is_replaced();
     void lock_without_answer_is_unreachable();
     void paths_given_up_on_are_not_taken_in();
+    void later_start_hears_its_paths_were_not_taken();
     void planted_fallback_folder_is_not_used_data();
     void planted_fallback_folder_is_not_used();
     void outcome_of_each_role_data();
@@ -122,6 +130,7 @@ void SingleInstanceTest::later_start_forwards_its_arguments() {
     SingleInstance first(dir.path());
     QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
     QSignalSpy received(&first, &SingleInstance::received);
+    take_hand_overs(first);
 
     // Blanks, non-ASCII and bytes that are no UTF-8 arrive as they were given.
     const std::vector<std::string> args = {"with blank/a.mp3", "曲", std::string("raw\xff", 4), ""};
@@ -148,6 +157,7 @@ void SingleInstanceTest::stale_socket_is_replaced() {
     SingleInstance first(dir.path());
     QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
     QSignalSpy received(&first, &SingleInstance::received);
+    take_hand_overs(first);
     std::thread later([&] { SingleInstance(dir.path()).start({"x"}, "/"); });
     QTRY_COMPARE(received.count(), 1);
     later.join();
@@ -172,6 +182,7 @@ void SingleInstanceTest::paths_given_up_on_are_not_taken_in() {
     SingleInstance first(dir.path());
     QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
     QSignalSpy received(&first, &SingleInstance::received);
+    take_hand_overs(first);
     SingleInstance::Role given_up = SingleInstance::Role::Primary;
     std::thread([&] { given_up = SingleInstance(dir.path(), 300).start({"given up"}, "/"); }).join();
     QCOMPARE(given_up, SingleInstance::Role::Unreachable);
@@ -181,6 +192,42 @@ void SingleInstanceTest::paths_given_up_on_are_not_taken_in() {
     QTRY_COMPARE(received.count(), 1);
     later.join();
     QCOMPARE(received.first().at(0).value<QList<QByteArray>>(), QList<QByteArray>{QByteArrayLiteral("next")});
+}
+
+void SingleInstanceTest::later_start_hears_its_paths_were_not_taken() {
+    // The running instance confirmed the hand-over but ended before its
+    // session took the paths in: saying so, or just closing the connection.
+    for (const bool answers : {true, false}) {
+        QTemporaryDir dir;
+        auto first = std::make_unique<SingleInstance>(dir.path());
+        QCOMPARE(first->start({}, "/"), SingleInstance::Role::Primary);
+        bool got = false;
+        connect(first.get(), &SingleInstance::received, this,
+                [&](const QList<QByteArray>&, const QByteArray&, const HandOverReply& reply) {
+                    got = true;
+                    if (answers) reply(false);
+                });
+        std::atomic<bool> done = false;
+        SingleInstance::Role role = SingleInstance::Role::Primary;
+        QString error;
+        std::thread later([&] {
+            SingleInstance second(dir.path());
+            role = second.start({"lost.mp3"}, "/");
+            error = second.error();
+            done = true;
+        });
+        QTRY_VERIFY(got);
+        if (!answers) first.reset();  // the program ends with the reply still owed
+        QTRY_VERIFY(done);
+        later.join();
+        QCOMPARE(role, SingleInstance::Role::NotTaken);
+        QVERIFY2(error.contains(QStringLiteral("ended before it took the paths in")), qPrintable(error));
+        const StartOutcome outcome = start_outcome(role, error, 1);
+        QCOMPARE(outcome.exit_status, 1);
+        QVERIFY(!outcome.open_window);
+        QVERIFY(outcome.message.has_value());
+        QVERIFY(QString::fromStdString(outcome.message->text).contains(QStringLiteral("指定された 1 件のパスは追加していません。")));
+    }
 }
 
 void SingleInstanceTest::planted_fallback_folder_is_not_used_data() {
@@ -385,6 +432,7 @@ void SingleInstanceTest::a_message_saying_it_is_too_large_is_dropped_at_once() {
     QTemporaryDir dir;
     SingleInstance first(dir.path());
     QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
+    take_hand_overs(first);
     QSignalSpy received(&first, &SingleInstance::received);
     QLocalSocket client;
     client.connectToServer(first.socket_path());

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
 #include "core/text/Printable.h"
+#include "platform/NativePath.h"
 #ifdef _WIN32
 #include "HeldFile.h"
 #else
@@ -493,6 +495,33 @@ TEST_F(CliFixture, DashAsTheOutputWritesToStandardOutput) {
     EXPECT_FALSE(exists(tree.path("work/-.htm")));
 }
 
+TEST_F(CliFixture, RelativeEntriesStartFromTheOutputFileOrTheWorkingFolder) {
+    const std::string sep(1, platform::kNativeSeparator);
+    const std::string album = "Album" + sep;
+    EXPECT_EQ(run({"--relative", "-o", "Music/recent.m3u", "Music"}), ExitCode::Written);
+    EXPECT_EQ(read_file(tree.path("work/Music/recent.m3u")),
+              album + "01 intro.mp3\r\n" + album + "02 Song.OGG\r\n\r\n");
+
+    clear_output();
+    EXPECT_EQ(run({"--relative", "--days", "30", "Music"}), ExitCode::Written);
+    EXPECT_EQ(read_file(tree.path("Desktop/Favorites.m3u")),
+              ".." + sep + "work" + sep + "Music" + sep + album + "01 intro.mp3\r\n" + ".." + sep + "work" + sep +
+                  "Music" + sep + album + "02 Song.OGG\r\n\r\n")
+        << "the default playlist on the desktop starts from the desktop";
+
+    clear_output();
+    EXPECT_EQ(run({"-o", "-", "--relative", "Music/Album/../Album"}), ExitCode::Written);
+    EXPECT_EQ(out.str(), "Music" + sep + album + "01 intro.mp3\r\n" + "Music" + sep + album + "02 Song.OGG\r\n\r\n")
+        << "standard output has no folder: the working folder's";
+
+    tree.folder("work/lists");
+    EXPECT_EQ(run({"--html", "--relative", "-o", "lists/./x.m3u", "Music"}), ExitCode::Written);
+    const std::string page = read_file(tree.path("work/lists/x.htm"));
+    EXPECT_NE(page.find("<a href=\"../Music/Album/01%20intro.mp3\">.." + sep + "Music" + sep + album + "01 intro.mp3</a>"),
+              std::string::npos)
+        << page;
+}
+
 TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
     std::ostringstream broken;
     broken.setstate(std::ios::badbit);
@@ -783,6 +812,61 @@ TEST(SettingsPlace, BesideTheProgramOnlyWhenAlreadyThere) {
 }
 #endif
 
+#ifndef _WIN32
+// The real program in a locale whose codeset is not UTF-8, made here with
+// localedef: the names found on the disk are in that codeset already and go
+// into the playlist byte for byte.
+TEST(NonUtf8Locale, NamesFromTheDiskAreWrittenAsTheyAre) {
+    struct Case {
+        const char* locale;
+        const char* source;
+        const char* charmap;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"ja_JP.EUC-JP", "ja_JP", "EUC-JP", "\xB6\xCA\xCC\xBE.mp3"},          // 曲名.mp3
+        {"en_US.ISO-8859-1", "en_US", "ISO-8859-1", "\xC3\xA9t\xE9.mp3"},  // Ã©té.mp3
+    };
+    TempTree tree;
+    const std::string locales = tree.folder("locales");
+    tree.folder("home/Desktop");
+    // The C library keeps a buffer of its LOCPATH lookup for good: no leak of the program's.
+    const std::string suppressions = tree.path("leaks.supp");
+    std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::string made = locales + "/" + c.locale;
+        const std::string command = std::string("localedef -c -i ") + c.source + " -f " + c.charmap + " '" + made +
+                                    "' >/dev/null 2>&1";
+        (void)std::system(command.c_str());  // -c: warnings about the sources do not count
+        ASSERT_TRUE(exists(made + "/LC_CTYPE")) << "localedef could not make " << c.locale
+                                                << " (the package locales holds its sources)";
+        const std::string song = tree.file(std::string("Music-") + c.charmap + "/" + c.name);
+        const std::string music = tree.path(std::string("Music-") + c.charmap);
+        const std::string output = tree.path(std::string("out-") + c.charmap + ".m3u");
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string home = "HOME=" + tree.path("home");
+            const std::string config = "XDG_CONFIG_HOME=" + tree.path("config");
+            const std::string locpath = "LOCPATH=" + locales;
+            const std::string lc_all = std::string("LC_ALL=") + c.locale;
+            const std::string leaks = "LSAN_OPTIONS=suppressions=" + suppressions;
+            const char* env[] = {home.c_str(),   config.c_str(),        locpath.c_str(),
+                                 lc_all.c_str(), leaks.c_str(), "PATH=/usr/bin:/bin", nullptr};
+            const char* argv[] = {KORIMBA_CLI_PROGRAM, "-q", "-o", output.c_str(), music.c_str(), nullptr};
+            ::execve(KORIMBA_CLI_PROGRAM, const_cast<char* const*>(argv), const_cast<char* const*>(env));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(korimba::testing::read_bytes(output), song + "\r\n\r\n");
+    }
+}
+#endif
+
 // Every spelling of the options, as a case of what the parse gives.
 struct SpellingCase {
     const char* what;
@@ -802,6 +886,7 @@ void expect_same(const CliOptions& got, const CliOptions& expected) {
     EXPECT_EQ(got.null_separated, expected.null_separated);
     EXPECT_EQ(got.output, expected.output);
     EXPECT_EQ(got.html, expected.html);
+    EXPECT_EQ(got.relative, expected.relative);
     EXPECT_EQ(got.days, expected.days);
     EXPECT_EQ(got.settings, expected.settings);
     EXPECT_EQ(got.quiet, expected.quiet);
@@ -839,6 +924,10 @@ TEST(CliOptions, EverySpellingGivesTheSameOptions) {
         {"a grouped short option with its value", {"-qoout.m3u", "a"}, with([](CliOptions& o) {
              o.quiet = true;
              o.output = "out.m3u";
+             o.paths = {"a"};
+         })},
+        {"--relative, also shortened", {"--rel", "a", "--relative"}, with([](CliOptions& o) {
+             o.relative = true;
              o.paths = {"a"};
          })},
         {"a short option's value in the next word", {"-o", "out.m3u", "a"},

@@ -93,7 +93,7 @@ TEST_F(OutputFixture, WritesThePlaylistAndClosesTheCollection) {
     EXPECT_EQ(done.format, OutputFormat::Playlist);
     EXPECT_EQ(done.written, 2u);
     EXPECT_EQ(done.left_out, 0u);
-    EXPECT_EQ(done.text(), kDoneText);
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites()) << "the message says where the file is";
     EXPECT_EQ(done.title(), kDoneTitle);
     EXPECT_TRUE(session.taken_paths().empty());
     EXPECT_TRUE(candidates().empty());
@@ -376,7 +376,7 @@ TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
     EXPECT_EQ(done.left_out, 2u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n改行を含む 2 件の項目は書き出していません。");
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n改行を含む 2 件の項目は書き出していません。");
 
     state().format = OutputFormat::HtmlList;
     add({"/music/a.mp3", "/music/evil\n.mp3"});
@@ -445,8 +445,9 @@ TEST_F(OutputFixture, ALongListIsWrittenWholeAndTheClipboardGetsTheListText) {
 }
 #endif
 
+// Names in UTF-8, as on Windows (from its UTF-16 names).
 TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     add({"/音楽/a.mp3"});
     session.write_output();
@@ -463,7 +464,7 @@ TEST_F(OutputFixture, FilesAreWrittenInTheSystemsEncodingAndTheClipboardGetsUtf8
 
 TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndTheUserIsTold) {
     // With "?" in place of a character a line would name no file, or another one.
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
 #ifdef _WIN32
     // "?" and bytes that are not UTF-8 cannot be in a Windows name.
@@ -483,7 +484,8 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndThe
     EXPECT_EQ(done.unheld, 2u);
     EXPECT_EQ(done.left_out, 0u);
     EXPECT_EQ(done.text(),
-              std::string(kDoneText) + "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
+              std::string(kDoneText) + "\n" + favorites() +
+                  "\nこのシステムの文字コードで書けない文字を含む 2 件の項目は書き出していません。");
 
     // Quitting after the output still tells it.
     state().quit_after_output = true;
@@ -494,8 +496,46 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndThe
     EXPECT_EQ(read_bytes(favorites()), "\r\n");
 }
 
+#ifndef _WIN32
+// In a locale that is not UTF-8 the names from the disk are in its encoding
+// already: read as UTF-8, 曲名 in EUC-JP would be left out as unwritable and
+// "Ã©" in Latin-1 would become "é", the name of a file that does not exist.
+TEST_F(OutputFixture, NamesFromTheDiskAreWrittenByteForByteInALocaleThatIsNotUtf8) {
+    struct Case {
+        const char* codeset;
+        std::string name;     // a name in that encoding
+        std::string heading;  // the page's own heading in that encoding
+    };
+    const Case cases[] = {
+        {"EUC-JP", "\xB6\xCA\xCC\xBE.mp3", "\xA5\xE1\xA5\xC7\xA5\xA3\xA5\xA2"},  // 曲名.mp3, メディア
+        {"ISO-8859-1", "\xC3\xA9t\xE9.mp3", "&#12513;&#12487;&#12451;&#12450;"},           // Ã©té.mp3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codeset);
+        const platform::Encoding encoding(c.codeset);
+        session.set_encoding(encoding);
+        state().format = OutputFormat::Playlist;
+        add({"/" + c.name});
+        session.write_output();
+        EXPECT_EQ(read_bytes(favorites()), at("/" + c.name) + "\r\n\r\n");
+        EXPECT_EQ(only_notice().unheld, 0u);
+        EXPECT_EQ(only_notice().written, 1u);
+
+        // The page's own texts are converted, the names are not, and each
+        // link is made from the name's own bytes.
+        state().format = OutputFormat::HtmlList;
+        add({"/" + c.name});
+        session.write_output();
+        const std::string page = read_bytes(html_path(favorites()));
+        EXPECT_NE(page.find("<B>" + c.name + "</B>"), std::string::npos);
+        EXPECT_NE(page.find(file_url(at("/" + c.name)) + "\">"), std::string::npos);
+        EXPECT_NE(page.find(c.heading), std::string::npos);
+    }
+}
+#endif
+
 TEST_F(OutputFixture, TheHtmlListWritesWhatTheEncodingLacksAsCharacterReferences) {
-    const platform::Encoding sjis("SHIFT_JIS");
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
     state().format = OutputFormat::HtmlList;
     add({"/音楽/😀.mp3"});

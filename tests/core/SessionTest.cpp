@@ -314,6 +314,132 @@ TEST_F(BatchFixture, ADropWhileTheAnswerIsActedOnWaitsForANewQuestion) {
     EXPECT_FALSE(session.busy());
 }
 
+// Every pair of events that can meet an output step: the step starts (from
+// "いいえ", or at a batch's end with the question skipped), and the events
+// listed arrive while it lets the events run. Nothing that arrives then
+// changes what the step writes, and nothing the user gave is lost.
+TEST_F(BatchFixture, WhatArrivesDuringTheOutputStepActsAfterItInTheOrderItCame) {
+    enum class Event { Yes, No, Cancel, Drop, HandOver, End };
+    struct Case {
+        const char* name;
+        bool skip_question;
+        bool quit_after_output;
+        std::vector<Event> during;
+        std::vector<const char*> writes;  // which batches' files, file by file
+        bool question_open;
+        std::vector<const char*> left;    // whose files wait in the candidate list
+        int quits;
+        std::optional<bool> handed_over;  // what the later start hears
+    };
+    using E = Event;
+    const Case cases[] = {
+        {"いいえ, キャンセル", false, false, {E::Cancel}, {"A"}, false, {}, 0, {}},
+        {"いいえ, はい", false, false, {E::Yes}, {"A"}, false, {}, 0, {}},
+        {"いいえ, いいえ", false, false, {E::No}, {"A"}, false, {}, 0, {}},
+        {"いいえ, drop", false, false, {E::Drop}, {"A"}, true, {"B"}, 0, {}},
+        {"いいえ, drop, キャンセル", false, false, {E::Drop, E::Cancel}, {"A"}, true, {"B"}, 0, {}},
+        {"いいえ, キャンセル, drop", false, false, {E::Cancel, E::Drop}, {"A"}, true, {"B"}, 0, {}},
+        {"いいえ, hand-over", false, false, {E::HandOver}, {"A"}, true, {"B"}, 0, true},
+        {"skipped question, drop", true, false, {E::Drop}, {"A", "B"}, false, {}, 0, {}},
+        {"skipped question, キャンセル", true, false, {E::Cancel}, {"A"}, false, {}, 0, {}},
+        {"quit after writing, drop", true, true, {E::Drop}, {"A", "B"}, false, {}, 1, {}},
+        {"quit after writing, hand-over", true, true, {E::HandOver}, {"A", "B"}, false, {}, 1, true},
+        {"quit after いいえ, drop", false, true, {E::Drop}, {"A"}, true, {"B"}, 0, {}},
+        {"hand-over, then the program ends", false, false, {E::HandOver, E::End}, {}, false, {"A"}, 0, false},
+    };
+    const auto a = tree.file("A/a.mp3");
+    const auto b = tree.file("B/b.mp3");
+    record_writes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RecordingView view;
+        Session session(view, environment());
+        session.start(SettingsUse::CreateIfMissing);
+        session.set_file_writer([this](const std::string& path, std::string_view bytes) {
+            writes.emplace_back(bytes);
+            return platform::write_file_atomically(path, bytes);
+        });
+        writes.clear();
+        session.state().skip_add_question = c.skip_question;
+        session.state().quit_after_output = c.quit_after_output;
+        std::optional<bool> handed_over;
+        view.at_next_events(
+            [&] {
+                for (Event e : c.during) {
+                    switch (e) {
+                        case E::Yes: session.answer(AddFilesAnswer::Yes); break;
+                        case E::No: session.answer(AddFilesAnswer::No); break;
+                        case E::Cancel: session.answer(AddFilesAnswer::Cancel); break;
+                        case E::Drop: session.take_drop(Paths{tree.path("B")}); break;
+                        case E::HandOver:
+                            session.take_command_line({"B"}, tree.root(), [&](bool taken) { handed_over = taken; });
+                            break;
+                        case E::End: session.end(); break;
+                    }
+                }
+            },
+            StatusDisplay::Writing);
+        session.take_drop(Paths{tree.path("A")});
+        if (!c.skip_question) session.answer(AddFilesAnswer::No);
+
+        const auto files = [&](const std::vector<const char*>& batches, const char* end) {
+            Paths out;
+            for (const char* batch : batches) out.push_back((std::string(batch) == "A" ? a : b) + end);
+            return out;
+        };
+        EXPECT_EQ(writes, files(c.writes, "\r\n\r\n"));
+        EXPECT_EQ(view.question_open, c.question_open);
+        EXPECT_EQ(session.candidates().entries(), files(c.left, ""));
+        EXPECT_EQ(view.count("quit"), c.quits);
+        EXPECT_EQ(handed_over, c.handed_over);
+        EXPECT_FALSE(session.busy());
+        if (!c.writes.empty() && !c.quit_after_output) {
+            EXPECT_GE(view.count("tell Written"), 1) << "the user sees what was written";
+        }
+    }
+}
+
+// The automatic quit waits for a batch taken meanwhile, but a batch that
+// could not be written keeps the program open with the collection.
+// A drop or a hand-over during the search of a batch whose output quits.
+TEST_F(BatchFixture, TheAutomaticQuitWritesWhatArrivedDuringTheSearchFirst) {
+    state().skip_add_question = true;
+    state().quit_after_output = true;
+    const auto a = tree.file("A/a.mp3");
+    const auto b = tree.file("B/b.mp3");
+    const auto c = tree.file("C/c.mp3");
+    record_writes();
+    std::optional<bool> handed_over;
+    view.at_next_events(
+        [&] {
+            session.take_drop(Paths{tree.path("B")});
+            session.take_command_line({"C"}, tree.root(), [&](bool taken) { handed_over = taken; });
+        },
+        StatusDisplay::Searching);
+    session.take_drop(Paths{tree.path("A")});
+    EXPECT_EQ(writes, (Paths{a + "\r\n\r\n", b + "\r\n\r\n", c + "\r\n\r\n"}));
+    EXPECT_EQ(view.count("quit"), 1) << "once, after the last write";
+    EXPECT_EQ(handed_over, true);
+}
+
+TEST_F(BatchFixture, TheWaitingQuitStaysWhenTheLaterBatchCannotBeWritten) {
+    state().skip_add_question = true;
+    state().quit_after_output = true;
+    tree.file("A/a.mp3");
+    tree.file("B/b.mp3");
+    int writes_made = 0;
+    session.set_file_writer([&](const std::string& path, std::string_view bytes) {
+        if (++writes_made == 2) return platform::WriteResult::failure(ENOSPC);
+        return platform::write_file_atomically(path, bytes);
+    });
+    view.at_next_events([&] { session.take_drop(Paths{tree.path("B")}); }, StatusDisplay::Writing);
+    session.take_drop(Paths{tree.path("A")});
+    EXPECT_EQ(writes_made, 2);
+    EXPECT_EQ(view.count("quit"), 0);
+    EXPECT_EQ(view.count("tell WriteFailed"), 1);
+    EXPECT_EQ(candidates(), Paths{tree.path("B/b.mp3")});
+}
+
 TEST_F(BatchFixture, EndStopsTheSearchAndEverythingAfterIt) {
     for (int i = 0; i < 50; ++i) tree.file("f" + std::to_string(i) + ".mp3");
     write_bytes(favorites(), "old\r\n");
@@ -367,7 +493,7 @@ TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     const auto written = view.told(Notice::Kind::Written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].skipped_paths, 2u);
-    EXPECT_EQ(written[0].text(), "作ってやったぞ\n検索できなかった 2 件のパスは飛ばしました。");
+    EXPECT_EQ(written[0].text(), "作ってやったぞ\n" + favorites() + "\n検索できなかった 2 件のパスは飛ばしました。");
 }
 
 #ifndef _WIN32
@@ -411,7 +537,7 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
               "the locked sub-folder told");
         const auto written = view.told(Notice::Kind::Written);
         check(written.size() == 1 && written[0].unreadable_folders == 1 &&
-                  written[0].text() == "作ってやったぞ\n読めなかった 1 件のフォルダは飛ばしました。",
+                  written[0].text() == "作ってやったぞ\n" + favorites() + "\n読めなかった 1 件のフォルダは飛ばしました。",
               "the completion message counts it");
         check(read_bytes(favorites()) == open_song + "\r\n\r\n", "the rest written");
         return failures;
@@ -507,6 +633,9 @@ TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
     // Names that differ only in case, side by side, need a case-sensitive system.
     tree.folder("twins/Ab");
     tree.folder("twins/aB");
+    // A file that sorts first beside the folder the path goes through.
+    tree.file("lib/MUSIC");
+    tree.file("lib/music/x.mp3");
 #endif
     struct Case {
         std::string in, out;
@@ -519,6 +648,8 @@ TEST(ResolveGivenPath, UsesTheExactNameAndIgnoresCaseOnlyWhenItIsMissing) {
 #ifndef _WIN32
         {"twins/aB", tree.path("twins/aB")},  // exact, though "Ab" sorts first
         {"twins/ab", tree.path("twins/Ab")},  // several matches: the smallest by bytes
+        {"lib/Music/x.mp3", tree.path("lib/music/x.mp3")},  // ...that leads on
+        {"lib/Music", tree.path("lib/MUSIC")},
 #endif
         {"mixed/none", ""},
         {"", ""},
@@ -657,6 +788,7 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
         std::string text, title;
     };
     Notice written(Notice::Kind::Written);
+    written.path = "/home/u/Favorites.m3u";
     Notice left_out = written;
     left_out.left_out = 3;
     Notice failed(Notice::Kind::WriteFailed);
@@ -679,8 +811,8 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     Notice not_stored = problems;
     not_stored.kind = Notice::Kind::SettingsNotStored;
     const Case cases[] = {
-        {written, "作ってやったぞ", "m3u 作成完了"},
-        {left_out, "作ってやったぞ\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
+        {written, "作ってやったぞ\n/home/u/Favorites.m3u", "m3u 作成完了"},
+        {left_out, "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
         {Notice(Notice::Kind::InUse), "そのファイルは使用中です。", "警告"},
         {Notice(Notice::Kind::NoOutputPath), "保存場所を指定してください", "保存場所を指定してください"},
         {Notice(Notice::Kind::OptionsNeedPath), "保存場所を指定してください", "保存場所を指定してください"},
@@ -689,7 +821,8 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
          "元のファイルはそのままです。リストは消していません。",
          "m3u 作成失敗"},
         {everything,
-         "作ってやったぞ\n改行を含む 1 件の項目は書き出していません。\n検索できなかった 2 件のパスは飛ばしました。\n"
+         "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 1 件の項目は書き出していません。\n"
+         "検索できなかった 2 件のパスは飛ばしました。\n"
          "読めなかった 3 件のフォルダは飛ばしました。",
          "m3u 作成完了"},
         {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: Permission denied）", "Korimba"},
@@ -727,8 +860,8 @@ TEST(NoticeTexts, NamesAreShownCleaned) {
         {nothing, "指定されたパスが見つかりません。\n" + shown + "\n何も書き出していません。"},
         {failed, "ファイルを書き込めませんでした。\n" + shown +
                      "\n理由: Permission denied\n元のファイルはそのままです。リストは消していません。"},
-        {problems, "設定ファイルの format の値「1?]0;x?」は整数として読めません。\n" + shown +
-                       "\n既定値を使います。\n設定ファイルの save_path の値「/x/nul?.m3u」は NUL 文字を含むため使えません。\n"
+        {problems, "設定ファイルの「出力ファイル形式」の値「1?]0;x?」は整数として読めません。\n" + shown +
+                       "\n既定値を使います。\n設定ファイルの 2 番目の値「/x/nul?.m3u」は NUL 文字を含むため使えません。\n"
                        "/c/TOVEN.ini\n既定値を使います。"},
     };
     for (const auto& [notice, text] : cases) EXPECT_EQ(notice.text(), text) << testing::kind_name(notice.kind);

@@ -67,6 +67,27 @@ TEST(SettingsFormat, ReadingRules) {
     }
 }
 
+// The user knows the values by the options dialog's labels, or by their
+// place in the line; the table's names are the program's own.
+TEST(SettingsFormat, MessagesNameEachValueAsTheOptionsDialogDoes) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"xyz,\"/p.m3u\",0,0,1", "設定ファイルの「保存場所指定」の値「xyz」は整数として読めません。"},
+        {"1,\"/p.m3u\",x,0,1", "設定ファイルの「自動終了」の値「x」は整数として読めません。"},
+        {"1,\"/p.m3u\",0,x,1", "設定ファイルの「ファイルの追加確認をしない」の値「x」は整数として読めません。"},
+        {"1,\"/p.m3u\",0,0,x", "設定ファイルの「出力ファイル形式」の値「x」は整数として読めません。"},
+        {"1,\"/x/nul\0.m3u\",0,0,1"sv, "設定ファイルの 2 番目の値「/x/nul?.m3u」は NUL 文字を含むため使えません。"},
+        {"", "「保存場所指定」から後は既定値を使います。"},
+        {"1", "2 番目の値から後は既定値を使います。"},
+        {"1,\"/p.m3u\"", "「自動終了」から後は既定値を使います。"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string message = settings_problems_message(parse_settings(text, kDefault).problems);
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+        for (const char* key : {"use_save_path", "save_path", "quit_after_output", "skip_add_question", "format"})
+            EXPECT_EQ(message.find(key), std::string::npos) << message;
+    }
+}
+
 TEST(SettingsFormat, BrokenFilesKeepTheDefaultsForWhatIsMissingOrBroken) {
     struct Case {
         std::string_view text;
@@ -264,10 +285,12 @@ TEST_F(SettingsFileFixture, AnotherUsersFileIsReadButItsTextNeverShown) {
             EXPECT_EQ(problem.text, "");
             EXPECT_EQ(problem.message().find(hidden), std::string::npos) << problem.message();
         }
-        EXPECT_EQ(read.problems[0].message(),
-                  "設定ファイルの " + read.problems[0].field +
-                      " の値は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" + path +
-                      "\n既定値を使います。");
+        const std::string message = read.problems[0].message();
+        EXPECT_NE(message.find("は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" + path +
+                               "\n既定値を使います。"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("「"), message.rfind("「")) << "only the setting's own name is quoted: " << message;
     }
     // The user's own file is quoted as before.
     const std::string own = tree.file("own.ini");

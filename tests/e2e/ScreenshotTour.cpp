@@ -193,6 +193,7 @@ void ScreenshotTour::start() {
         },
         [this] {
             Notice written(Notice::Kind::Written);
+            written.path = QDir::homePath().toStdString() + "/Desktop/Favorites.m3u";
             message(QStringLiteral("message-written"), written);
             written.left_out = written.skipped_paths = written.unreadable_folders = 2;
             message(QStringLiteral("message-written-with-counts"), written);
@@ -212,7 +213,7 @@ void ScreenshotTour::start() {
             SettingsProblem problem;
             problem.kind = SettingsProblem::Kind::NotInteger;
             problem.path = QDir::homePath().toStdString() + "/TOVEN.ini";
-            problem.field = "out_type";
+            problem.field = "format";
             problem.text = "x";
             settings.problems.push_back(problem);
             message(QStringLiteral("message-settings-problems"), settings);

@@ -4,16 +4,22 @@
 # either runs on the Qt Wayland plugin or fails. WAYLAND_DEBUG=client logs the
 # protocol the program speaks, which shows what it did on the compositor.
 #
-# Usage: korimba_wayland.sh KORIMBA SCENARIO
+# Usage: korimba_wayland.sh KORIMBA SCENARIO [WINDOW_ACTIONS]
 #   command-line-quits   paths on the command line, settings that skip the
 #                        question and quit: the playlist is written and the
 #                        program ends
 #   second-instance      the window opens on Wayland; a later start hands it
 #                        its paths, and the window writes and quits
+#   window-actions       WINDOW_ACTIONS builds the windows as korimba does and
+#                        asks each to maximise, minimise and close, as Qt's own
+#                        title bar does (a headless Weston has no pointer to
+#                        press its buttons with): no protocol error, the sizes
+#                        and the collection kept, and the playlist written
 set -euo pipefail
 
 korimba=$1
 scenario=$2
+window_actions=${3:-}
 
 e2e_name="e2e wayland"
 source "$(dirname "$0")/machine.sh"
@@ -76,6 +82,21 @@ case "$scenario" in
     wait "$first" || status=$?
     [ "$status" -eq 0 ] || fail "the window ended with status $status"
     expect_playlist "$expected"
+    ;;
+
+  window-actions)
+    [ -x "$window_actions" ] || fail "no window actions program given"
+    # Ask, and do not quit after writing: the main window's close ends it.
+    printf '%s\r\n' "0,\"$playlist\",0,0,1" >"$machine/bin/TOVEN.ini"
+    cp "$window_actions" "$machine/bin/"
+    status=0
+    (cd "$machine/bin" && WAYLAND_DEBUG=client timeout 60 ./"$(basename "$window_actions")" "$machine/music") \
+      2>"$machine/actions.log" || status=$?
+    [ "$status" -eq 0 ] || fail "ended with status $status: $(grep -v '^\[' "$machine/actions.log" | head -20)"
+    expect_request "$machine/actions.log" "set_maximized()"
+    expect_request "$machine/actions.log" "set_minimized()"
+    grep -q 'wl_display@1.error' "$machine/actions.log" && fail "a protocol error: $(grep 'error' "$machine/actions.log")"
+    expect_playlist "$machine/music/album/01 intro.mp3$crlf$crlf"
     ;;
 
   *)

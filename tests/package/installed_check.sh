@@ -4,7 +4,8 @@
 # man reads both installed manual pages without a warning, and shows the
 # Japanese texts (or, in the C locale, their reading); the desktop entry is
 # a clean launcher that claims no file types; the HTML list's footer links
-# only where the build was given an address.
+# only where the build was given an address; the systemd user units that
+# keep a recently-added playlist fresh pass systemd-analyze verify.
 # Usage: installed_check.sh PACKAGE_BUILD_DIR
 set -euo pipefail
 dir=$(realpath "$1")
@@ -76,6 +77,9 @@ QT_QPA_PLATFORM=offscreen timeout 30 "$root/usr/bin/korimba" "$work/music" 2>"$w
 written=$(cat "$playlist" 2>/dev/null; printf x)
 [ "${written%x}" = "$work/music/album/01 intro.mp3$crlf$crlf" ] ||
   fail "the installed korimba wrote: $(od -c "$playlist" 2>&1 | head)"
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+"$source_dir/tests/cli/refresh_units_check.sh" "$root" /usr "$source_dir" >/dev/null || fail "the refresh units (above)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "installed: ok"

@@ -37,9 +37,12 @@ expect_contents "$app" "\
 -rw-r--r-- root/root ./usr/share/man/man1/korimba.1.gz"
 expect_contents "$cli" "\
 -rwxr-xr-x root/root ./usr/bin/korimba-cli
+-rw-r--r-- root/root ./usr/lib/systemd/user/korimba-refresh.service
+-rw-r--r-- root/root ./usr/lib/systemd/user/korimba-refresh.timer
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/korimba-cli
 -rw-r--r-- root/root ./usr/share/doc/korimba-cli/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/korimba-cli/copyright
+-rw-r--r-- root/root ./usr/share/doc/korimba-cli/examples/refresh.env
 -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/korimba-cli.fish
 -rw-r--r-- root/root ./usr/share/man/man1/korimba-cli.1.gz
 -rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_korimba-cli"
