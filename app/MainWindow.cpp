@@ -372,6 +372,11 @@ void MainWindow::tell(const Notice& notice) {
                 std::fprintf(stderr, "korimba: '%s' does not exist; skipped.\n", shown.c_str());
             else if (u.why == Unsearched::Why::NoFolder)
                 std::fprintf(stderr, "korimba: '%s' is neither a file nor a folder; skipped.\n", shown.c_str());
+            else if (u.why == Unsearched::Why::Cycle)
+                std::fprintf(stderr, "korimba: the folder '%s' is one of the folders that hold it (a file system loop); not entered.\n",
+                             shown.c_str());
+            else if (u.why == Unsearched::Why::HoldsNul)
+                std::fprintf(stderr, "korimba: '%s' holds a NUL byte, which no file name can; skipped.\n", shown.c_str());
             else
                 std::fprintf(stderr, "korimba: cannot read '%s': %s; skipped.\n", shown.c_str(), u.reason.c_str());
         }

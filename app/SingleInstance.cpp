@@ -1,6 +1,5 @@
 #include "app/SingleInstance.h"
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -8,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "core/session/HandOver.h"
 #include "core/session/UserTexts.h"
 #include "platform/PrivateFolder.h"
 
@@ -26,7 +26,6 @@ constexpr char kAck = 'k';
 constexpr char kConfirm = 'c';
 constexpr char kTaken = 't';
 constexpr char kNotTaken = 'n';
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
 }  // namespace
 
@@ -86,14 +85,14 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& args,
 }
 
 SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& args, const std::string& cwd) {
-    QByteArray message;
-    {
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out.setVersion(kStreamVersion);
-        QList<QByteArray> list;
-        for (const auto& arg : args) list.append(QByteArray::fromStdString(arg));
-        out << QByteArray::fromStdString(cwd) << list;
+    const HandOver hand_over{cwd, args};
+    if (const std::size_t size = hand_over_size(hand_over); size > kMostHandOverBytes) {
+        error_ = QStringLiteral("the paths take %1 bytes, more than the %2 a hand-over takes")
+                     .arg(static_cast<qulonglong>(size))
+                     .arg(static_cast<qulonglong>(kMostHandOverBytes));
+        return Role::TooLarge;
     }
+    const QByteArray message = QByteArray::fromStdString(hand_over_message(hand_over));
     // The running instance may hold the lock a moment before it listens.
     const QDeadlineTimer deadline(forward_timeout_ms_);
     while (true) {
@@ -130,37 +129,47 @@ SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& arg
 
 void SingleInstance::accept_connections() {
     struct Message {
+        HandOverReader reader;
         bool acknowledged = false;
-        QByteArray cwd;
-        QList<QByteArray> args;
+        bool confirmed = false;
     };
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto message = std::make_shared<Message>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
+            const QByteArray bytes = socket->readAll();
+            std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
             if (!message->acknowledged) {
-                QDataStream in(socket);
-                in.setVersion(kStreamVersion);
-                in.startTransaction();
-                in >> message->cwd >> message->args;
-                if (!in.commitTransaction()) return;  // the rest is still on its way
+                std::size_t used = 0;
+                const HandOverReader::State state = message->reader.feed(rest, used);
+                rest.remove_prefix(used);
+                if (state == HandOverReader::State::Reading) return;  // the rest is still on its way
+                if (state != HandOverReader::State::Complete) {
+                    // More than a hand-over takes, or no message at all: not a word more is read.
+                    socket->abort();
+                    return;
+                }
                 message->acknowledged = true;
                 socket->write(&kAck, 1);
                 socket->flush();
-                return;
+                if (rest.empty()) return;
             }
-            char confirm = 0;
-            if (socket->read(&confirm, 1) != 1) return;
-            if (confirm != kConfirm) {
+            if (rest.empty() || message->confirmed) return;  // past the confirmation nothing counts
+            if (rest.front() != kConfirm) {
                 socket->disconnectFromServer();
                 return;
             }
+            message->confirmed = true;
+            HandOver taken = message->reader.take();
+            QList<QByteArray> args;
+            args.reserve(static_cast<qsizetype>(taken.args.size()));
+            for (auto& arg : taken.args) args.append(QByteArray::fromStdString(arg));
             // The paths are taken in from the event loop, not inside this
             // socket's handler: a search may run for a long time. The socket
             // stays open for the reply.
             QMetaObject::invokeMethod(
                 this,
-                [this, args = message->args, cwd = message->cwd, reply = HandOverReply(socket)] {
+                [this, args = std::move(args), cwd = QByteArray::fromStdString(taken.cwd), reply = HandOverReply(socket)] {
                     emit received(args, cwd, reply);
                 },
                 Qt::QueuedConnection);
@@ -178,6 +187,17 @@ StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std:
         case SingleInstance::Role::Forwarded:
             outcome.open_window = false;
             break;
+        case SingleInstance::Role::TooLarge: {
+            outcome.open_window = false;
+            outcome.exit_status = 1;
+            outcome.warning =
+                QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error);
+            std::string text = "指定されたパスが多すぎるため、起動中の Korimba に渡せませんでした。";
+            if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
+            text += "\nパスを分けて渡してください。";
+            outcome.message = MessageRequest{text, kNotAnsweringTitle, false, {}};
+            break;
+        }
         case SingleInstance::Role::Unreachable:
         case SingleInstance::Role::NotTaken: {
             outcome.open_window = false;

@@ -7,6 +7,11 @@
 // The lock, not the socket, decides who runs: a crashed instance leaves a
 // socket file behind, but its lock names a process that no longer exists, so
 // the next start takes the lock over and replaces the stale socket.
+//
+// The message is the one of core/session/HandOver.h, at most
+// kMostHandOverBytes (64 MiB, 100,000 paths of 600 bytes): a later start with
+// more is told so and hands nothing over; the running instance reads each
+// byte of a message once and drops a connection that says it holds more.
 
 #include <QByteArray>
 #include <QList>
@@ -45,9 +50,10 @@ public:
     enum class Role {
         Primary,     ///< this is the running instance; later starts reach it
         Standalone,  ///< the folder is unfit, or the lock or the socket could not be made; runs on its own
-        Forwarded,   ///< the arguments went to the running instance, which took them in; end now
-        Unreachable, ///< another instance holds the lock but did not answer
-        NotTaken,    ///< the running instance had the arguments but ended before it took them in
+        Forwarded,    ///< the arguments went to the running instance, which took them in; end now
+        Unreachable,  ///< another instance holds the lock but did not answer
+        NotTaken,     ///< the running instance had the arguments but ended before it took them in
+        TooLarge,     ///< another instance runs, but the arguments are more than a hand-over takes (kMostHandOverBytes)
     };
 
     /// `folder`: where the lock and the socket live (per user; made when
@@ -59,7 +65,7 @@ public:
 
     /// Becomes the running instance, or forwards `args` (relative to `cwd`).
     Role start(const std::vector<std::string>& args, const std::string& cwd);
-    /// What went wrong, for Standalone, Unreachable and NotTaken.
+    /// What went wrong, for Standalone, Unreachable, NotTaken and TooLarge.
     QString error() const { return error_; }
     /// The socket's path.
     QString socket_path() const;

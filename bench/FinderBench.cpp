@@ -1,12 +1,17 @@
 // The finder's walk over a library on disk, with the 33 patterns, the folder
-// walker's on one thread and on all the process may use, and the session's
-// whole batch of one dropped folder (walk, candidate list, clean-up).
+// walker's on one thread and on all the process may use, its walk of a
+// 10,000-deep chain of folders at a low and a high open-file limit, and the
+// session's whole batch of one dropped folder (walk, candidate list, clean-up).
 //
 // The tree is KORIMBA_BENCH_LIBRARY when set (a folder made by make_library),
 // otherwise a library of 20,000 files made in a temporary folder and removed
 // at the end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -94,6 +99,67 @@ void BM_WalkerWalk(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(threads);
 }
 BENCHMARK(BM_WalkerWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A chain of `depth` folders, each holding one media file, in a temporary
+// folder: made through descriptors, as the path soon passes PATH_MAX.
+class DeepTree {
+public:
+    explicit DeepTree(int depth) {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/korimba-bench-deep-XXXXXX";
+        if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        root_ = templ;
+        int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < depth && fd >= 0; ++level) {
+            ::mkdirat(fd, "d", 0755);
+            const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = child;
+            const int file = ::openat(fd, "a.mp3", O_WRONLY | O_CREAT, 0644);
+            if (file >= 0) ::close(file);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~DeepTree() {
+        // rm walks by descriptors too.
+        const int status = std::system(("rm -rf '" + root_ + "'").c_str());
+        (void)status;
+    }
+    DeepTree(const DeepTree&) = delete;
+    DeepTree& operator=(const DeepTree&) = delete;
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+// Arguments: the depth, and the soft limit of open descriptors during the
+// walk, on all the CPUs the process may use. A limit that left each worker
+// no folder to hold made every folder open from the root: quadratic.
+void BM_WalkerDeepTree(benchmark::State& state) {
+    static const DeepTree tree(10000);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(state.range(0));
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) {
+        state.SkipWithError("cannot set the open-file limit");
+        return;
+    }
+    std::size_t found = 0, threads = 0;
+    for (auto _ : state) {
+        korimba::FolderWalker walker({0, 0});
+        walker.walk(tree.root());
+        std::vector<std::string> paths;
+        walker.take_found(paths);
+        found = paths.size();
+        threads = walker.threads();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["threads"] = static_cast<double>(threads);
+}
+BENCHMARK(BM_WalkerDeepTree)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A view that shows nothing and leaves the question unanswered, so nothing is written.
 class SilentView final : public korimba::SessionView {

@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/PathList.h"
 #include "cli/Progress.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
@@ -14,11 +15,14 @@
 #include "platform/DiscardingClipboard.h"
 #include "platform/ErrorText.h"
 #include "platform/LocalTime.h"
+#include "platform/PathKind.h"
 
 namespace korimba::cli {
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+// A value read from a file, cut short when long.
+std::string quoted_text(const std::string& text) { return "'" + quoted_value(text) + "'"; }
 
 std::string describe(const SettingsProblem& p) {
     using Kind = SettingsProblem::Kind;
@@ -29,10 +33,16 @@ std::string describe(const SettingsProblem& p) {
             return "cannot read the settings " + quoted(p.path) + ": not a regular file; using the defaults.";
         case Kind::Missing: return "the settings " + quoted(p.path) + " end before '" + p.field + "'; using its default.";
         case Kind::NotInteger:
-            return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
+            if (p.withheld)
+                return "the settings " + quoted(p.path) + " hold no whole number for '" + p.field +
+                       "' (another user's file: its text is not shown); using its default.";
+            return "the settings " + quoted(p.path) + " hold " + quoted_text(p.text) + " for '" + p.field +
                    "', which is no whole number; using its default.";
         case Kind::NulInPath:
-            return "the settings " + quoted(p.path) + " hold " + quoted(p.text) + " for '" + p.field +
+            if (p.withheld)
+                return "the settings " + quoted(p.path) + " hold a path with a NUL byte for '" + p.field +
+                       "' (another user's file: its text is not shown); using its default.";
+            return "the settings " + quoted(p.path) + " hold " + quoted_text(p.text) + " for '" + p.field +
                    "', a path with a NUL byte; using its default.";
         case Kind::BadPath: return "the settings " + quoted(p.path) + " hold a path that cannot be used.";
         case Kind::CannotCreate:
@@ -44,6 +54,8 @@ std::string describe(const SettingsProblem& p) {
 }
 
 std::string describe(const Unsearched& u) {
+    if (!u.given && u.why == Unsearched::Why::Cycle)
+        return "the folder " + quoted(u.path) + " is one of the folders that hold it (a file system loop); not entered";
     if (!u.given) return "cannot read the folder " + quoted(u.path) + ": " + u.reason;
     switch (u.why) {
         case Unsearched::Why::Missing:
@@ -54,17 +66,11 @@ std::string describe(const Unsearched& u) {
             }
             return quoted(u.path) + " does not exist";
         case Unsearched::Why::NoFolder: return quoted(u.path) + " is neither a file nor a folder";
-        case Unsearched::Why::Unreadable: break;
+        case Unsearched::Why::HoldsNul: return quoted(u.path) + " holds a NUL byte, which no file name can";
+        case Unsearched::Why::Unreadable:
+        case Unsearched::Why::Cycle: break;
     }
     return "cannot search " + quoted(u.path) + ": " + u.reason;
-}
-
-// The PATHs of --files-from: one per line, or each ending in NUL; empty ones
-// are no PATH. A last one without its separator counts too.
-void read_paths(std::istream& in, char separator, std::vector<std::string>& paths) {
-    std::string path;
-    while (std::getline(in, path, separator))
-        if (!path.empty()) paths.push_back(path);
 }
 
 // Standard output as the output file: written as it comes, no temporary file.
@@ -154,6 +160,10 @@ public:
                 if (notice.read_only)
                     err_ << "korimba-cli: error: cannot write " << quoted(notice.path)
                          << ": the file is read-only; it was left as it was.\n";
+                else if (notice.planted)
+                    err_ << "korimba-cli: error: cannot write " << quoted(notice.path)
+                         << ": it is another user's link or file in a folder open to all users, so it is neither "
+                            "followed nor replaced. Nothing was written.\n";
                 else if (notice.path == "-")  // the output sent to stdout; a file's path is always full
                     err_ << "korimba-cli: error: cannot write to standard output: " << notice.reason << ".\n";
                 else
@@ -201,7 +211,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         const char separator = options.null_separated ? '\0' : '\n';
         const std::string& name = *options.files_from;
         if (name == "-") {
-            if (environment.input != nullptr) read_paths(*environment.input, separator, paths);
+            if (environment.input != nullptr) read_path_list(*environment.input, separator, paths);
         } else {
             const std::string file = joined_to_folder(environment.working_folder, name);
             // The name is UTF-8, which a plain string is not on Windows.
@@ -211,7 +221,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
                     << platform::error_text(errno) << ". Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
-            read_paths(in, separator, paths);
+            read_path_list(in, separator, paths);
             if (in.bad()) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << " to its end. Nothing was written.\n";
                 return ExitCode::NotWritten;
@@ -224,9 +234,12 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         }
     }
     const bool to_stdout = options.output && *options.output == "-";
+    // Like "-", a pipe or a terminal named as the output gets the list alone, no path line after it.
+    const bool to_stream =
+        to_stdout || (options.output && platform::names_stream(joined_to_folder(environment.working_folder, *options.output)));
 
     Progress progress(environment.progress, err, environment.clock);
-    CliView view(progress, out, err, !options.quiet && !to_stdout);
+    CliView view(progress, out, err, !options.quiet && !to_stream);
     platform::DiscardingClipboard clipboard;  // nobody reads it back: no second copy of the list
 
     SessionEnvironment session_environment;

@@ -20,19 +20,28 @@ struct WriteResult {
     std::string reason;  ///< the system's description of `error` (error_text); empty on success
     /// The file exists and the user may not write it (error EACCES): it was left as it was.
     bool read_only = false;
+    /// The path is a link, or a file, that another user put in a folder open
+    /// to all users (sticky, as /tmp): not followed, not replaced (error EPERM).
+    bool planted = false;
     /// True when the operation succeeded.
     bool ok() const { return error == 0; }
     /// A result for the errno `error`.
     static WriteResult failure(int error);
     /// The refusal of a file that is read-only to the user.
     static WriteResult read_only_file();
+    /// The refusal of another user's link or file in a shared folder.
+    static WriteResult planted_by_other();
 };
 
 /// The write(2) call of an atomic write; tests pass one that fails (a full disk).
 using WriteCall = std::function<long(int fd, const char* data, std::size_t size)>;
 
 /// Replaces the file at `path` with `contents` atomically. A link at `path` is
-/// followed, so the file it names is replaced and the link stays. An existing
+/// followed, so the file it names is replaced and the link stays; but in a
+/// folder that all users may write to and only owners may clean (sticky), a
+/// link or a file that belongs neither to the user nor to the folder's owner
+/// is refused (planted), as the kernel refuses such links and files. A FIFO
+/// or a character device (/dev/stdout) is written to as it is. An existing
 /// file's permission bits (and, where allowed, its owner) carry over to the
 /// new one; a new file gets 0666 less the umask. An existing file that the
 /// user may not write is not replaced (read_only): one without any write

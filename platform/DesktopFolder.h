@@ -3,7 +3,9 @@
 // Windows the profile, the roaming application data folder and the known
 // Desktop folder).
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace korimba::platform {
 
@@ -21,5 +23,12 @@ std::string desktop_folder();
 
 /// `desktop_folder()` for the given home and configuration folders.
 std::string desktop_folder_for(const std::string& home, const std::string& config_home);
+
+#ifndef _WIN32
+/// The desktop that the text of a user-dirs.dirs names: the value of its last
+/// XDG_DESKTOP_DIR line that is an absolute path ("$HOME" at the start
+/// expanded to `home`) and holds no NUL; nothing when none does.
+std::optional<std::string> desktop_in_user_dirs(std::string_view text, const std::string& home);
+#endif
 
 }  // namespace korimba::platform

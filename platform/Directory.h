@@ -37,6 +37,21 @@ struct EntryInfo {
 /// 100 ns ticks between 1601-01-01 and 1970-01-01.
 inline constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
+/// The ticks of a POSIX time (seconds and nanoseconds since 1970), held at
+/// the ends of the tick range when they lie beyond it: a file dated far in
+/// the future stays newer than any threshold, one far in the past older.
+constexpr std::int64_t ticks_from_unix_time(std::int64_t seconds, std::int64_t nanoseconds) {
+    constexpr std::int64_t kTicksPerSecond = 10000000;
+    constexpr std::int64_t kLargest = INT64_MAX, kSmallest = INT64_MIN;
+    // A file system's nanoseconds are below a second; anything else is cut to that.
+    if (nanoseconds < 0) nanoseconds = 0;
+    if (nanoseconds > 999999999) nanoseconds = 999999999;
+    if (seconds > (kLargest - kUnixEpochTicks) / kTicksPerSecond) return kLargest;
+    if (seconds < kSmallest / kTicksPerSecond) return kSmallest;
+    const std::int64_t whole = seconds * kTicksPerSecond + kUnixEpochTicks;
+    return whole > kLargest - nanoseconds / 100 ? kLargest : whole + nanoseconds / 100;
+}
+
 /// An open folder. Move-only; closes on destruction.
 class Folder {
 public:
@@ -63,6 +78,12 @@ public:
     /// asked for: a folder that is missing or cannot be read shows when it is
     /// listed (one that vanished since its parent was listed lists as empty).
     std::optional<Folder> open_below(const char* path, std::size_t length, int& error) const;
+    /// Opens the folder `path` (as for open_below) below this one without
+    /// following any link on the way: a component that is a link fails with
+    /// ELOOP. So a walk that lists a folder and then opens it cannot be led
+    /// out of its tree by a folder swapped for a link meanwhile. On Windows
+    /// the same as open_below.
+    std::optional<Folder> open_inside(const char* path, std::size_t length, int& error) const;
     /// Opens the folder that holds this one: its "..", or on Windows the
     /// folder above its final path (a folder reached through a link is
     /// held by where it really is).
@@ -127,9 +148,13 @@ public:
     /// The last write of the entry that next() gave (a link's own), where
     /// kGivesWriteTicks; 0 otherwise.
     std::int64_t write_ticks() const { return write_ticks_; }
+    /// The inode of the entry that next() gave as the listing tells it: on
+    /// a mount point, or on overlayfs, not the one stat tells. 0 on Windows.
+    std::uint64_t inode() const { return inode_; }
 
 private:
     std::int64_t write_ticks_ = 0;
+    std::uint64_t inode_ = 0;
     int error_ = 0;
 #ifdef _WIN32
     void* find_ = nullptr;       // the open search, or null

@@ -23,6 +23,11 @@ struct PathStatus {
 /// Looks `path` up, following links (stat).
 PathStatus path_status(const std::string& path);
 
+/// Whether `path` names a FIFO or a character device (/dev/stdout, a
+/// terminal), links followed: an output written to as it is, never replaced
+/// and never renamed. Never on Windows.
+bool names_stream(const std::string& path);
+
 /// Creates the folder `path` (its parent must exist) for this user alone:
 /// mode 0700 on POSIX; on Windows it takes the rights of its parent, which
 /// in the user's profile are the user's own. 0, or the errno of the failure

@@ -23,6 +23,8 @@ std::string PrivateFolderCheck::description() const {
         case PrivateFolderProblem::OtherOwner: return "belongs to another user (user id " + owner + ")";
         case PrivateFolderProblem::OpenToOthers: return "is open to other users (mode " + octal_mode(mode) + ")";
         case PrivateFolderProblem::WrongMode: return "has mode " + octal_mode(mode) + ", not 0700";
+        case PrivateFolderProblem::OpenParent:
+            return "is in a folder open to all users that is not sticky (mode " + octal_mode(mode) + ")";
     }
     return {};
 }

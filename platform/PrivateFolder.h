@@ -18,6 +18,7 @@ enum class PrivateFolderProblem {
     OtherOwner,    ///< it belongs to another user (owner)
     OpenToOthers,  ///< the group or others have rights on it (mode)
     WrongMode,     ///< the owner's rights are not exactly read, write and enter (mode)
+    OpenParent,    ///< the folder that holds it is open to all users but not sticky (mode), so anyone may swap it
 };
 
 /// What the check found.
@@ -35,7 +36,8 @@ struct PrivateFolderCheck {
 /// Makes the folder `path` (its last component only, mode 0700) when it is
 /// missing, then checks it without following a link: it must be a folder
 /// owned by the effective user whose rights are 0700 exactly (read, write
-/// and enter for the owner alone).
+/// and enter for the owner alone), in a folder that is sticky if all users
+/// may write to it (as /tmp is).
 PrivateFolderCheck make_private_folder(const std::string& path);
 
 /// The effective user's id as text, for naming per-user things.

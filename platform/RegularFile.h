@@ -19,6 +19,9 @@ struct RegularFileRead {
     Status status = Status::Failed;  ///< what happened
     std::string bytes;               ///< the bytes read (Read)
     int error = 0;                   ///< the system's error number (Missing, Failed)
+    /// The file, or a link at the path, belongs to another user: what it holds
+    /// may be someone else's secret, never to be shown (POSIX only).
+    bool others = false;
     /// True when the file was read.
     bool ok() const { return status == Status::Read; }
 };

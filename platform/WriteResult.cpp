@@ -9,4 +9,8 @@ WriteResult WriteResult::failure(int error) { return WriteResult{error, error_te
 
 WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, error_text(EACCES), true}; }
 
+WriteResult WriteResult::planted_by_other() {
+    return WriteResult{EPERM, "another user's link or file in a folder open to all users", false, true};
+}
+
 }  // namespace korimba::platform

@@ -32,12 +32,82 @@ struct IdentityHash {
 
 constexpr char kSeparator = platform::kNativeSeparator;
 
+// Whether each folder's identity is checked against its listing, and cycles
+// looked for. The Windows walk tells links by their reparse points alone.
+#ifdef _WIN32
+constexpr bool kChecksIdentity = false;
+#else
+constexpr bool kChecksIdentity = true;
+#endif
+
+// The folders that hold a listed one, nearest first, to tell a cycle by:
+// one node per listing, shared by the folders listed there and below.
+struct Lineage {
+    Identity id;
+    const Lineage* up = nullptr;   // owned: one count of it is this node's
+    std::size_t depth = 0;         // below the root
+    const Lineage* far = nullptr;  // the one at the last power of two of depth on the way down (or itself)
+    mutable std::atomic<std::size_t> owners{1};
+};
+
+// A counted hold on a lineage. Counted by hand, so that letting go of the
+// last hold frees a deep chain in a loop, where a chain of shared pointers
+// would free it by recursion and could use up a thread's stack.
+class LineageRef {
+public:
+    LineageRef() = default;
+    LineageRef(Identity id, const LineageRef& above) : node_(new Lineage) {
+        node_->id = id;
+        if (const Lineage* up = above.node_) {
+            up->owners.fetch_add(1, std::memory_order_relaxed);
+            node_->up = up;
+            node_->depth = up->depth + 1;
+        }
+        const bool power_of_two = (node_->depth & (node_->depth - 1)) == 0;
+        node_->far = power_of_two ? node_ : node_->up->far;
+    }
+    LineageRef(const LineageRef& other) : node_(other.node_) {
+        if (node_ != nullptr) node_->owners.fetch_add(1, std::memory_order_relaxed);
+    }
+    LineageRef(LineageRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    LineageRef& operator=(LineageRef other) noexcept {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~LineageRef() {
+        const Lineage* node = node_;
+        while (node != nullptr && node->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const Lineage* up = node->up;
+            delete node;
+            node = up;
+        }
+    }
+    const Lineage* get() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+
+private:
+    Lineage* node_ = nullptr;
+};
+
+// What the paths of a link round's folders are opened below: the folder a
+// link led to, and the length of the path (with its separator) it stands
+// for. No folder: the root.
+struct Base {
+    std::shared_ptr<const platform::Folder> folder;
+    std::size_t length = 0;
+};
+
 // A folder waiting to be walked. `dir` is its path with a separator
 // appended, so that appending a name gives a path below it.
 struct Item {
     std::string dir;
     std::uint64_t parent = 0;  // the listing it came from, while its worker may hold it open; 0: none
-    bool claimed = false;      // a link's target, already marked as walked
+    Identity id{};             // as listed, the entry itself: what opening it must find
+    LineageRef above;  // the folder it was listed in, and those above
+    Base base;
+    bool claimed = false;  // a link's target, already marked as walked
+    bool link = false;     // the link itself, to be followed: the first folder of its walk
+    bool by_listing = false;  // `id` is the listing's inode on the lister's device: stat decides if they differ
 };
 
 // Descriptors a worker may keep open for the folders it is walking down.
@@ -46,7 +116,13 @@ constexpr std::size_t kMostHeldOpen = 8;
 struct FolderLink {
     std::string dir;  // the link's path, a separator appended
     Identity target;
+    Base base;  // of the listing it was found in
 };
+
+bool out_of_descriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// Where the last name of `dir` (a separator appended) starts.
+std::size_t name_start(const std::string& dir) { return dir.rfind(kSeparator, dir.size() - 2) + 1; }
 
 std::string_view without_slash(const std::string& dir) {
     return dir.size() > 1 ? std::string_view(dir).substr(0, dir.size() - 1) : std::string_view(dir);
@@ -70,11 +146,12 @@ struct FolderWalker::Walk {
         std::vector<std::string> batch;  // found in the folder being listed
         std::vector<FolderLink> links;   // links to folders, for the next round
         std::vector<FolderError> errors;
+        std::string name;  // a name or path to open, without the trailing separator
         // Folders met on the way up from links' targets: in the real tree or not.
         std::unordered_map<Identity, bool, IdentityHash> placed;
         // The last folders listed on the way down, open, oldest first, by
         // the serial their listing got: their sub-folders open by name.
-        std::vector<std::pair<std::uint64_t, platform::Folder>> held;
+        std::vector<std::pair<std::uint64_t, std::shared_ptr<const platform::Folder>>> held;
         std::uint64_t serial = 0;
     };
 
@@ -82,10 +159,13 @@ struct FolderWalker::Walk {
     std::string root_dir;
     platform::Folder root;
     std::vector<Identity> holders;  // the root and each folder that holds it
+    LineageRef root_lineage;  // none: the root's listing starts the lineage
 
     std::vector<std::unique_ptr<Worker>> workers;
-    const bool parallel;
+    bool parallel = false;
     std::size_t hold_at_most = kMostHeldOpen;
+    // Out of descriptors with none held for speed: the walk ends, said once.
+    std::atomic<bool> abandoned{false};
 
     // The folders walked in link rounds, and the targets claimed for them.
     bool link_round = false;
@@ -104,21 +184,43 @@ struct FolderWalker::Walk {
     std::vector<std::thread> helpers;
 
     Walk(FolderWalker& walker, std::string dir, platform::Folder root_folder)
-        : owner(walker), root_dir(std::move(dir)), root(std::move(root_folder)), parallel(walker.threads_ > 1) {
-        workers.reserve(walker.threads_);
-        for (unsigned i = 0; i < walker.threads_; ++i) {
+        : owner(walker), root_dir(std::move(dir)), root(std::move(root_folder)) {
+        // All workers together use at most a quarter of the descriptors the
+        // process may open: each has two or three in hand and holds at least
+        // one folder open, so that no folder below the first levels has to be
+        // opened from the root. A low limit means fewer workers.
+        std::size_t count = walker.threads_;
+        if (const std::size_t limit = platform::open_file_limit(); limit != 0) {
+            const std::size_t quarter = limit / 4;
+            count = std::clamp<std::size_t>(quarter / 4, 1, walker.threads_);
+            hold_at_most = std::clamp<std::size_t>(quarter / count, 4, kMostHeldOpen + 3) - 3;
+        }
+        parallel = count > 1;
+        workers.reserve(count);
+        for (unsigned i = 0; i < count; ++i) {
             workers.push_back(std::make_unique<Worker>());
             workers.back()->index = i;
         }
-        // All workers together hold at most a quarter of the descriptors
-        // the process may open, besides the two or three each has in hand.
-        if (const std::size_t limit = platform::open_file_limit(); limit != 0) {
-            const std::size_t each = limit / 4 / walker.threads_;
-            hold_at_most = std::min(kMostHeldOpen, each > 3 ? each - 3 : 0);
-        }
     }
 
-    bool stopped() const { return owner.stopped(); }
+    bool stopped() const { return owner.stopped() || abandoned.load(std::memory_order_relaxed); }
+
+    // Whether `id` is a folder that holds the item: entering it would walk
+    // the same folders again, deeper each time. Compared are the nearest
+    // holders, which tells every loop of up to kNearest folders at once,
+    // and the one at the last power of two of the depth, which tells a
+    // longer loop within twice its length (Brent's way): no record of
+    // every folder walked, and no look up a deep tree's whole way.
+    bool is_cycle(const Item& item, const Identity& id) const {
+        constexpr int kNearest = 64;
+        if (holds_root(id)) return true;
+        if (!item.above) return false;
+        if (item.above.get()->far->id == id) return true;
+        int looked = 0;
+        for (const Lineage* up = item.above.get(); up != nullptr && looked < kNearest; up = up->up, ++looked)
+            if (up->id == id) return true;
+        return false;
+    }
 
     bool holds_root(const Identity& id) const { return std::find(holders.begin(), holders.end(), id) != holders.end(); }
 
@@ -167,45 +269,118 @@ struct FolderWalker::Walk {
         if (item.parent == 0) return nullptr;
         // Serials grow down the way, so what lies past the parent is done with.
         while (!w.held.empty() && w.held.back().first > item.parent) w.held.pop_back();
-        return !w.held.empty() && w.held.back().first == item.parent ? &w.held.back().second : nullptr;
+        return !w.held.empty() && w.held.back().first == item.parent ? w.held.back().second.get() : nullptr;
+    }
+
+    const platform::Folder& base_of(const Item& item) const { return item.base.folder ? *item.base.folder : root; }
+    std::size_t base_length(const Item& item) const { return item.base.folder ? item.base.length : root_dir.size(); }
+
+    // The folder that lists the item, opened through no link; nothing when
+    // it cannot be (`error`). `storage` keeps one that had to be opened.
+    const platform::Folder* lister(Worker& w, const Item& item, std::optional<platform::Folder>& storage, int& error) {
+        if (const platform::Folder* parent = held_parent(w, item)) return parent;
+        const std::size_t from = base_length(item);
+        const std::size_t name_at = name_start(item.dir);
+        if (name_at <= from) return &base_of(item);
+        w.name.assign(item.dir, from, name_at - 1 - from);
+        storage = base_of(item).open_inside(w.name.c_str(), w.name.size(), error);
+        return storage ? &*storage : nullptr;
     }
 
     std::optional<platform::Folder> open(Worker& w, const Item& item, int& error) {
-        const std::size_t base = root_dir.size();
-        if (const platform::Folder* parent = held_parent(w, item)) {
-            const std::size_t name_at = item.dir.rfind(kSeparator, item.dir.size() - 2) + 1;
-            auto folder = parent->open_below(item.dir.c_str() + name_at, item.dir.size() - name_at, error);
-            if (folder || (error != EMFILE && error != ENFILE)) return folder;
+        if (item.link) {
+            // The link is followed; nothing on the way to it is.
+            std::optional<platform::Folder> storage;
+            const platform::Folder* parent = lister(w, item, storage, error);
+            if (parent == nullptr) return std::nullopt;
+            const std::size_t name_at = name_start(item.dir);
+            w.name.assign(item.dir, name_at, item.dir.size() - 1 - name_at);
+            return parent->open_below(w.name.c_str(), w.name.size(), error);
         }
-        auto folder = root.open_below(item.dir.c_str() + base, item.dir.size() - base, error);
-        if (!folder && (error == EMFILE || error == ENFILE) && !w.held.empty()) {
+        if (const platform::Folder* parent = held_parent(w, item)) {
+            const std::size_t name_at = name_start(item.dir);
+            w.name.assign(item.dir, name_at, item.dir.size() - 1 - name_at);
+            auto folder = parent->open_inside(w.name.c_str(), w.name.size(), error);
+            if (folder || !out_of_descriptors(error)) return folder;
+        }
+        const std::size_t from = base_length(item);
+        w.name.assign(item.dir, from, item.dir.size() - 1 - from);
+        auto folder = base_of(item).open_inside(w.name.c_str(), w.name.size(), error);
+        if (!folder && out_of_descriptors(error) && !w.held.empty()) {
             // Out of descriptors: those held for speed go first.
             w.held.clear();
-            folder = root.open_below(item.dir.c_str() + base, item.dir.size() - base, error);
+            folder = base_of(item).open_inside(w.name.c_str(), w.name.size(), error);
         }
         return folder;
     }
 
+    // Whether the item's entry is, by stat, the folder `self`: where the
+    // listing's inode is not stat's (a mount point, overlayfs).
+    bool still_listed(Worker& w, const Item& item, const Identity& self) {
+        std::optional<platform::Folder> storage;
+        int error = 0;
+        const platform::Folder* parent = lister(w, item, storage, error);
+        if (parent == nullptr) return false;
+        const std::size_t name_at = name_start(item.dir);
+        const std::string name = item.dir.substr(name_at, item.dir.size() - 1 - name_at);
+        const auto itself = parent->stat_entry_itself(name.c_str());
+        return itself && itself->is_folder && Identity{itself->device, itself->inode} == self;
+    }
+
+    // A folder that became a link after it was listed is that link now,
+    // found or followed by the rules for links.
+    void relink(Worker& w, const Item& item) {
+        std::optional<platform::Folder> storage;
+        int error = 0;
+        const platform::Folder* parent = lister(w, item, storage, error);
+        if (parent == nullptr) return;
+        const std::size_t name_at = name_start(item.dir);
+        const std::string name = item.dir.substr(name_at, item.dir.size() - 1 - name_at);
+        if (const auto info = parent->stat_entry(name.c_str())) {
+            linked(w, *parent, item.dir.substr(0, name_at), name, *info, item.base);
+            flush(w);
+        }
+    }
+
     void enter(Worker& w, const Item& item) {
         int error = 0;
-        auto folder = open(w, item, error);
-        if (!folder) {
-            // Gone, or no folder any more, since it was listed: nothing to read.
-            if (error != ENOENT && error != ENOTDIR) w.errors.push_back({std::string(without_slash(item.dir)), error});
+        auto opened = open(w, item, error);
+        if (!opened) {
+            if (kChecksIdentity && error == ELOOP && !item.link) {
+                relink(w, item);
+            } else if (out_of_descriptors(error)) {
+                // None held, and still none to be had: no folder can be walked now.
+                if (!abandoned.exchange(true)) w.errors.push_back({std::string(without_slash(item.dir)), error});
+            } else if (error != ENOENT && error != ENOTDIR) {
+                // Gone, or no folder any more, since it was listed: nothing to read.
+                w.errors.push_back({std::string(without_slash(item.dir)), error});
+            }
             return;
         }
-        // The real tree holds each folder once. Below a followed link, a
-        // folder may have been walked through an earlier link, or be a
-        // target claimed in this round.
-        if (link_round && !item.claimed) {
-            const auto self = folder->stat_self();
-            if (!self || !claim({self->device, self->inode})) return;
+        Identity self{};
+        if (kChecksIdentity || link_round) {
+            const auto info = opened->stat_self();
+            if (!info) return;
+            self = {info->device, info->inode};
         }
+        // Another folder took the name after the listing: it was not listed there.
+        if (kChecksIdentity && !(self == item.id) && !(item.by_listing && still_listed(w, item, self))) return;
+        if (link_round) {
+            // The real tree holds each folder once. Below a followed link, a
+            // folder may have been walked through an earlier link, or be a
+            // target claimed in this round.
+            if (!item.claimed && !claim(self)) return;
+        } else if (kChecksIdentity && is_cycle(item, self)) {
+            w.errors.push_back({std::string(without_slash(item.dir)), ELOOP, true});
+            return;
+        }
+        auto folder = std::make_shared<const platform::Folder>(std::move(*opened));
         const std::size_t pending = w.stack.size();
-        const std::uint64_t serial = list(w, *folder, item.dir);
-        if (w.stack.size() > pending && hold_at_most > 0) {
+        Base base = item.link ? Base{folder, item.dir.size()} : item.base;
+        const std::uint64_t serial = list(w, *folder, item.dir, Listed{self, &item.above, std::move(base)});
+        if (w.stack.size() > pending) {
             if (w.held.size() >= hold_at_most) w.held.erase(w.held.begin());
-            w.held.emplace_back(serial, std::move(*folder));
+            w.held.emplace_back(serial, std::move(folder));
         }
     }
 
@@ -213,10 +388,26 @@ struct FolderWalker::Walk {
         if (info.is_file && info.write_ticks >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
     }
 
+    // What a listing hands down to the folders it lists.
+    struct Listed {
+        Identity self;                                // the folder listed
+        const LineageRef* above;  // the folders that hold it
+        Base base;
+    };
+
+    void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
+                     const Listed& listed, LineageRef& lineage) {
+        if (kChecksIdentity && !lineage) lineage = LineageRef(listed.self, *listed.above);
+        Item item{joined(dir, name, true), serial, id, lineage, listed.base};
+        w.stack.push_back(std::move(item));
+    }
+
     // Lists `folder`: files found go out, sub-folders onto the stack. Returns
     // the listing's serial, which the sub-folders name as their parent.
-    std::uint64_t list(Worker& w, const platform::Folder& folder, const std::string& dir, bool held = true) {
+    std::uint64_t list(Worker& w, const platform::Folder& folder, const std::string& dir, const Listed& listed,
+                       bool held = true) {
         const std::uint64_t serial = held ? ++w.serial : 0;
+        LineageRef lineage;  // made for the first sub-folder
         w.listing.start(folder);
         std::string_view name;
         platform::EntryType type;
@@ -224,7 +415,21 @@ struct FolderWalker::Walk {
             // Names from the listing end in a NUL, so stat takes them as they are.
             switch (type) {
                 case platform::EntryType::Folder:
-                    w.stack.push_back({joined(dir, name, true), serial});
+                    // The listing's inode costs no call; opening it checks it.
+                    push_folder(w, dir, name, serial, {listed.self.device, w.listing.inode()}, listed, lineage);
+                    w.stack.back().by_listing = true;
+                    break;
+                case platform::EntryType::Unknown:
+                    if (const auto itself = folder.stat_entry_itself(name.data())) {
+                        if (itself->is_link) {
+                            if (const auto info = folder.stat_entry(name.data()))
+                                linked(w, folder, dir, name, *info, listed.base);
+                        } else if (itself->is_folder) {
+                            push_folder(w, dir, name, serial, {itself->device, itself->inode}, listed, lineage);
+                        } else if (itself->is_file && is_media_name(name)) {
+                            found(w, dir, name, *itself);
+                        }
+                    }
                     break;
                 case platform::EntryType::File:
                     if (is_media_name(name)) {
@@ -237,18 +442,7 @@ struct FolderWalker::Walk {
                     }
                     break;
                 case platform::EntryType::Link:
-                    if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info);
-                    break;
-                case platform::EntryType::Unknown:
-                    if (const auto itself = folder.stat_entry_itself(name.data())) {
-                        if (itself->is_link) {
-                            if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info);
-                        } else if (itself->is_folder) {
-                            w.stack.push_back({joined(dir, name, true), serial});
-                        } else if (is_media_name(name)) {
-                            found(w, dir, name, *itself);
-                        }
-                    }
+                    if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info, listed.base);
                     break;
                 case platform::EntryType::Special:
                     break;
@@ -256,8 +450,14 @@ struct FolderWalker::Walk {
         }
         if (w.listing.error() != 0) w.errors.push_back({std::string(without_slash(dir)), w.listing.error()});
 
+        owner.outboxes_[w.index].folders.fetch_add(1, std::memory_order_relaxed);
+        flush(w);
+        return serial;
+    }
+
+    // Hands the files found to the outbox.
+    void flush(Worker& w) {
         Outbox& out = owner.outboxes_[w.index];
-        out.folders.fetch_add(1, std::memory_order_relaxed);
         if (!w.batch.empty()) {
             {
                 const std::lock_guard lock(out.mutex);
@@ -267,19 +467,18 @@ struct FolderWalker::Walk {
             out.files.fetch_add(w.batch.size(), std::memory_order_relaxed);
             w.batch.clear();
         }
-        return serial;
     }
 
     // `info` is the link's target (a broken link never gets here).
     void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
-                const platform::EntryInfo& info) {
+                const platform::EntryInfo& info, const Base& base) {
         if (!info.is_folder) {
             if (is_media_name(name)) found(w, dir, name, info);
             return;
         }
         const Identity target{info.device, info.inode};
         if (!holds_root(target) && !in_real_tree(w, folder, name, target))
-            w.links.push_back({joined(dir, name, true), target});
+            w.links.push_back({joined(dir, name, true), target, base});
     }
 
     // Between rounds, while no worker runs: the links of the round just
@@ -297,8 +496,13 @@ struct FolderWalker::Walk {
         std::sort(links.begin(), links.end(), [](const FolderLink& a, const FolderLink& b) {
             return without_slash(a.dir) < without_slash(b.dir);
         });
-        for (auto& link : links)
-            if (claim(link.target)) items.push_back({std::move(link.dir), 0, true});
+        for (auto& link : links) {
+            if (!claim(link.target)) continue;
+            Item item{std::move(link.dir), 0, link.target, {}, std::move(link.base)};
+            item.claimed = true;
+            item.link = true;
+            items.push_back(std::move(item));
+        }
         return items;
     }
 
@@ -341,7 +545,7 @@ struct FolderWalker::Walk {
 
     void start_helpers() {
         helpers_started = true;
-        for (unsigned i = 1; i < owner.threads_; ++i) {
+        for (unsigned i = 1; i < workers.size(); ++i) {
             {
                 const std::lock_guard lock(mutex);
                 ++running;
@@ -462,7 +666,7 @@ bool FolderWalker::walk(const std::string& root) {
     if (!walk.find_holders(root_error_)) return false;
     Walk::Worker& first = *walk.workers[0];
     // The root's sub-folders open by name below the root itself.
-    walk.list(first, walk.root, walk.root_dir, false);
+    walk.list(first, walk.root, walk.root_dir, Walk::Listed{walk.holders.front(), &walk.root_lineage, {}}, false);
     walk.run(first);
     walk.finish();
     return true;

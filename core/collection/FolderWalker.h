@@ -15,8 +15,15 @@
 //   devices) are never entries, and nothing but folders is ever opened.
 //
 // A worker opens a folder by name below its parent while it still holds the
-// parent open (a few folders at most), else by its path below the root's
-// descriptor: no descriptor per level, so depth is bounded by memory alone.
+// parent open (a few folders at most, at least one), else by its path below
+// the root's descriptor: no descriptor per level, so depth is bounded by
+// memory alone. Either way no link on the way is followed, and the folder
+// opened must be the one listed (device and inode): a folder swapped for a
+// link meanwhile is taken as the link it now is. A folder that is one of
+// those holding it (a file system that shows a folder inside itself) is a
+// cycle: reported once, not entered. Workers are as many as the open-file
+// limit leaves room for; a limit too low to walk at all ends the walk with
+// one error instead of skipping folder after folder.
 
 #include <atomic>
 #include <cstdint>
@@ -28,10 +35,11 @@
 
 namespace korimba {
 
-/// A folder that could not be opened or listed.
+/// A folder that could not be opened or listed, or was not entered.
 struct FolderError {
     std::string path;
-    int error;  ///< errno
+    int error;           ///< errno (ELOOP for a cycle)
+    bool cycle = false;  ///< it is one of the folders that hold it (a file system loop): not entered
 };
 
 struct WalkProgress {

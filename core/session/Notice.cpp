@@ -22,6 +22,8 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
                     quote_free(u.path) + "\" または \"" + quote_free(u.path) + "\\\\\"）";
         if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
         if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
+        if (u.why == Unsearched::Why::HoldsNul) text += "（NUL 文字を含むため使えません）";
+        if (u.why == Unsearched::Why::Cycle) text += "（自分を含むフォルダーと同じフォルダーです。ファイルシステムのループのため入りません）";
     }
     return text;
 }
@@ -77,6 +79,9 @@ std::string Notice::composed_text() const {
         case Kind::OptionsNeedPath: return kNoPathText;
         case Kind::WriteFailed:
             if (read_only) return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas;
+            if (planted)
+                return "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + path +
+                       "\n" + kKeptAsItWas;
             return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas;
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:

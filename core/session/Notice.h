@@ -19,6 +19,8 @@ struct Unsearched {
         Missing,     ///< it does not exist
         Unreadable,  ///< it exists but could not be opened or listed (error, reason)
         NoFolder,    ///< neither a file nor a folder (a FIFO, a socket, a device)
+        HoldsNul,    ///< the path holds a NUL byte, which no file name can
+        Cycle,       ///< a folder below a given one that is one of those holding it (a file system loop): not entered
     };
     std::string path;    ///< a given path as given; a folder below one in full
     Why why = Why::Missing;
@@ -36,7 +38,7 @@ struct Notice {
         Written,           ///< the output was written (path, format, written, left_out, unheld, beside); the text names the file
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
-        WriteFailed,       ///< the file (path) could not be written (error, reason, read_only); the collection kept
+        WriteFailed,       ///< the file (path) could not be written (error, reason, read_only, planted); the collection kept
         SomeUnsearched,    ///< some given paths were skipped, or some folders could not be read (unsearched); the rest was taken in
         NothingToSearch,   ///< no given path could be searched (unsearched): nothing was taken in or written
         SettingsProblems,  ///< the settings file could not be read or created whole (problems)
@@ -60,6 +62,7 @@ struct Notice {
     int error = 0;                          ///< errno of a failed write
     std::string reason;                     ///< the system's description of `error`
     bool read_only = false;                 ///< the write failed because the file is read-only to the user
+    bool planted = false;                   ///< the write was refused: another user's link or file in a shared folder
     std::vector<SettingsProblem> problems;  ///< what was wrong with the settings
 
     /// The message box text (Japanese), exactly as the user reads it; the

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 namespace korimba {
 
@@ -251,8 +252,23 @@ void Session::run_batch(Batch& batch) {
     // exists must not even show the search.
     std::vector<Unsearched> unsearched;
     std::vector<std::string> resolved;
+    std::unordered_set<std::string> named;  // one folder named twice is searched once
     for (const auto& given : batch.paths) {
+        if (given.find('\0') != std::string::npos) {
+            // The system would take the name for the text before the NUL.
+            Unsearched skipped;
+            skipped.path = given;
+            skipped.given = true;
+            skipped.why = Unsearched::Why::HoldsNul;
+            unsearched.push_back(std::move(skipped));
+            resolved.emplace_back();
+            continue;
+        }
         GivenPath found = resolve_given_path(given, batch.cwd);
+        if (!found.path.empty() && !named.insert(found.path).second) {
+            resolved.emplace_back();
+            continue;
+        }
         if (found.path.empty()) {
             Unsearched skipped;
             skipped.path = given;
@@ -350,7 +366,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         for (auto& e : search.take_errors()) {
             Unsearched unreadable;
             unreadable.path = std::move(e.path);
-            unreadable.why = Unsearched::Why::Unreadable;
+            unreadable.why = e.cycle ? Unsearched::Why::Cycle : Unsearched::Why::Unreadable;
             unreadable.error = e.error;
             unreadable.reason = platform::error_text(e.error);
             unreadable_.push_back(std::move(unreadable));
@@ -453,7 +469,9 @@ void Session::write_output() {
     // Worked out afresh: the options may have changed while the events ran.
     const std::string path = output_path_now();
     const OutputFormat format = this->format();
-    const std::string target_path = to_stream || format == OutputFormat::Playlist ? path : html_path(path);
+    // A pipe or a terminal named as the output is the output, whatever its name's ending.
+    const bool named_stream = to_stream || platform::names_stream(path);
+    const std::string target_path = named_stream || format == OutputFormat::Playlist ? path : html_path(path);
     // Batches wait while the step runs, so every entry present now was there
     // before the events ran: all of them are written.
     std::vector<std::string> relative;
@@ -487,6 +505,7 @@ void Session::write_output() {
         failure.error = outcome.result.error;
         failure.reason = outcome.result.reason;
         failure.read_only = outcome.result.read_only;
+        failure.planted = outcome.result.planted;
         keep_after_failure(std::move(failure));
         return;
     }

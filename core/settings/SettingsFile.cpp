@@ -74,7 +74,14 @@ SettingsRead SettingsFile::read_settings(ProgramState& state) const {
         ParsedSettings parsed = parse_settings(encoding_->from_system(file.bytes), state.default_file);
         out.record = std::move(parsed.record);
         out.problems = std::move(parsed.problems);
-        for (auto& p : out.problems) p.path = path_;
+        for (auto& p : out.problems) {
+            p.path = path_;
+            // Read, but never echoed: a planted link could name a file of secrets.
+            if (file.others) {
+                p.text.clear();
+                p.withheld = true;
+            }
+        }
     }
     state.save_path = out.record.save_path;
     state.format = stored_format(out.record.format);

@@ -16,7 +16,8 @@ std::string value_of(const std::string& field) {
 
 std::string SettingsProblem::message() const {
     SettingsProblem shown = *this;
-    for (std::string* name : {&shown.path, &shown.field, &shown.text}) *name = printable(*name);
+    for (std::string* name : {&shown.path, &shown.field}) *name = printable(*name);
+    shown.text = kind == Kind::BadPath ? printable(text) : quoted_value(text);
     return shown.composed_message();
 }
 
@@ -34,9 +35,15 @@ std::string SettingsProblem::composed_message() const {
         case Kind::Missing:
             return "設定ファイルの値が足りません。\n" + path + "\n" + shown_setting_name(field) + "から後は既定値を使います。";
         case Kind::NotInteger:
+            if (withheld)
+                return "設定ファイルの" + value_of(field) + "は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" +
+                       path + "\n既定値を使います。";
             return "設定ファイルの" + value_of(field) + "「" + text + "」は整数として読めません。\n" + path +
                    "\n既定値を使います。";
         case Kind::NulInPath:
+            if (withheld)
+                return "設定ファイルの" + value_of(field) + "は NUL 文字を含むため使えません（他のユーザーのファイルのため値は表示しません）。\n" +
+                       path + "\n既定値を使います。";
             return "設定ファイルの" + value_of(field) + "「" + text + "」は NUL 文字を含むため使えません。\n" + path +
                    "\n既定値を使います。";
         case Kind::NotAFile:

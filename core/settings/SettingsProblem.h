@@ -26,8 +26,10 @@ struct SettingsProblem {
     int error = 0;                 ///< errno (CannotCreate, CannotRead, CannotWrite)
     std::string reason;            ///< the system's description of `error`
     bool read_only = false;        ///< CannotWrite: the file is read-only to the user and was left as it was
+    bool withheld = false;         ///< the file is another user's: `text` is empty and never shown
     /// A message for the user (Japanese) naming the file and what was wrong;
-    /// the names and values in it are cleaned for display (printable()).
+    /// the names in it are cleaned for display (printable()), values also cut
+    /// short (quoted_value()).
     std::string message() const;
 
 private:

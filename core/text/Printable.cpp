@@ -32,4 +32,16 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+std::string quoted_value(std::string_view text) {
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    // A character is a valid sequence or one stray byte, as printable() counts them.
+    while (i < text.size() && characters < kMostQuoted) {
+        i += platform::utf8_length_or_one(text, i, platform::Utf8Rule::Strict);
+        ++characters;
+    }
+    if (i >= text.size()) return printable(text);
+    return printable(text.substr(0, i)) + "…";
+}
+
 }  // namespace korimba

@@ -3,6 +3,7 @@
 // terminal. Only what is shown is cleaned; the data (the paths listed and
 // written) keeps every byte.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,13 @@ namespace korimba {
 /// sequence, an overlong form, a surrogate, past U+10FFFF) becomes "?" too.
 /// Everything else, Japanese text included, passes unchanged.
 std::string printable(std::string_view text);
+
+/// The most characters of a value that a message quotes.
+inline constexpr std::size_t kMostQuoted = 200;
+
+/// `text` as a message quotes a value read from outside: printable(), and
+/// cut after kMostQuoted characters with "…" in place of the rest, so that
+/// a huge value cannot flood a terminal or a message box.
+std::string quoted_value(std::string_view text);
 
 }  // namespace korimba

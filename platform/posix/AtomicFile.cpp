@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -18,16 +19,43 @@
 namespace korimba::platform {
 namespace {
 
-// A link is followed so that the file it names is replaced and the link stays;
-// a dangling link is replaced itself.
-std::string resolve_target(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::string target = real;
-    std::free(real);
-    return target;
+std::string folder_of(const std::string& path);
+
+// In a folder that everyone may write to and only owners may clean (sticky,
+// as /tmp), what another user put there is theirs: a link of theirs is not
+// followed, a file of theirs not replaced, unless the folder is theirs too.
+// This is the kernel's protected_symlinks and protected_regular rule; the
+// writer resolves and renames itself, so the kernel never applies it here.
+bool planted_by_other(const std::string& path, const struct stat& entry) {
+    struct stat folder {};
+    if (::stat(folder_of(path).c_str(), &folder) != 0) return false;  // the steps below fail and say why
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+// The file a write replaces: links are followed one by one, so that the file
+// a link names is replaced and the link stays; a dangling link is replaced
+// itself. False when a link may not be followed.
+bool resolve_target(const std::string& path, std::string& target) {
+    target = path;
+    // Past the system's own limit of links in a row the steps below fail with ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+        if (planted_by_other(target, link)) return false;
+        struct stat end {};
+        if (::stat(target.c_str(), &end) != 0) return true;  // dangling
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return true;
+        text.resize(static_cast<std::size_t>(length));
+        std::string next = text.front() == '/' ? text : folder_of(target) + "/" + text;
+        // Links of /proc name no path ("pipe:[…]"); the system follows them itself.
+        struct stat there {};
+        if (::lstat(next.c_str(), &there) != 0) return true;
+        target = std::move(next);
+    }
+    return true;
 }
 
 std::string folder_of(const std::string& path) {
@@ -79,6 +107,10 @@ bool lock_free(int fd) {
 // a write that crashed or was killed. The lock is kept while removing, so a
 // writer that has just created the file cannot take it, and takes a new name.
 void remove_abandoned_temporaries(int folder_fd, const std::string& prefix) {
+    // In a shared folder another user's file of that name is theirs to clean.
+    struct stat folder {};
+    const bool shared = ::fstat(folder_fd, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+                        (folder.st_mode & S_IWOTH) != 0;
     const int list_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (list_fd < 0) return;
     DIR* dir = ::fdopendir(list_fd);
@@ -97,7 +129,8 @@ void remove_abandoned_temporaries(int folder_fd, const std::string& prefix) {
         struct stat held {};
         struct stat named {};
         // Checked again under the lock: a writer may have renamed it into place meanwhile.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lock_free(fd) &&
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && (!shared || held.st_uid == ::geteuid()) &&
+            lock_free(fd) &&
             ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
             named.st_ino == held.st_ino)
             (void)::unlinkat(folder_fd, name.c_str(), 0);
@@ -169,6 +202,16 @@ int create_temporary(Temporary& temp, const std::string& prefix) {
 
 long default_write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 
+// A pipe or a character device is written to, not replaced: there is no old
+// file to keep and nothing to rename.
+WriteResult write_straight(const std::string& path, std::string_view contents, const WriteCall& write_call) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return WriteResult::failure(errno);
+    const int error = atomic_write::write_all(fd, contents, write_call ? write_call : default_write);
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) return WriteResult::failure(errno);
+    return error != 0 ? WriteResult::failure(error) : WriteResult{};
+}
+
 class FolderHandle {
 public:
     explicit FolderHandle(const std::string& folder) : fd_(open_folder(folder)) {}
@@ -189,13 +232,17 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     if (path.empty()) return WriteResult::failure(ENOENT);
     // The system would stop at the NUL and write to a shorter name than the one reported.
     if (path.find('\0') != std::string::npos) return WriteResult::failure(EINVAL);
-    const std::string target = resolve_target(path);
+    std::string target;
+    if (!resolve_target(path, target)) return WriteResult::planted_by_other();
 
     struct stat old {};
     const bool had_old = ::stat(target.c_str(), &old) == 0;
     if (had_old && S_ISDIR(old.st_mode)) return WriteResult::failure(EISDIR);
-    // A device or a pipe is never replaced by a plain file.
+    // A pipe or a terminal (/dev/stdout) takes the bytes as they come.
+    if (had_old && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return write_straight(target, contents, write_call);
+    // Any other device, or a socket, is never replaced by a plain file.
     if (had_old && !S_ISREG(old.st_mode)) return WriteResult::failure(EINVAL);
+    if (had_old && planted_by_other(target, old)) return WriteResult::planted_by_other();
     if (had_old && !may_replace(target, old)) return WriteResult::read_only_file();
 
     const FolderHandle folder(folder_of(target));

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/RegularFile.h"
 
 namespace korimba::platform {
 namespace {
+
+// user-dirs.dirs holds a handful of short lines; what is past this is no such file.
+constexpr std::size_t kUserDirsLimit = 64 * 1024;
 
 bool is_folder(const std::string& path) {
     struct stat st {};
@@ -35,7 +40,8 @@ std::optional<std::string> desktop_value(const std::string& raw, const std::stri
             value.pop_back();
     }
     if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) value = home + value.substr(5);
-    if (value.empty() || value.front() != '/') return std::nullopt;
+    // A NUL would end the name for the system, which would then look at another folder.
+    if (value.empty() || value.front() != '/' || value.find('\0') != std::string::npos) return std::nullopt;
     return value;
 }
 
@@ -59,18 +65,26 @@ std::string config_home() {
     return home_folder() + "/.config";
 }
 
-std::string desktop_folder_for(const std::string& home, const std::string& config_home) {
-    std::string desktop = home + "/Desktop";
-    std::ifstream dirs(config_home + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(dirs, line)) {
+std::optional<std::string> desktop_in_user_dirs(std::string_view text, const std::string& home) {
+    std::optional<std::string> desktop;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         static const std::string kKey = "XDG_DESKTOP_DIR=";
         if (line.compare(start, kKey.size(), kKey) != 0) continue;
         // The last assignment wins, as when the shell sources the file.
-        if (auto value = desktop_value(line.substr(start + kKey.size()), home)) desktop = *value;
+        if (auto value = desktop_value(line.substr(start + kKey.size()), home)) desktop = std::move(value);
     }
+    return desktop;
+}
+
+std::string desktop_folder_for(const std::string& home, const std::string& config_home) {
+    // A FIFO or a device there must not stall the start or feed it endless bytes.
+    const RegularFileRead dirs = read_regular_file(config_home + "/user-dirs.dirs", kUserDirsLimit);
+    const std::string desktop = desktop_in_user_dirs(dirs.bytes, home).value_or(home + "/Desktop");
     return is_folder(desktop) ? desktop : home;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Directory.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -12,7 +13,12 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/openat2.h>
+#endif
 
 #ifndef PATH_MAX
 #define PATH_MAX 4096
@@ -24,8 +30,7 @@ namespace {
 EntryInfo info_from(const struct stat& st) {
     EntryInfo info;
     info.is_folder = S_ISDIR(st.st_mode);
-    info.write_ticks = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10000000LL +
-                       st.st_mtim.tv_nsec / 100 + kUnixEpochTicks;
+    info.write_ticks = ticks_from_unix_time(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     info.device = st.st_dev;
     info.inode = st.st_ino;
     info.is_file = S_ISREG(st.st_mode);
@@ -62,7 +67,10 @@ bool is_dot_or_dot_dot(const char* name) {
 // than PATH_MAX bytes, or, with `one_by_one`, more than one component (and
 // so no more links than that component's own). At most two descriptors are
 // open at once. -1 with errno in `error` when a step fails.
-int open_in_steps(int base, const char* path, std::size_t length, bool one_by_one, int& error) {
+int open_no_links(int base, const char* path, int& error);
+
+int open_in_steps(int base, const char* path, std::size_t length, bool one_by_one, int& error,
+                  bool no_links = false) {
     constexpr std::size_t kMaxStep = PATH_MAX - 1;
     std::string piece;
     int current = base;
@@ -79,8 +87,9 @@ int open_in_steps(int base, const char* path, std::size_t length, bool one_by_on
             if (end == pos + 1) end = pos + kMaxStep;  // one name too long: let openat say so
         }
         piece.assign(path + pos, end - pos);
-        const int next = ::openat(current, piece.c_str(), kOpenFlags);
-        const int saved = errno;
+        int saved = 0;
+        const int next = no_links ? open_no_links(current, piece.c_str(), saved) : ::openat(current, piece.c_str(), kOpenFlags);
+        if (!no_links) saved = errno;
         if (current != base) ::close(current);
         if (next < 0) {
             error = saved;
@@ -110,6 +119,33 @@ int open_long(int base, const char* path, std::size_t length, int& error) {
     // Every link on the way counts towards one lookup's limit (40 on Linux),
     // and folders reached through links within links add up.
     return open_in_steps(base, path, length, true, error);
+}
+
+// Opens `path` (shorter than PATH_MAX) below `base` through no link: in one
+// lookup where the kernel has openat2, else one component at a time, each
+// with O_NOFOLLOW. -1 with errno in `error` (ELOOP for a link).
+int open_no_links(int base, const char* path, int& error) {
+    const bool one_name = std::strchr(path, '/') == nullptr;
+    if (one_name) {
+        const int fd = ::openat(base, path, kOpenFlags | O_NOFOLLOW);
+        if (fd < 0) error = errno;
+        return fd;
+    }
+#ifdef SYS_openat2
+    static std::atomic<bool> missing{false};
+    if (!missing.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(kOpenFlags | O_NOFOLLOW);
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, base, path, &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        error = errno;
+        // An older kernel, or a sandbox that forbids the call: the steps below do the same.
+        if (error != ENOSYS && error != EPERM && error != E2BIG && error != EINVAL && error != EAGAIN) return -1;
+        if (error == ENOSYS || error == EPERM) missing.store(true, std::memory_order_relaxed);
+    }
+#endif
+    return open_in_steps(base, path, std::strlen(path), true, error, true);
 }
 
 }  // namespace
@@ -142,6 +178,16 @@ std::optional<Folder> Folder::open(const std::string& path, int& error) {
 
 std::optional<Folder> Folder::open_below(const char* path, std::size_t length, int& error) const {
     const int fd = open_long(fd_, path, length, error);
+    if (fd < 0) return std::nullopt;
+    return Folder(fd);
+}
+
+std::optional<Folder> Folder::open_inside(const char* path, std::size_t length, int& error) const {
+    if (length == 0) {
+        error = ENOENT;
+        return std::nullopt;
+    }
+    const int fd = length < PATH_MAX ? open_no_links(fd_, path, error) : open_in_steps(fd_, path, length, false, error, true);
     if (fd < 0) return std::nullopt;
     return Folder(fd);
 }
@@ -253,6 +299,7 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         if (is_dot_or_dot_dot(entry->d_name)) continue;
         name = std::string_view(entry->d_name, std::strlen(entry->d_name));
         type = listed_type(entry->d_type);
+        inode_ = entry->d_ino;
         return true;
     }
 }
@@ -289,6 +336,7 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         }
         if (is_dot_or_dot_dot(entry->d_name)) continue;
         name = std::string_view(entry->d_name, std::strlen(entry->d_name));
+        inode_ = entry->d_ino;
 #ifdef _DIRENT_HAVE_D_TYPE
         type = listed_type(entry->d_type);
 #else

@@ -14,6 +14,11 @@ PathStatus path_status(const std::string& path) {
     return PathStatus{PathKind::Other, 0};
 }
 
+bool names_stream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 int create_user_only_folder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0) return errno;
     // The umask may have taken bits that were never asked for, not added any;

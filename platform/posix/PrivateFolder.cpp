@@ -37,6 +37,17 @@ PrivateFolderCheck classify_unopened(const std::string& path, int open_error) {
 }  // namespace
 
 PrivateFolderCheck make_private_folder(const std::string& path) {
+    // Where everyone may write and nothing is sticky, anyone may rename the
+    // folder away and put their own in its place, whatever its rights.
+    const auto slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat above {};
+    if (::stat(parent.c_str(), &above) == 0 && (above.st_mode & S_IWOTH) != 0 && (above.st_mode & S_ISVTX) == 0) {
+        PrivateFolderCheck check;
+        check.problem = PrivateFolderProblem::OpenParent;
+        check.mode = above.st_mode & 07777;
+        return check;
+    }
     const bool made = ::mkdir(path.c_str(), kPrivateMode) == 0;
     if (!made && errno != EEXIST) return failed(PrivateFolderProblem::CannotMake, errno);
 

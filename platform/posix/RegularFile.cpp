@@ -31,6 +31,9 @@ RegularFileRead read_regular_file(const std::string& path, std::size_t max_bytes
         out.status = RegularFileRead::Status::NotRegular;
         return out;
     }
+    struct stat named {};
+    out.others = st.st_uid != ::geteuid() ||
+                 (::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode) && named.st_uid != ::geteuid());
     char buffer[4096];
     while (out.bytes.size() < max_bytes) {
         const std::size_t wanted = std::min(sizeof buffer, max_bytes - out.bytes.size());

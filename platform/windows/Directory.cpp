@@ -274,6 +274,11 @@ void* Folder::handle() const {
     return handle_ == INVALID_HANDLE_VALUE ? nullptr : handle_;
 }
 
+// The walk checks each folder's identity against its listing on its own.
+std::optional<Folder> Folder::open_inside(const char* path, std::size_t length, int& error) const {
+    return open_below(path, length, error);
+}
+
 std::optional<Folder> Folder::open_parent() const {
     // Where the folder really is, links resolved: its parent there holds it.
     std::wstring final_path(MAX_PATH, L'\0');

@@ -9,6 +9,9 @@
 
 namespace korimba::platform {
 
+// Devices (NUL, CON) are refused as outputs here, as before.
+bool names_stream(const std::string&) { return false; }
+
 PathStatus path_status(const std::string& path) {
     const std::wstring wide = windows::openable_path(path);
     // No path of the system is longer than this (the "\\?\" form's limit):

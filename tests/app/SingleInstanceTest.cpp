@@ -21,7 +21,10 @@
 #include <memory>
 #include <thread>
 
+#include <QDataStream>
+
 #include "app/QtModals.h"
+#include "core/session/HandOver.h"
 #include "app/SingleInstance.h"
 #include "tests/core/Unprivileged.h"
 
@@ -117,6 +120,9 @@ private Q_SLOTS:
     void outcome_of_each_role_data();
     void outcome_of_each_role();
     void unanswered_start_shows_a_box();
+    void message_is_what_qdatastream_writes();
+    void more_than_a_hand_over_takes_is_told_and_not_sent();
+    void a_message_saying_it_is_too_large_is_dropped_at_once();
 };
 
 void SingleInstanceTest::later_start_forwards_its_arguments() {
@@ -329,6 +335,11 @@ void SingleInstanceTest::outcome_of_each_role_data() {
         << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")
         << QStringLiteral("起動中の Korimba が応答しませんでした。\n指定された 3 件のパスは追加していません。\n"
                           "しばらく待ってからもう一度試すか、\n起動中の Korimba を終了してから起動し直してください。");
+    QTest::newRow("too many paths")
+        << Role::TooLarge << 2 << false << 1
+        << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")
+        << QStringLiteral("指定されたパスが多すぎるため、起動中の Korimba に渡せませんでした。\n"
+                          "指定された 2 件のパスは追加していません。\nパスを分けて渡してください。");
     QTest::newRow("not answered, without paths")
         << Role::Unreachable << 0 << false << 1
         << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")
@@ -386,6 +397,56 @@ void SingleInstanceTest::unanswered_start_shows_a_box() {
     });
     QtModals().message(nullptr, *outcome.message);
     QVERIFY(seen);
+}
+
+void SingleInstanceTest::message_is_what_qdatastream_writes() {
+    // Earlier versions wrote it with QDataStream: a start of either kind reaches the other.
+    const HandOver hand_over{"/home/user/music", {"with blank/a.mp3", "曲", std::string("raw\xff", 4), ""}};
+    QByteArray written;
+    {
+        QDataStream out(&written, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        QList<QByteArray> list;
+        for (const auto& arg : hand_over.args) list.append(QByteArray::fromStdString(arg));
+        out << QByteArray::fromStdString(hand_over.cwd) << list;
+    }
+    QCOMPARE(QByteArray::fromStdString(hand_over_message(hand_over)), written);
+}
+
+void SingleInstanceTest::more_than_a_hand_over_takes_is_told_and_not_sent() {
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::received);
+    const std::vector<std::string> args = {std::string(kMostHandOverBytes / 2, 'a'), std::string(kMostHandOverBytes / 2, 'b')};
+    SingleInstance later(dir.path());
+    QCOMPARE(later.start(args, "/"), SingleInstance::Role::TooLarge);
+    QVERIFY2(later.error().contains(QStringLiteral("more than the 67108864 a hand-over takes")), qPrintable(later.error()));
+    QTest::qWait(100);
+    QCOMPARE(received.count(), 0);
+}
+
+void SingleInstanceTest::a_message_saying_it_is_too_large_is_dropped_at_once() {
+    // A client of the same user that says it sends 200 MB: the running
+    // instance neither waits for them nor reads them.
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QCOMPARE(first.start({}, "/"), SingleInstance::Role::Primary);
+    take_hand_overs(first);
+    QSignalSpy received(&first, &SingleInstance::received);
+    QLocalSocket client;
+    client.connectToServer(first.socket_path());
+    QVERIFY(client.waitForConnected(5000));
+    const HandOver start{std::string(200u << 20, 'x'), {}};
+    client.write(QByteArray::fromStdString(hand_over_message(start).substr(0, 4096)));
+    QVERIFY(client.waitForBytesWritten(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 20000);
+    QCOMPARE(received.count(), 0);
+
+    // A proper start is still taken in afterwards.
+    std::thread next([&] { SingleInstance(dir.path()).start({"next"}, "/"); });
+    QTRY_COMPARE(received.count(), 1);
+    next.join();
 }
 
 QTEST_MAIN(SingleInstanceTest)

@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "FileBytes.h"
 #include "TempTree.h"
@@ -692,6 +693,58 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::NotWritten);
     EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
 }
+
+TEST_F(CliFixture, AListedPathHoldingANulIsSkippedWithAWarning) {
+    // Newline-separated lists can hold a NUL byte; no file name can.
+    const std::string line = std::string("t1") + '\0' + music("01 intro.mp3");
+    std::istringstream input(line + "\nMusic\n");
+    environment.input = &input;
+    EXPECT_EQ(run({"--files-from", "-", "-o", "out.m3u"}), ExitCode::WrittenPartly) << err.str();
+    EXPECT_EQ(read_file(tree.path("work/out.m3u")), music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+    EXPECT_EQ(err.str(), "korimba-cli: warning: 't1?" + music("01 intro.mp3") +
+                             "' holds a NUL byte, which no file name can; skipped.\n");
+}
+
+#ifndef _WIN32
+TEST_F(CliFixture, APlantedLinkInASharedFolderIsRefusedWithItsReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the link is planted as another user";
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string shared = tree.folder("shared");
+    ::chmod(shared.c_str(), 01777);
+    const std::string victim = tree.folder("elsewhere") + "/passwd";
+    std::ofstream(victim) << "root:x:0:0::/root:/bin/sh\n";
+    const std::string link = shared + "/list.m3u";
+    ASSERT_EQ(korimba::testing::run_unprivileged([&] { return ::symlink(victim.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
+    EXPECT_EQ(run({"-o", link, "Music"}), ExitCode::NotWritten);
+    EXPECT_EQ(err.str(), "korimba-cli: error: cannot write '" + link +
+                             "': it is another user's link or file in a folder open to all users, so it is neither "
+                             "followed nor replaced. Nothing was written.\n");
+    EXPECT_EQ(read_file(victim), "root:x:0:0::/root:/bin/sh\n");
+}
+
+TEST_F(CliFixture, APipeNamedAsTheOutputGetsTheListAlone) {
+    const std::string fifo = tree.path("work/pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string list = music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n";
+    for (const bool html : {false, true}) {
+        SCOPED_TRACE(html ? "--html" : "--m3u");
+        clear_output();
+        std::string read_back;
+        std::thread reader([&] { read_back = read_file(fifo); });
+        const bool written = run({html ? "--html" : "--m3u", "-o", "pipe", "Music"}) == ExitCode::Written;
+        EXPECT_TRUE(written) << err.str();
+        if (!written) ::close(::open(fifo.c_str(), O_WRONLY));  // lets the reader go
+        reader.join();
+        if (html)
+            EXPECT_NE(read_back.find("<title>Korimba - pipe</title>"), std::string::npos) << read_back;
+        else
+            EXPECT_EQ(read_back, list);
+        EXPECT_EQ(out.str(), "") << "no path line: the output went to the pipe's reader";
+        EXPECT_EQ(err.str(), "");
+        EXPECT_FALSE(std::filesystem::exists(tree.path("work/pipe.htm")));
+    }
+}
+#endif
 
 #ifndef _WIN32
 // A child process pinned to one CPU, and POSIX links.

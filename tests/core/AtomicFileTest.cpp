@@ -1,7 +1,9 @@
 #include <dirent.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -252,8 +255,6 @@ TEST(AtomicFile, RefusesWhatCannotBecomeTheFile) {
         {tree.path("plain/list.m3u"), kWindowsPaths ? ENOENT : ENOTDIR},
 #ifdef _WIN32
         {"NUL", EINVAL},  // a device is never replaced by a plain file
-#else
-        {"/dev/null", EINVAL},  // a device is never replaced by a plain file
 #endif
         {"", ENOENT},
         {tree.path("nul") + std::string("\0.m3u", 5), EINVAL},
@@ -535,6 +536,145 @@ TEST(AtomicFileReadOnly, OtherFailuresAndWritableFilesAreNotCalledReadOnly) {
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_FALSE(missing.read_only);
     EXPECT_FALSE(write_file_atomically(tree.path("new.m3u"), "x").read_only);
+}
+
+// A folder like /tmp: anyone may make files there, only owners remove theirs.
+struct SharedFolderFixture : ::testing::Test {
+    TempTree tree;
+    std::string shared;
+    std::string victim;  // a third user's file elsewhere, which a planted link names
+    SharedFolderFixture() {
+        ::chmod(tree.root().c_str(), 0755);
+        shared = tree.folder("shared");
+        ::chmod(shared.c_str(), 01777);
+        victim = tree.folder("elsewhere") + "/theirs";
+        write_bytes(victim, "their file\n");
+        (void)::chown(victim.c_str(), 1, 1);
+    }
+    // A link made by nobody, as another user would plant it.
+    void plant_link(const std::string& target, const std::string& name) const {
+        ASSERT_EQ(testing::run_unprivileged([&] { return ::symlink(target.c_str(), (shared + "/" + name).c_str()) == 0 ? 0 : 1; }), 0);
+    }
+};
+
+TEST_F(SharedFolderFixture, AnotherUsersLinkIsNeitherFollowedNorReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the planted link is planted as another user";
+    plant_link(victim, "list.m3u");
+    plant_link(tree.path("elsewhere/none-yet"), "dangling.m3u");
+    const ino_t victim_inode = inode_of(victim);
+    for (const char* name : {"list.m3u", "dangling.m3u"}) {
+        SCOPED_TRACE(name);
+        const auto result = write_file_atomically(shared + "/" + name, "the playlist\r\n");
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.planted);
+        EXPECT_EQ(result.error, EPERM);
+        EXPECT_EQ(result.reason, "another user's link or file in a folder open to all users");
+        struct stat st {};
+        ASSERT_EQ(::lstat((shared + "/" + name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
+    }
+    EXPECT_EQ(read_bytes(victim), "their file\n");
+    EXPECT_EQ(inode_of(victim), victim_inode);
+    EXPECT_FALSE(std::filesystem::exists(tree.path("elsewhere/none-yet")));
+    EXPECT_EQ(left_beside(shared, {"list.m3u", "dangling.m3u"}), std::vector<std::string>{});
+
+    // Nor a plain file of theirs, which root could otherwise rename over.
+    ASSERT_EQ(testing::run_unprivileged([&] { return write_file_atomically(shared + "/own.m3u", "nobody's\r\n").ok() ? 0 : 1; }), 0);
+    const auto result = write_file_atomically(shared + "/own.m3u", "root's\r\n");
+    EXPECT_TRUE(result.planted);
+    EXPECT_EQ(read_bytes(shared + "/own.m3u"), "nobody's\r\n");
+}
+
+TEST_F(SharedFolderFixture, LinksOfTheWriterOrOfTheFoldersOwnerAreFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the cases need another user";
+    // Root owns the folder: its own link is followed, for root and for nobody.
+    const std::string mine = tree.folder("elsewhere/mine") + "/list.m3u";
+    write_bytes(mine, "old\r\n");
+    ::chmod(tree.path("elsewhere/mine").c_str(), 0777);
+    ::chmod(mine.c_str(), 0666);
+    ASSERT_EQ(::symlink(mine.c_str(), (shared + "/root.m3u").c_str()), 0);
+    ASSERT_TRUE(write_file_atomically(shared + "/root.m3u", "by root\r\n").ok());
+    EXPECT_EQ(read_bytes(mine), "by root\r\n");
+    EXPECT_EQ(testing::run_unprivileged([&] { return write_file_atomically(shared + "/root.m3u", "by nobody\r\n").ok() ? 0 : 1; }), 0);
+    EXPECT_EQ(read_bytes(mine), "by nobody\r\n");
+    // Nobody's link, followed by nobody.
+    plant_link(mine, "nobody.m3u");
+    EXPECT_EQ(testing::run_unprivileged([&] { return write_file_atomically(shared + "/nobody.m3u", "again\r\n").ok() ? 0 : 1; }), 0);
+    EXPECT_EQ(read_bytes(mine), "again\r\n");
+    // A folder open to all but not sticky is no such folder: everyone there may replace anything anyway.
+    ::chmod(shared.c_str(), 0777);
+    ASSERT_TRUE(write_file_atomically(shared + "/nobody.m3u", "not sticky\r\n").ok());
+    EXPECT_EQ(read_bytes(mine), "not sticky\r\n");
+}
+
+TEST_F(SharedFolderFixture, AnotherUsersLeftoverTemporaryFileStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the leftover must be another user's";
+    const std::string leftover = shared + "/.list.m3u.korimba-abc123";
+    ASSERT_EQ(testing::run_unprivileged([&] {
+                  write_bytes(leftover, "theirs");
+                  return 0;
+              }),
+              0);
+    ASSERT_TRUE(write_file_atomically(shared + "/list.m3u", "x\r\n").ok());
+    EXPECT_TRUE(std::filesystem::exists(leftover));
+}
+
+TEST(AtomicFileStreams, APipeOrATerminalIsWrittenStraight) {
+    // /dev/stdout into a pipe, as "korimba-cli -o /dev/stdout | ..." gives it.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        ::dup2(pipe_fds[1], 1);
+        ::_exit(write_file_atomically("/dev/stdout", "a.mp3\r\n").ok() ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(got, "a.mp3\r\n");
+
+    // A named FIFO, and a character device, stay what they are.
+    TempTree tree;
+    const std::string fifo = tree.path("fifo.m3u");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string read_back;
+    std::thread reader([&] { read_back = read_bytes(fifo); });
+    const bool written = write_file_atomically(fifo, "b.mp3\r\n").ok();
+    EXPECT_TRUE(written);
+    if (!written) ::close(::open(fifo.c_str(), O_WRONLY));  // lets the reader go
+    reader.join();
+    EXPECT_EQ(read_back, "b.mp3\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(write_file_atomically("/dev/null", "c.mp3\r\n").ok());
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"fifo.m3u"});
+}
+
+TEST(AtomicFileStreams, ASocketIsNeverReplaced) {
+    TempTree tree;
+    const std::string path = tree.path("socket.m3u");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(write_file_atomically(path, "x").error, EINVAL);
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
 }
 
 #endif

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "FileBytes.h"
 #include "TempTree.h"
 #include "platform/DesktopFolder.h"
@@ -47,6 +53,43 @@ TEST(DesktopFolder, AbsoluteDesktopDirAndNoDesktopAtAll) {
     testing::write_bytes(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + elsewhere + "\"\n");
     EXPECT_EQ(desktop_folder_for(home, home + "/.config"), elsewhere);
 }
+
+#ifndef _WIN32
+TEST(DesktopFolder, AUserDirsThatIsNoRegularFileIsNotRead) {
+    TempTree tree;
+    const std::string home = tree.folder("home");
+    const std::string config = tree.folder("home/.config");
+    tree.folder("home/Desktop");
+    ASSERT_EQ(::mkfifo((config + "/user-dirs.dirs").c_str(), 0644), 0);
+    const std::string zeros = tree.folder("zeros");
+    ASSERT_EQ(::symlink("/dev/zero", (zeros + "/user-dirs.dirs").c_str()), 0);
+    // In a child bounded by an alarm: a reader that waits for a writer would
+    // otherwise hang the suite instead of failing it.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60);
+        const bool right = desktop_folder_for(home, config) == home + "/Desktop" &&
+                           desktop_folder_for(home, zeros) == home + "/Desktop";
+        ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "stalled or crashed" : "a wrong desktop");
+}
+
+TEST(DesktopFolder, AUserDirsPastItsLimitIsReadOnlyAsFarAsTheLimit) {
+    TempTree tree;
+    const std::string home = tree.folder("home");
+    const std::string config = tree.folder("home/.config");
+    tree.folder("home/Desktop");
+    tree.folder("home/Late");
+    // An assignment behind a megabyte of comments is not reached.
+    testing::write_bytes(config + "/user-dirs.dirs", std::string(1 << 20, '#') + "\nXDG_DESKTOP_DIR=\"$HOME/Late\"\n");
+    EXPECT_EQ(desktop_folder_for(home, config), home + "/Desktop");
+}
+#endif
 
 TEST(DesktopFolder, ConfigHomeFollowsTheEnvironment) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");

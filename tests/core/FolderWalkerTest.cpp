@@ -4,6 +4,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -166,6 +168,61 @@ TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
         EXPECT_EQ(walk(tree.root(), threads).found.size(), 4u);
     }
 }
+
+TEST(FileTimes, BeyondTheTickRangeHoldAtItsEnds) {
+    constexpr std::int64_t kLargest = INT64_MAX, kSmallest = INT64_MIN;
+    // The last second whose start is in the range, and its last tick there.
+    constexpr std::int64_t kLastSecond = (kLargest - platform::kUnixEpochTicks) / 10000000;
+    constexpr std::int64_t kLastStart = kLastSecond * 10000000 + platform::kUnixEpochTicks;
+    const struct {
+        std::int64_t seconds, nanoseconds, ticks;
+    } cases[] = {
+        {0, 0, platform::kUnixEpochTicks},
+        {1700000000, 500, ticks_of(1700000000, 500)},
+        {-11644473600, 0, 0},  // 1601-01-01
+        {922337203685, 0, kLargest},  // would be past the range once the epoch is added
+        {kLastSecond, 0, kLastStart},
+        {kLastSecond, (kLargest - kLastStart) * 100, kLargest},
+        {kLastSecond, 999999999, kLargest},
+        {kLastSecond + 1, 0, kLargest},
+        {kLargest, 0, kLargest},
+        {std::int64_t{1} << 62, 0, kLargest},
+        {-(std::int64_t{1} << 62), 0, kSmallest},
+        {kSmallest, 999999999, kSmallest},
+        {5, -1, ticks_of(5)},                          // nanoseconds outside a second are held within it
+        {5, 5000000000, ticks_of(5, 999999999)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ticks_from_unix_time(c.seconds, c.nanoseconds), c.ticks) << c.seconds << " s " << c.nanoseconds;
+}
+
+#ifndef _WIN32
+TEST(FolderWalker, FilesDatedFarAwayAreFoundOrLeftByTheirSide) {
+    // tmpfs keeps any time touch gives it; most disk file systems clamp them.
+    char base[] = "/dev/shm/korimba-test-XXXXXX";
+    if (::mkdtemp(base) == nullptr) GTEST_SKIP() << "no /dev/shm";
+    const std::string root = base;
+    const auto dated = [&](const char* name, std::int64_t seconds) {
+        const std::string path = root + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd >= 0) ::close(fd);
+        try {
+            TempTree::set_write_time(path, seconds);
+        } catch (const std::exception&) {
+            return false;
+        }
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec == seconds;
+    };
+    const bool kept = dated("future.mp3", std::int64_t{1} << 62) && dated("past.mp3", -(std::int64_t{1} << 62));
+    dated("now.mp3", 1700000000);
+    Walked result;
+    if (kept) result = walk(root, 2, ticks_of(1600000000));
+    (void)std::system(("rm -rf '" + root + "'").c_str());
+    if (!kept) GTEST_SKIP() << "/dev/shm does not keep such times";
+    EXPECT_EQ(result.found, (Paths{root + "/future.mp3", root + "/now.mp3"}));
+}
+#endif
 
 TEST(FolderWalker, ReportsNamesByteForByteAndWalksFoldersNamedLikeMedia) {
     TempTree tree;
@@ -336,6 +393,120 @@ TEST(FolderWalker, WalksTreesDeeperThanTheOpenFileLimit) {
         });
         EXPECT_EQ(code, 0) << threads << " threads";
     }
+}
+#endif
+
+#ifndef _WIN32
+TEST(FolderWalker, AtAnyOpenFileLimitEveryFolderIsWalkedOrTheWalkSaysOnce) {
+    TempTree tree;
+    Paths expected = make_deep_tree(tree.root(), "deep", 60);
+    for (int d = 0; d < 30; ++d) expected.push_back(tree.file("wide/" + std::to_string(d) + "/x.mp3"));
+    std::sort(expected.begin(), expected.end());
+    // A dozen descriptors to spare beyond those the process has open: too
+    // few for eight workers, enough for two (and for a sanitizer's own).
+    for (const unsigned threads : {1u, 8u}) {
+        const int code = run_in_child([&] {
+            const int lowest = ::dup(0);
+            if (lowest < 0) return 2;
+            ::close(lowest);
+            const rlimit low{static_cast<rlim_t>(lowest + 12), static_cast<rlim_t>(lowest + 12)};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 2;
+            const Walked result = walk(tree.root(), threads);
+            return result.ok && result.found == expected && result.errors.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << threads << " threads";
+    }
+    // None to spare once the root is open: one error, not one per folder.
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime needs descriptors of its own (a pipe to probe memory with).
+    GTEST_SKIP() << "no descriptor to spare leaves the sanitizers none";
+#endif
+    const int code = run_in_child([&] {
+        const int lowest = ::dup(0);
+        if (lowest < 0) return 2;
+        ::close(lowest);
+        const rlimit none{static_cast<rlim_t>(lowest + 1), static_cast<rlim_t>(lowest + 1)};
+        if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return 2;
+        const Walked result = walk(tree.root(), 4);
+        if (!result.ok) return 3;
+        return result.errors.size() == 1 && result.errors[0].second == EMFILE ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(FolderWalker, AFolderThatIsOneOfItsHoldersIsToldOnceAndNotEntered) {
+    // A bind mount shows a folder inside itself, as some FUSE file systems do.
+    TempTree tree;
+    tree.file("a/1.mp3");
+    tree.file("a/b/2.mp3");
+    tree.folder("a/b/c");
+    tree.file("d/3.mp3");
+    for (const unsigned threads : {1u, 4u}) {
+        const int code = run_in_child([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(tree.path("a").c_str(), tree.path("a/b/c").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(tree.root().c_str(), tree.path("d").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return 77;
+            FolderWalker walker({0, threads});
+            if (!walker.walk(tree.root())) return 2;
+            Paths found;
+            walker.take_found(found);
+            std::sort(found.begin(), found.end());
+            if (found != Paths{tree.path("a/1.mp3"), tree.path("a/b/2.mp3")}) return 3;
+            const auto errors = walker.take_errors();
+            // "d" is the root itself now; "a/b/c" is "a".
+            if (errors.size() != 2 || errors[0].path != tree.path("a/b/c") || errors[1].path != tree.path("d")) return 4;
+            for (const auto& e : errors)
+                if (!e.cycle || e.error != ELOOP) return 5;
+            return 0;
+        });
+        if (code == 77) GTEST_SKIP() << "no mount namespace to be had here";
+        EXPECT_EQ(code, 0) << threads << " threads";
+    }
+}
+
+// Two processes swap folders for links (to the root, to the folder above it)
+// and back while walks run on all CPUs: no walk may follow such a link as if
+// it were the folder, so every path found is one of the real tree's.
+TEST(FolderWalker, FoldersSwappedForLinksWhileWalkingNeverLeadOutOfTheTree) {
+    TempTree tree;
+    const std::string root = tree.folder("root");
+    Paths real;
+    constexpr int kFolders = 24;
+    for (int d = 0; d < kFolders; ++d)
+        for (int s = 0; s < 3; ++s) real.push_back(tree.file("root/d" + std::to_string(d) + "/s" + std::to_string(s) + "/a.mp3"));
+    tree.file("outside.mp3");
+    std::sort(real.begin(), real.end());
+    std::atomic<bool> done{false};
+    const auto churn = [&](int first, const std::string& target) {
+        return std::thread([&, first, target] {
+            for (unsigned round = 0; !done.load(); ++round) {
+                const std::string name = tree.path("root/d" + std::to_string(first + 2 * (round % (kFolders / 2))));
+                const std::string aside = name + ".aside";
+                if (std::rename(name.c_str(), aside.c_str()) != 0) continue;
+                (void)::symlink(target.c_str(), name.c_str());
+                std::this_thread::yield();
+                (void)::unlink(name.c_str());
+                (void)std::rename(aside.c_str(), name.c_str());
+            }
+        });
+    };
+    std::thread to_root = churn(0, root), to_above = churn(1, tree.root());
+    int outside = 0, walks = 0;
+    std::string first_outside;
+    for (; walks < 60; ++walks) {
+        const Walked result = walk(root, 0);
+        for (const auto& path : result.found) {
+            // A file may be missed while its folder is aside; none may come from elsewhere.
+            if (std::binary_search(real.begin(), real.end(), path)) continue;
+            if (path.find(".aside/") != std::string::npos) continue;  // a folder listed while it was aside
+            if (++outside == 1) first_outside = path;
+        }
+    }
+    done = true;
+    to_root.join();
+    to_above.join();
+    EXPECT_EQ(outside, 0) << "the first: " << first_outside;
 }
 #endif
 

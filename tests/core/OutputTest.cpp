@@ -345,6 +345,28 @@ TEST_F(OutputFixture, AReadOnlyFileIsKeptByteForByteAndTheUserIsToldItIsReadOnly
 }
 #endif
 
+#ifndef _WIN32
+TEST_F(OutputFixture, AnotherUsersLinkInASharedFolderIsToldAndNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the link is planted as another user";
+    ::chmod(home.root().c_str(), 0755);
+    ::chmod(desktop.c_str(), 01777);
+    const std::string victim = home.file("victim");
+    write_bytes(victim, "someone's\n");
+    const std::string link = favorites();
+    ASSERT_EQ(testing::run_unprivileged([&] { return ::symlink(victim.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
+    add({"/music/a.mp3"});
+    session.write_output();
+    ASSERT_EQ(view.notices.size(), 1u);
+    const Notice& f = view.notices[0];
+    EXPECT_EQ(f.kind, Notice::Kind::WriteFailed);
+    EXPECT_TRUE(f.planted);
+    EXPECT_EQ(f.text(), "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + link +
+                            "\n元のファイルはそのままです。リストは消していません。");
+    EXPECT_EQ(read_bytes(victim), "someone's\n");
+    EXPECT_EQ(candidates().size(), 1u);
+}
+#endif
+
 TEST_F(OutputFixture, AnEmptyOutputPathAsksForASaveLocationAndKeepsEverything) {
     state().use_save_path = true;
     state().browsed = true;  // a browse that was cancelled before any choice

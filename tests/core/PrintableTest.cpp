@@ -51,5 +51,29 @@ TEST(Printable, ShowsWhatCouldGarbleOrDisguiseAMessageAsQuestionMarks) {
     }
 }
 
+TEST(QuotedValue, IsCutAfterItsMostCharactersAndCleaned) {
+    const std::string kana = "曲";
+    const struct {
+        const char* what;
+        std::string text, shown;
+    } cases[] = {
+        {"short: as printable() gives it", "a\x01" "b", "a?b"},
+        {"exactly the most", std::string(kMostQuoted, 'x'), std::string(kMostQuoted, 'x')},
+        {"one more", std::string(kMostQuoted + 1, 'x'), std::string(kMostQuoted, 'x') + "…"},
+        {"a megabyte", std::string(1 << 20, 'x'), std::string(kMostQuoted, 'x') + "…"},
+        {"counted in characters, never cut inside one", [&] {
+             std::string t;
+             for (std::size_t i = 0; i <= kMostQuoted; ++i) t += kana;
+             return t;
+         }(), [&] {
+             std::string t;
+             for (std::size_t i = 0; i < kMostQuoted; ++i) t += kana;
+             return t + "…";
+         }()},
+        {"stray bytes count one each", std::string(kMostQuoted + 5, '\xff'), std::string(kMostQuoted, '?') + "…"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quoted_value(c.text), c.shown) << c.what;
+}
+
 }  // namespace
 }  // namespace korimba

@@ -170,3 +170,16 @@ TEST(PrivateFolder, FolderThatCannotBeMadeSaysWhy) {
     EXPECT_EQ(check.error, ENOENT);
     EXPECT_EQ(check.description(), "cannot be made: " + check.reason);
 }
+
+TEST(PrivateFolder, AFolderOpenToAllThatIsNotStickyIsNoPlaceForIt) {
+    TempTree tree;
+    const std::string open = tree.folder("open");
+    ::chmod(open.c_str(), 0777);
+    const auto check = platform::make_private_folder(open + "/korimba");
+    EXPECT_EQ(check.problem, PrivateFolderProblem::OpenParent);
+    EXPECT_EQ(check.description(), "is in a folder open to all users that is not sticky (mode 0777)");
+    EXPECT_NE(::access((open + "/korimba").c_str(), F_OK), 0) << "made where anyone may swap it";
+    // Sticky, as /tmp is, it is.
+    ::chmod(open.c_str(), 01777);
+    EXPECT_TRUE(platform::make_private_folder(open + "/korimba").usable());
+}

@@ -152,6 +152,42 @@ TEST_F(BatchFixture, DroppedFilesAddThemselvesAndDuplicatesAreCleaned) {
     EXPECT_EQ(candidates(), (Paths{a, b, c}));
 }
 
+TEST_F(BatchFixture, APathNamedTwiceInOneBatchIsSearchedOnce) {
+    const auto a = tree.file("x/a.mp3"), b = tree.file("x/sub/b.mp3");
+    // Nine copies, more than the clean-up's three passes can fold into one.
+    const Paths copies = {"x", "x/", "./x", "x//", "sub/../x", tree.path("x"), "x/.", "x", "x"};
+    session.take_command_line(copies, tree.root());
+    EXPECT_EQ(candidates(), (Paths{a, b}));
+    EXPECT_TRUE(view.notices.empty());
+    // Each folder entered once: x and sub.
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back().folders, 2u);
+    EXPECT_EQ(taken(), std::deque<std::string>{tree.path("x")});
+}
+
+TEST_F(BatchFixture, APathHoldingANulIsSkippedWithAWarningFromEverySource) {
+    const auto a = tree.file("a/x.mp3");
+    const std::string with_nul = std::string("t1") + '\0' + tree.path("a");
+    for (int source = 0; source < 2; ++source) {
+        view.clear();
+        if (source == 0)
+            session.take_command_line({with_nul, tree.path("a")}, tree.root());
+        else
+            session.take_drop(Paths{with_nul, tree.path("a")});
+        EXPECT_EQ(candidates(), Paths{a});
+        const auto some = view.told(Notice::Kind::SomeUnsearched);
+        ASSERT_EQ(some.size(), 1u);
+        ASSERT_EQ(some[0].unsearched.size(), 1u);
+        EXPECT_EQ(some[0].unsearched[0].why, Unsearched::Why::HoldsNul);
+        EXPECT_EQ(some[0].text(), "検索できないパスを飛ばしました。\nt1?" + tree.path("a") + "（NUL 文字を含むため使えません）");
+        session.answer(AddFilesAnswer::Cancel);
+    }
+    // Alone, it leaves nothing to search.
+    view.clear();
+    session.take_drop(Paths{with_nul});
+    EXPECT_EQ(view.steps(), Steps{"tell NothingToSearch"});
+}
+
 TEST_F(BatchFixture, TheAnswersActOnTheLists) {
     const auto a = tree.file("a.mp3");
     session.take_drop(Paths{a});

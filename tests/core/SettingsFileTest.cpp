@@ -1,5 +1,6 @@
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsFormat.h"
 #include "core/settings/SettingsPlace.h"
+#include "core/text/Printable.h"
 #include "platform/ProgramFolder.h"
 
 namespace korimba {
@@ -251,6 +253,54 @@ TEST_F(SettingsFileFixture, WhatIsNoRegularFileGivesTheDefaultsWithoutWaiting) {
     }
 #endif
 }
+
+TEST_F(SettingsFileFixture, AHugeValueIsQuotedCutShort) {
+    const SettingsFile settings(tree.path("TOVEN.ini"));
+    write_bytes(settings.path(), "0,\"/p.m3u\"," + std::string(1 << 19, '7') + "x,0,1\r\n");
+    const SettingsRead read = settings.read_settings(state);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].kind, Kind::NotInteger);
+    const std::string message = read.problems[0].message();
+    EXPECT_LT(message.size(), 600u);
+    EXPECT_NE(message.find("「" + std::string(kMostQuoted, '7') + "…」"), std::string::npos) << message.substr(0, 300);
+}
+
+#ifndef _WIN32
+// What another user owns, or a link of theirs leads to, is read but never shown.
+TEST_F(SettingsFileFixture, AnotherUsersFileIsReadButItsTextNeverShown) {
+    const std::string secret = tree.file("secret");
+    write_bytes(secret, "root:$6$hash:19000:0:99999:7:::\n");
+    const std::string theirs = tree.file("theirs/TOVEN.ini");
+    write_bytes(theirs, "0,\"/p.m3u\",x-their-text,0,1\r\n");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    const std::string planted = tree.path("planted.ini");
+    ASSERT_EQ(::symlink(secret.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+    for (const auto& [path, hidden] : {std::pair{theirs, "x-their-text"}, std::pair{planted, "root:"}}) {
+        SCOPED_TRACE(path);
+        const SettingsRead read = SettingsFile(path).read_settings(state);
+        ASSERT_FALSE(read.problems.empty());
+        for (const auto& problem : read.problems) {
+            EXPECT_TRUE(problem.withheld);
+            EXPECT_EQ(problem.text, "");
+            EXPECT_EQ(problem.message().find(hidden), std::string::npos) << problem.message();
+        }
+        const std::string message = read.problems[0].message();
+        EXPECT_NE(message.find("は整数として読めません（他のユーザーのファイルのため値は表示しません）。\n" + path +
+                               "\n既定値を使います。"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("「"), message.rfind("「")) << "only the setting's own name is quoted: " << message;
+    }
+    // The user's own file is quoted as before.
+    const std::string own = tree.file("own.ini");
+    write_bytes(own, "0,\"/p.m3u\",x-own,0,1\r\n");
+    const SettingsRead read = SettingsFile(own).read_settings(state);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_FALSE(read.problems[0].withheld);
+    EXPECT_NE(read.problems[0].message().find("「x-own」"), std::string::npos);
+}
+#endif
 
 TEST_F(SettingsFileFixture, WriteRefusesWhatCannotBeReadBackAndReportsFailures) {
     const SettingsFile settings(tree.path("TOVEN.ini"));

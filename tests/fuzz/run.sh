@@ -5,14 +5,15 @@
 # way never land in the sources. Fails when a target finds an input that
 # crashes or breaks one of its properties; that input is kept in
 # build-fuzz/findings/ (add it to the corpus, with a unit test of the fix).
-# Usage: tests/fuzz/run.sh [SECONDS [TARGET...]]   TARGET: settings, uri_list, normalised_path
+# Usage: tests/fuzz/run.sh [SECONDS [TARGET...]]   TARGET: settings, uri_list, normalised_path,
+#   hand_over, user_dirs, time, files_from, options
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-20}
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a whole number, not '$seconds'." >&2; exit 2; }
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings uri_list normalised_path)
+[ ${#targets[@]} -gt 0 ] || targets=(settings uri_list normalised_path hand_over user_dirs time files_from options)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKORIMBA_FUZZ=ON \
   -DKORIMBA_WERROR=ON >/dev/null

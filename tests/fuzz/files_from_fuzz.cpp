@@ -1,0 +1,36 @@
+// The reader of --files-from. The first byte chooses the separator (odd: NUL,
+// even: newline), the rest is the list; the PATHs read are exactly its
+// non-empty pieces, in order.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/PathList.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+using korimba::fuzz::check;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const char separator = (data[0] & 1) != 0 ? '\0' : '\n';
+    const std::string list(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::istringstream in(list);
+    std::vector<std::string> paths{"given before"};
+    korimba::cli::read_path_list(in, separator, paths);
+
+    check(!in.bad(), "a string stream is read to its end", {{"list", list}});
+    check(!paths.empty() && paths.front() == "given before", "the PATHs given before stay first", {{"list", list}});
+    std::vector<std::string> pieces{"given before"};
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(separator, start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) pieces.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    check(paths == pieces, "the PATHs are the non-empty pieces between separators", {{"list", list}});
+    return 0;
+}
