@@ -848,8 +848,9 @@ TEST(NonUtf8Locale, NamesFromTheDiskAreWrittenAsTheyAre) {
     const std::string locales = tree.folder("locales");
     tree.folder("home/Desktop");
     // The C library keeps a buffer of its LOCPATH lookup for good: no leak of the program's.
+    // Its name is argz_add_sep or __argz_add_sep, as the C library's symbols give it.
     const std::string suppressions = tree.path("leaks.supp");
-    std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+    std::ofstream(suppressions) << "leak:argz_add_sep\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         const std::string made = locales + "/" + c.locale;
