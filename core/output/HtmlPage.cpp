@@ -49,17 +49,28 @@ std::vector<std::string> footer_lines(const Footer& f) {
     return lines;
 }
 
+// Collects whole lines and hands them on once a piece is full.
 class PageWriter {
 public:
-    explicit PageWriter(std::string& out) : out_(out) {}
+    explicit PageWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+        out_.reserve(kHtmlPiece + 4096);
+    }
     template <typename... Parts>
     void line(const Parts&... parts) {
         (out_.append(std::string_view(parts)), ...);
         out_ += "\r\n";
     }
+    void hand_on_when_full() {
+        if (out_.size() >= kHtmlPiece) hand_on();
+    }
+    void hand_on() {
+        if (!out_.empty()) sink_(out_);
+        out_.clear();
+    }
 
 private:
-    std::string& out_;
+    const std::function<void(std::string_view)>& sink_;
+    std::string out_;
 };
 
 }  // namespace
@@ -105,7 +116,20 @@ std::string folder_name(std::string_view entry, PathStyle style) {
 
 std::string html_page(const HtmlPageInput& input) {
     std::string out;
-    PageWriter w(out);
+    write_html_page(
+        input, input.entries.size(),
+        [&input](std::size_t i) {
+            HtmlRow row{input.entries[i], i < input.links.size() ? input.links[i] : input.entries[i], std::nullopt};
+            if (i < input.addresses.size()) row.address = input.addresses[i];
+            return row;
+        },
+        [&out](std::string_view piece) { out += piece; });
+    return out;
+}
+
+void write_html_page(const HtmlPageInput& input, std::size_t count, const std::function<HtmlRow(std::size_t)>& row_of,
+                     const std::function<void(std::string_view)>& sink) {
+    PageWriter w(sink);
     w.line("<html>");
     w.line("<head>");
     w.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=", escape_html(input.charset), "\">");
@@ -121,19 +145,19 @@ std::string html_page(const HtmlPageInput& input) {
     w.line("<td width=\"80%\" nowrap checked=\"false\"><font color=navy><small>ファイル名</small></font></td>");
     w.line("<td width=\"65%\" nowrap checked=\"false\"><font color=navy><small>フォルダ名</small></font></td></tr>");
 
-    std::size_t k = 0;
-    for (const auto& entry : input.entries) {
-        const std::string& link = k < input.links.size() ? input.links[k] : entry;
-        const std::string number = std::to_string(++k);
-        const std::string path = escape_html(link);
+    for (std::size_t k = 0; k < count; ++k) {
+        const HtmlRow row = row_of(k);
+        const std::string number = std::to_string(k + 1);
+        const std::string path = escape_html(row.link);
         w.line("<tr>");
         w.line("<td nowrap><font color=deeppink><small>", number, "</small></font></td>");
-        w.line("<td nowrap><small><B>", escape_html(file_name_part(entry, input.style)), "</B></small></td>");
-        w.line("<td nowrap><small><B>", escape_html(folder_name(entry, input.style)), "</B></small></td></tr>");
-        const std::string address = k <= input.addresses.size() ? input.addresses[k - 1] : file_url(link, input.style);
+        w.line("<td nowrap><small><B>", escape_html(file_name_part(row.entry, input.style)), "</B></small></td>");
+        w.line("<td nowrap><small><B>", escape_html(folder_name(row.entry, input.style)), "</B></small></td></tr>");
+        const std::string address = row.address ? std::string(*row.address) : file_url(row.link, input.style);
         w.line("<tr><td colspan=\"3\"><small>", kLinkOpening, address, kLinkMiddle, path,
                "</a></small></td>");
         w.line("</tr>");
+        w.hand_on_when_full();
     }
 
     w.line("");
@@ -143,7 +167,7 @@ std::string html_page(const HtmlPageInput& input) {
         w.line(i == 0 ? "<p align=\"right\">" : "", footer[i], i + 1 < footer.size() ? "<br>" : "</p>");
     w.line("</body>");
     w.line("</html>");
-    return out;
+    w.hand_on();
 }
 
 }  // namespace korimba

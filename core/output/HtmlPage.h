@@ -4,6 +4,9 @@
 // and each link's address is a percent-encoded file URL, so that names from
 // the file system can add no markup to the page.
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +50,23 @@ struct HtmlPageInput {
 /// credit line when it has neither credit nor author, the home page line
 /// without a home page, and the mail link without a contact).
 std::string html_page(const HtmlPageInput& input);
+
+/// One entry's row group, as views that stay valid until the next row is asked for.
+struct HtmlRow {
+    std::string_view entry;                ///< the full path: the name and folder columns
+    std::string_view link;                 ///< what the link names
+    std::optional<std::string_view> address;  ///< the link's address; none: file_url(link)
+};
+
+/// How many bytes of the page write_html_page hands over at a time, about:
+/// whole lines, so that each piece converts on its own.
+constexpr std::size_t kHtmlPiece = 64 * 1024;
+
+/// The page of html_page, made piece by piece so that it is never held whole
+/// as UTF-8: the title, charset, footer and style come from `frame` (its
+/// entries are not read), the `count` row groups from `row(0)`, `row(1)`...
+/// in order, and every piece goes to `sink`.
+void write_html_page(const HtmlPageInput& frame, std::size_t count, const std::function<HtmlRow(std::size_t)>& row,
+                     const std::function<void(std::string_view)>& sink);
 
 }  // namespace korimba

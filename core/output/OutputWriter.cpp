@@ -81,35 +81,51 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
 
 WriteOutcome write_html_list(const std::string& path, const std::vector<std::string>& entries,
                              const WriteTarget& target, const std::vector<std::string>& links) {
-    HtmlPageInput page;
-    page.title = file_name_part(path);
-    page.charset = target.encoding.html_charset();
-    page.footer = built_footer();
+    HtmlPageInput frame;
+    frame.title = file_name_part(path);
+    frame.charset = target.encoding.html_charset();
+    frame.footer = built_footer();
     WriteOutcome outcome;
     outcome.path = path;
-    // The page is text of the program's own, converted as a whole: names
-    // already in the file's encoding go in as UTF-8, to come back as they
-    // were, and their links are made from their own bytes.
-    const bool native_names = !target.encoding.is_utf8() && target.encoding.names() == platform::NameBytes::System;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& entry = entries[i];
+    // A row group is some 230 bytes of markup and its texts: the name and
+    // folder columns, the escaped link and its address. Reserved from the
+    // entries' lengths, the page grows in place, without a second copy.
+    std::size_t reserve = 4096;
+    for (const auto& entry : entries) {
         if (fits_on_one_line(entry)) {
-            const bool own_link = i < links.size();
-            if (native_names) {
-                const std::string& link = own_link ? links[i] : entry;
-                page.addresses.push_back(file_url(link, page.style));
-                page.entries.push_back(target.encoding.from_system(entry));
-                if (own_link) page.links.push_back(target.encoding.from_system(link));
-            } else {
-                page.entries.push_back(entry);
-                if (own_link) page.links.push_back(links[i]);
-            }
             ++outcome.written;
+            reserve += 240 + 4 * entry.size();
         } else {
             ++outcome.left_out;
         }
     }
-    outcome.result = target.writer(path, target.encoding.to_system(html_page(page), platform::Unheld::CharacterReference));
+    // The page is text of the program's own, converted piece by piece: names
+    // already in the file's encoding go in as UTF-8, to come back as they
+    // were, and their links are made from their own bytes.
+    const bool native_names = !target.encoding.is_utf8() && target.encoding.names() == platform::NameBytes::System;
+    std::size_t next = 0;
+    std::string entry_text, link_text, address;
+    const auto row_of = [&](std::size_t) {
+        while (!fits_on_one_line(entries[next])) ++next;
+        const std::size_t i = next++;
+        const std::string& entry = entries[i];
+        const std::string& link = i < links.size() ? links[i] : entry;
+        if (!native_names) return HtmlRow{entry, link, std::nullopt};
+        address = file_url(link, frame.style);
+        entry_text = target.encoding.from_system(entry);
+        link_text = i < links.size() ? target.encoding.from_system(link) : entry_text;
+        return HtmlRow{entry_text, link_text, address};
+    };
+    std::string bytes;
+    bytes.reserve(reserve);
+    const auto sink = [&](std::string_view piece) {
+        if (target.encoding.is_utf8())
+            bytes += piece;
+        else
+            bytes += target.encoding.to_system(std::string(piece), platform::Unheld::CharacterReference);
+    };
+    write_html_page(frame, outcome.written, row_of, sink);
+    outcome.result = target.writer(path, bytes);
     return outcome;
 }
 

@@ -71,6 +71,36 @@ TEST(HtmlPage, TwoEntriesGiveTwoNumberedRowGroupsWithEscapedTextsAndFileUrls) {
     EXPECT_EQ(page, expected) << line_diff(expected, page);
 }
 
+TEST(HtmlPage, ALongPageComesInPiecesOfWholeLinesWithTheSameBytes) {
+    // Enough rows for several pieces; each row group written out by hand.
+    const std::string entry = "/music/Pop/a&b <live>.mp3";
+    const std::size_t count = 3 * kHtmlPiece / 300;
+    std::string rows;
+    for (std::size_t k = 1; k <= count; ++k)
+        rows += "<tr>\r\n<td nowrap><font color=deeppink><small>" + std::to_string(k) +
+                "</small></font></td>\r\n"
+                "<td nowrap><small><B>a&amp;b &lt;live&gt;.mp3</B></small></td>\r\n"
+                "<td nowrap><small><B>Pop</B></small></td></tr>\r\n"
+                "<tr><td colspan=\"3\"><small><a href=\"file:///music/Pop/a%26b%20%3Clive%3E.mp3\">"
+                "/music/Pop/a&amp;b &lt;live&gt;.mp3</a></small></td>\r\n"
+                "</tr>\r\n";
+    const std::string expected = kHead + rows + kClosing;
+
+    std::vector<std::string> pieces;
+    write_html_page(
+        page_of({}), count, [&entry](std::size_t) { return HtmlRow{entry, entry, std::nullopt}; },
+        [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string page;
+    for (const auto& piece : pieces) {
+        EXPECT_TRUE(piece.ends_with("\r\n"));
+        EXPECT_LT(piece.size(), kHtmlPiece + 1024);
+        page += piece;
+    }
+    EXPECT_GE(pieces.size(), 3u);
+    EXPECT_EQ(page, expected) << line_diff(expected, page);
+    EXPECT_EQ(html_page(page_of(std::vector<std::string>(count, entry))), expected);
+}
+
 TEST(HtmlPage, TheTitleAndCharsetAreInserted) {
     HtmlPageInput input = page_of({});
     input.title = "<b>.htm";

@@ -644,6 +644,34 @@ TEST_F(OutputFixture, NamesFromTheDiskAreWrittenByteForByteInALocaleThatIsNotUtf
 }
 #endif
 
+TEST(HtmlListWriter, ALongListConvertedPieceByPieceGivesTheBytesOfTheWholePageConverted) {
+    // Rows over several pieces, lines left out between them, and characters
+    // that Shift_JIS lacks: each piece converts to what the whole page would.
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
+    std::vector<std::string> entries;
+    HtmlPageInput page;
+    page.title = "list.htm";
+    page.charset = sjis.html_charset();
+    page.footer = built_footer();
+    for (int i = 0; i < 2000; ++i) {
+        const std::string entry = "/音楽/曲 " + std::to_string(i) + (i % 7 ? " 😀.mp3" : " &.ogg");
+        entries.push_back(entry);
+        page.entries.push_back(entry);
+        if (i % 500 == 3) entries.push_back("/音楽/evil\n" + std::to_string(i) + ".mp3");
+    }
+    std::string bytes;
+    const FileWriter writer = [&bytes](const std::string&, std::string_view b) {
+        bytes = b;
+        return platform::WriteResult{};
+    };
+    const WriteOutcome outcome = write_html_list("list.htm", entries, WriteTarget{sjis, writer});
+    const std::string expected = sjis.to_system(html_page(page), platform::Unheld::CharacterReference);
+    ASSERT_GT(expected.size(), 3 * kHtmlPiece);
+    EXPECT_EQ(bytes, expected) << line_diff(expected, bytes);
+    EXPECT_EQ(outcome.written, 2000u);
+    EXPECT_EQ(outcome.left_out, 4u);
+}
+
 TEST_F(OutputFixture, TheHtmlListWritesWhatTheEncodingLacksAsCharacterReferences) {
     const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);
