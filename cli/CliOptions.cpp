@@ -16,8 +16,8 @@ namespace {
 // getopt_long's value for a row: its short name, else a number past every character.
 constexpr int kLongOnlyBase = 1000;
 
-int value_of(const OptionSpec& spec, std::size_t row) {
-    return spec.short_name != '\0' ? spec.short_name : kLongOnlyBase + static_cast<int>(row);
+int value_of(const OptionSpec& opt, std::size_t row) {
+    return opt.short_name != '\0' ? opt.short_name : kLongOnlyBase + static_cast<int>(row);
 }
 
 // getopt_long's tables, made once from the option table.
@@ -33,12 +33,12 @@ struct GetoptTables {
         const auto table = option_table();
         names.reserve(table.size());
         for (std::size_t row = 0; row < table.size(); ++row) {
-            const OptionSpec& spec = table[row];
-            if (spec.short_name != '\0') {
-                short_options += spec.short_name;
-                if (!spec.value.empty()) short_options += ':';
+            const OptionSpec& opt = table[row];
+            if (opt.short_name != '\0') {
+                short_options += opt.short_name;
+                if (!opt.value.empty()) short_options += ':';
             }
-            names.emplace_back(spec.long_name);
+            names.emplace_back(opt.long_name);
         }
         for (std::size_t row = 0; row < table.size(); ++row)
             long_options.push_back({names[row].c_str(), table[row].value.empty() ? no_argument : required_argument,
@@ -74,12 +74,12 @@ std::string refusal(int c, std::string_view word) {
         const std::string_view name = word.substr(0, word.find('='));
         const std::string_view bare = name.substr(2);
         std::vector<const OptionSpec*> matches;
-        for (const OptionSpec& spec : option_table()) {
-            if (spec.long_name == bare) {
-                matches = {&spec};
+        for (const OptionSpec& opt : option_table()) {
+            if (opt.long_name == bare) {
+                matches = {&opt};
                 break;
             }
-            if (spec.long_name.starts_with(bare)) matches.push_back(&spec);
+            if (opt.long_name.starts_with(bare)) matches.push_back(&opt);
         }
         if (matches.size() == 1) {
             const std::string full = "--" + std::string(matches.front()->long_name);
@@ -88,8 +88,8 @@ std::string refusal(int c, std::string_view word) {
         }
         if (matches.size() > 1) {
             std::string candidates;
-            for (const OptionSpec* spec : matches)
-                candidates += (candidates.empty() ? "'--" : ", '--") + std::string(spec->long_name) + "'";
+            for (const OptionSpec* opt : matches)
+                candidates += (candidates.empty() ? "'--" : ", '--") + std::string(opt->long_name) + "'";
             return "option '" + std::string(name) + "' is ambiguous: " + candidates + ".";
         }
         return "unknown option '" + std::string(name) + "'.";
@@ -120,12 +120,12 @@ ParseResult parse_cli_options(int argc, char** argv) {
             o.paths.emplace_back(optarg);
             continue;
         }
-        const OptionSpec* spec = c == '?' || c == ':' ? nullptr : spec_of_value(c);
-        if (spec == nullptr) {
+        const OptionSpec* opt = c == '?' || c == ':' ? nullptr : spec_of_value(c);
+        if (opt == nullptr) {
             result.error = refusal(c, word < argc ? std::string_view(argv[word]) : std::string_view());
             return result;
         }
-        switch (spec->id) {
+        switch (opt->id) {
             case OptionId::Output: o.output = optarg; break;
             case OptionId::FilesFrom: o.files_from = optarg; break;
             case OptionId::Null: o.null_separated = true; break;
@@ -173,12 +173,12 @@ void append_lines(std::string& lines, const std::string& first, const std::strin
 std::string option_lines() {
     constexpr std::size_t kTextColumn = 21;
     std::string lines;
-    for (const OptionSpec& spec : option_table()) {
-        std::string names = spec.short_name != '\0' ? std::string("  -") + spec.short_name + ", " : std::string(6, ' ');
-        names += "--" + std::string(spec.long_name);
-        if (!spec.value.empty()) names += " " + std::string(spec.value);
+    for (const OptionSpec& opt : option_table()) {
+        std::string names = opt.short_name != '\0' ? std::string("  -") + opt.short_name + ", " : std::string(6, ' ');
+        names += "--" + std::string(opt.long_name);
+        if (!opt.value.empty()) names += " " + std::string(opt.value);
         names += names.size() + 2 <= kTextColumn ? std::string(kTextColumn - names.size(), ' ') : std::string("  ");
-        append_lines(lines, names, std::string(kTextColumn, ' '), spec.help);
+        append_lines(lines, names, std::string(kTextColumn, ' '), opt.help);
     }
     return lines;
 }

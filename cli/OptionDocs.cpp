@@ -18,22 +18,22 @@ std::string roff_dashes(std::string_view text) {
 }
 
 // ".BR \-o ", " \-\-output " \fIFILE\fR"" and its shorter kin.
-std::string manual_heading(const OptionSpec& spec) {
-    const std::string long_name = roff_dashes("--" + std::string(spec.long_name));
-    const bool has_value = !spec.value.empty();
-    if (spec.short_name == '\0') {
+std::string manual_heading(const OptionSpec& opt) {
+    const std::string long_name = roff_dashes("--" + std::string(opt.long_name));
+    const bool has_value = !opt.value.empty();
+    if (opt.short_name == '\0') {
         if (!has_value) return ".B " + long_name;
-        return ".BI " + long_name + " \" " + std::string(spec.value) + "\"";
+        return ".BI " + long_name + " \" " + std::string(opt.value) + "\"";
     }
-    std::string heading = ".BR " + roff_dashes(std::string("-") + spec.short_name) + " \", \" " + long_name;
-    if (has_value) heading += " \" \\fI" + std::string(spec.value) + "\\fR\"";
+    std::string heading = ".BR " + roff_dashes(std::string("-") + opt.short_name) + " \", \" " + long_name;
+    if (has_value) heading += " \" \\fI" + std::string(opt.value) + "\\fR\"";
     return heading;
 }
 
-std::string names_of(const OptionSpec& spec, std::string_view separator) {
+std::string names_of(const OptionSpec& opt, std::string_view separator) {
     std::string names;
-    if (spec.short_name != '\0') names = std::string("-") + spec.short_name + std::string(separator);
-    return names + "--" + std::string(spec.long_name);
+    if (opt.short_name != '\0') names = std::string("-") + opt.short_name + std::string(separator);
+    return names + "--" + std::string(opt.long_name);
 }
 
 std::string capitalised(std::string_view text) {
@@ -52,7 +52,7 @@ void replace_line(std::string& page, std::string_view line, const std::string& b
 
 std::string manual_options() {
     std::string text;
-    for (const OptionSpec& spec : option_table()) text += ".TP\n" + manual_heading(spec) + "\n" + std::string(spec.manual);
+    for (const OptionSpec& opt : option_table()) text += ".TP\n" + manual_heading(opt) + "\n" + std::string(opt.manual);
     return text;
 }
 
@@ -72,11 +72,11 @@ std::string manual_page(const std::string& page) {
 
 std::string bash_completion() {
     std::string file_options, number_options, words;
-    for (const OptionSpec& spec : option_table()) {
-        const std::string names = names_of(spec, " | ");
-        if (spec.kind == ValueKind::File) file_options += (file_options.empty() ? "" : " | ") + names;
-        if (spec.kind == ValueKind::Number) number_options += (number_options.empty() ? "" : " | ") + names;
-        words += (words.empty() ? "" : " ") + names_of(spec, " ");
+    for (const OptionSpec& opt : option_table()) {
+        const std::string names = names_of(opt, " | ");
+        if (opt.kind == ValueKind::File) file_options += (file_options.empty() ? "" : " | ") + names;
+        if (opt.kind == ValueKind::Number) number_options += (number_options.empty() ? "" : " | ") + names;
+        words += (words.empty() ? "" : " ") + names_of(opt, " ");
     }
     return "# bash completion for korimba-cli, made from its option table: its options;\n"
            "# files and folders for each PATH and for the FILE of an option.\n"
@@ -122,20 +122,20 @@ std::string zsh_completion() {
         "# files and folders for each PATH and for the FILE of an option.\n"
         "\n"
         "_arguments -s -S \\\n";
-    for (const OptionSpec& spec : option_table()) {
-        const bool has_value = !spec.value.empty();
-        const std::string long_name = "--" + std::string(spec.long_name);
+    for (const OptionSpec& opt : option_table()) {
+        const bool has_value = !opt.value.empty();
+        const std::string long_name = "--" + std::string(opt.long_name);
         // '(-o --output)'{-o+,--output=}'[...]...' or '(- *)--version[...]'
-        const std::string group = spec.ends_run ? "(- *)" : spec.short_name != '\0' ? "(" + names_of(spec, " ") + ")" : "";
+        const std::string group = opt.ends_run ? "(- *)" : opt.short_name != '\0' ? "(" + names_of(opt, " ") + ")" : "";
         std::string line = "  '" + group;
-        if (spec.short_name != '\0')
-            line += std::string("'{-") + spec.short_name + (has_value ? "+" : "") + "," + long_name +
+        if (opt.short_name != '\0')
+            line += std::string("'{-") + opt.short_name + (has_value ? "+" : "") + "," + long_name +
                     (has_value ? "=" : "") + "}'";
         else
             line += long_name + (has_value ? "=" : "");
-        line += "[" + std::string(spec.summary) + "]";
+        line += "[" + std::string(opt.summary) + "]";
         if (has_value)
-            line += ":" + std::string(spec.value_label) + ":" + (spec.kind == ValueKind::File ? "_files" : "");
+            line += ":" + std::string(opt.value_label) + ":" + (opt.kind == ValueKind::File ? "_files" : "");
         text += line + "' \\\n";
     }
     return text + "  '*:path:_files'\n";
@@ -146,13 +146,13 @@ std::string fish_completion() {
         "# fish completion for korimba-cli, made from its option table: its options;\n"
         "# files and folders for each PATH (fish's default) and for the FILE of an option.\n"
         "\n";
-    for (const OptionSpec& spec : option_table()) {
+    for (const OptionSpec& opt : option_table()) {
         text += "complete -c korimba-cli";
-        if (spec.short_name != '\0') text += std::string(" -s ") + spec.short_name;
-        text += " -l " + std::string(spec.long_name);
-        if (spec.kind == ValueKind::File) text += " -r -F";
-        if (spec.kind == ValueKind::Number) text += " -x";
-        text += " -d '" + capitalised(spec.summary) + "'\n";
+        if (opt.short_name != '\0') text += std::string(" -s ") + opt.short_name;
+        text += " -l " + std::string(opt.long_name);
+        if (opt.kind == ValueKind::File) text += " -r -F";
+        if (opt.kind == ValueKind::Number) text += " -x";
+        text += " -d '" + capitalised(opt.summary) + "'\n";
     }
     return text;
 }

@@ -1035,10 +1035,10 @@ TEST(CliOptions, EachBadCommandLineIsNamedExactly) {
 
 TEST(CliOptions, HelpTellsEveryOptionAndExitStatusOfTheTable) {
     const std::string help = help_text("korimba-cli");
-    for (const OptionSpec& spec : option_table()) {
-        std::string names = spec.short_name != '\0' ? std::string("  -") + spec.short_name + ", --" : "      --";
-        names += std::string(spec.long_name);
-        if (!spec.value.empty()) names += " " + std::string(spec.value);
+    for (const OptionSpec& opt : option_table()) {
+        std::string names = opt.short_name != '\0' ? std::string("  -") + opt.short_name + ", --" : "      --";
+        names += std::string(opt.long_name);
+        if (!opt.value.empty()) names += " " + std::string(opt.value);
         EXPECT_NE(help.find("\n" + names + "  "), std::string::npos) << names;
     }
     for (const ExitStatusSpec& status : exit_status_table())
