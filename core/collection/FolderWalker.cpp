@@ -648,7 +648,7 @@ struct FolderWalker::Walk {
 
 FolderWalker::FolderWalker(Settings settings)
     : threshold_(settings.threshold),
-      threads_(settings.threads != 0 ? settings.threads : platform::usable_cpu_count()),
+      threads_(settings.threads != 0 ? settings.threads : std::max(platform::usable_cpu_count(), kWalkThreadFloor)),
       outboxes_(std::make_unique<Outbox[]>(threads_)) {}
 
 FolderWalker::~FolderWalker() = default;

@@ -47,11 +47,16 @@ struct WalkProgress {
     std::size_t files = 0;    ///< files found
 };
 
+/// The fewest workers a walk of the default size runs on, however few CPUs
+/// there are: on storage with latency (network shares, disks that seek) each
+/// waits on its own request, so that several are in flight at once.
+constexpr unsigned kWalkThreadFloor = 4;
+
 class FolderWalker {
 public:
     struct Settings {
         std::int64_t threshold = 0;  ///< earliest last write found, 100 ns ticks since 1601-01-01 UTC
-        unsigned threads = 0;        ///< 0: the number of CPUs the process may use
+        unsigned threads = 0;        ///< 0: the number of CPUs the process may use, kWalkThreadFloor at least
     };
 
     explicit FolderWalker(Settings settings);

@@ -154,6 +154,13 @@ TEST(MediaNames, AgreeWithTheTableOnEveryExtensionInEveryCase) {
     for (const auto& name : names) EXPECT_EQ(is_media_name(name), ends_with_an_extension(name)) << '"' << name << '"';
 }
 
+TEST(FolderWalker, RunsOnAFloorOfWorkersHoweverFewCpusThereAre) {
+    // Run under "taskset -c 0" to see it: one CPU would give one worker.
+    EXPECT_GE(FolderWalker({0, 0}).threads(), kWalkThreadFloor);
+    EXPECT_GE(FolderWalker({0, 0}).threads(), platform::usable_cpu_count());
+    EXPECT_EQ(FolderWalker({0, 1}).threads(), 1u);
+}
+
 TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
     TempTree tree;
     const std::int64_t when = 1700000000;
