@@ -49,8 +49,10 @@ struct WalkProgress {
 
 /// The fewest workers a walk of the default size runs on, however few CPUs
 /// there are: on storage with latency (network shares, disks that seek) each
-/// waits on its own request, so that several are in flight at once.
-constexpr unsigned kWalkThreadFloor = 4;
+/// waits on its own request, so that many are in flight at once. A worker
+/// waiting on storage costs no CPU, and on a warm local tree idle ones wait
+/// for work without taking any.
+constexpr unsigned kWalkThreadFloor = 32;
 
 class FolderWalker {
 public:
