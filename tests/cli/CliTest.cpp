@@ -762,15 +762,15 @@ TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
     ::symlink(tree.path("work/Lib/3/1/01 a.mp3").c_str(), tree.path("work/Lib/favourite.mp3").c_str());
     ::symlink("/", tree.path("work/Lib/9/root").c_str());
 
-    // One CPU and 64 descriptors (four workers) in a child, so that this
-    // process keeps all of them.
+    // One CPU and 32 descriptors (two workers) in a child, so that this
+    // process keeps all of them (four workers or more).
     const pid_t child = ::fork();
     if (child == 0) {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(0, &one);
         if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(2);
-        const rlimit few{64, 64};
+        const rlimit few{32, 32};
         if (::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(2);
         ::_exit(run({"-q", "-o", tree.path("one-cpu.m3u"), "Lib"}) == ExitCode::Written ? 0 : 1);
     }
