@@ -64,7 +64,7 @@ Everything measured goes to WORKDIR/results-<time>/, the summary, Markdown
 tables, to report.md there. The whole set takes some two and a half hours on
 15 cores, 40 minutes of them for the million files cold:
   bench/run.sh --cpus "all 1 2" --cache "warm cold"
-Slow storage, 1 ms a request, 20,000 files (about an hour):
+Slow storage, 1 ms a request, 20,000 files (about 40 minutes):
   bench/run.sh --slow-storage 1ms --cpus "1 2 4 all" --no-micro
 EOF
 }
@@ -646,7 +646,7 @@ for n in $sizes; do
     fi
     for set in $cpu_sets; do
       dir="$results/$n/$cache/cpus-$set"
-      echo "== timing on $n files, $cache cache, $(cpu_title "$set")" >&2
+      echo "== timing on $n files, $( [ "$cache" = slow ] && echo "slow storage" || echo "$cache cache"), $(cpu_title "$set")" >&2
       t0=$(now_us)
       measure "$n" "$cache" "$set" "$lib" "$ref" "$dir"
       took[$cache/$set,$n]=$(awk -v u=$(($(now_us) - t0)) 'BEGIN { print u / 1e6 }')
