@@ -5,8 +5,8 @@
 # question (いいえ has the focus) writes Favorites.m3u on the prefix's
 # Desktop: Shift_JIS, Z:\ paths, CR LF, the final empty line. A name that
 # code page 932 cannot write goes to the UTF-8 Favorites.m3u8 beside it, and
-# the completion message names both files. The close box then ends the
-# program, with status 0.
+# the completion message, which opens beside the main window rather than over
+# it, names both files. The close box then ends the program, with status 0.
 # Usage: drag.sh KORIMBA.EXE WORK-FOLDER SCREENSHOT-FOLDER
 set -eu
 exe=$(realpath "$1") work=$(realpath -m "$2") shots=$(realpath -m "$3")
@@ -84,6 +84,8 @@ desktop=$(winapp_desktop)
 winapp_file "$desktop/Favorites.m3u" 120
 done_box=$(winapp_window "m3u 作成完了" 60)
 winapp_shot "$done_box" "$shots/completion-message-two-files-96dpi.png"
+# The box opens beside the tiny main window, not over it.
+! winapp_overlap "$done_box" "$main" || fail "the completion message covers the main window"
 
 # The expected bytes: the tree's Z:\ path in ASCII, then the names in
 # Shift_JIS (音楽 89B9 8A79, アルバム 8341 838B 836F 8380, 曲 8BC8,
