@@ -19,8 +19,6 @@ namespace {
 // The program's icon: resource 1 (winapp/korimba.rc).
 constexpr int kIconResource = 1;
 
-constexpr UINT_PTR kStatusTimer = 1;
-constexpr UINT_PTR kCollectTimer = 2;
 // The search has ended (posted from the search's thread); a drop to take in.
 constexpr UINT kSearchEndedMessage = WM_APP + 1;
 constexpr UINT kTakeDropMessage = WM_APP + 2;
