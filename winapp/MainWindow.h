@@ -8,7 +8,7 @@
 
 #include <shellapi.h>
 
-#include <memory>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +115,7 @@ private:
     bool status_frame_shown_ = false;
     bool writing_ = false;
     bool ending_ = false;
+    std::deque<std::vector<std::string>> waiting_drops_;  // drops to take in from the message loop
     RunningSearch* collecting_ = nullptr;  // the search whose findings the collect timer takes in
 };
 
