@@ -75,6 +75,8 @@ protected:
     /// After the controls were placed for `dpi`.
     virtual void after_layout(UINT dpi);
 
+    /// Sizes the client area to `width` x `height` pixels at the laid-out DPI.
+    void resize_client(int width, int height);
     /// Gives `id` the keyboard focus the way the dialog manager does.
     void focus(int id) const;
 
