@@ -98,10 +98,8 @@ void AboutWindow::open(HWND over) {
         }
         ShowWindow(window(), SW_SHOW);
         focus(kOkButton);
-    } else {
-        ShowWindow(window(), SW_SHOWNORMAL);
     }
-    SetForegroundWindow(window());
+    bring_to_front();
 }
 
 void AboutWindow::close() { destroy(); }

@@ -32,10 +32,14 @@ void AddFilesQuestion::show_centred(HWND over) {
         centre_on_monitor(window(), over);
         ShowWindow(window(), SW_SHOW);
         focus(kNoButton);
-    } else {
-        ShowWindow(window(), SW_SHOWNORMAL);
+    } else if (GetForegroundWindow() != window() && over != nullptr && IsWindowVisible(over)) {
+        // Shown again over its owner, now that the owner is visible: a window
+        // manager stacks it above the owner only if it was mapped that way (a
+        // command line asks before the main window is first shown).
+        ShowWindow(window(), SW_HIDE);
+        ShowWindow(window(), SW_SHOW);
     }
-    SetForegroundWindow(window());
+    bring_to_front();
 }
 
 void AddFilesQuestion::dismiss() { destroy(); }

@@ -90,6 +90,13 @@ void ModelessDialog::lay_out(UINT dpi) {
     InvalidateRect(window_, nullptr, TRUE);
 }
 
+void ModelessDialog::bring_to_front() {
+    if (window_ == nullptr) return;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window_);
+}
+
 void ModelessDialog::resize_client(int width, int height) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
