@@ -84,9 +84,10 @@ TEST(AddFilesQuestion, OpensCentredWithNoCloseBoxAndTheFocusOnいいえ) {
     EXPECT_EQ(text_of(window), L"ファイル追加確認");
     EXPECT_EQ(style_of(window) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    question.lay_out(96);
-    EXPECT_EQ(client_size(window).cx, 248);
-    EXPECT_EQ(client_size(window).cy, 62);
+    // 3720 x 930 twips: 248 x 62 pixels at 96 dpi.
+    const UINT dpi = window_dpi(window);
+    EXPECT_EQ(client_size(window).cx, twips_to_pixels(3720, dpi));
+    EXPECT_EQ(client_size(window).cy, twips_to_pixels(930, dpi));
 
     // Left to right はい, いいえ, キャンセル; the tab order starts with いいえ.
     EXPECT_EQ(GetFocus(), GetDlgItem(window, AddFilesQuestion::kNoButton));
@@ -207,9 +208,10 @@ TEST_F(OptionsWindowTest, HasNoWindowUntilOpenedThenOneWithNoControlBoxAndOKFocu
     EXPECT_EQ(text_of(window), L"Korimba - オプション");
     EXPECT_EQ(style_of(window) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    window_->lay_out(96);
-    EXPECT_EQ(client_size(window).cx, 312);
-    EXPECT_EQ(client_size(window).cy, 208);
+    // 4680 x 3120 twips: 312 x 208 pixels at 96 dpi.
+    const UINT dpi = window_dpi(window);
+    EXPECT_EQ(client_size(window).cx, twips_to_pixels(4680, dpi));
+    EXPECT_EQ(client_size(window).cy, twips_to_pixels(3120, dpi));
 
     EXPECT_EQ(GetFocus(), item(OptionsWindow::kOkButton));
     // The path field, the browse button (the designated place is off) and
@@ -415,11 +417,12 @@ TEST(AboutWindow, HasACloseBoxAndOKFirstAndClosesByOKEscOrTheCloseBox) {
         EXPECT_EQ(text_of(window), L"Korimba - バージョン情報");
         EXPECT_EQ(style_of(window) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), WS_SYSMENU);
         EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-        about.lay_out(96);
-        // 335 pixels, and wider by what the version needs where it runs past the edge.
-        EXPECT_GE(client_size(window).cx, 335);
-        EXPECT_LE(client_size(window).cx, 345);
-        EXPECT_EQ(client_size(window).cy, 125);
+        // 5025 x 1875 twips (335 x 125 pixels at 96 dpi), and wider by what
+        // the version needs where it runs past the edge.
+        const UINT dpi = window_dpi(window);
+        EXPECT_GE(client_size(window).cx, twips_to_pixels(5025, dpi));
+        EXPECT_LE(client_size(window).cx, twips_to_pixels(5025 + 150, dpi));
+        EXPECT_EQ(client_size(window).cy, twips_to_pixels(1875, dpi));
         EXPECT_EQ(text_of(GetDlgItem(window, AboutWindow::kVersionLabel)), L"Version 1.20");
         EXPECT_EQ(GetFocus(), GetDlgItem(window, AboutWindow::kOkButton));
         EXPECT_EQ(tab_cycle(window), (std::vector<int>{AboutWindow::kOkButton, AboutWindow::kTypesList}));

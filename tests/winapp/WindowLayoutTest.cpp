@@ -1,7 +1,8 @@
-// No text is clipped: every window of the native program laid out at 96, 144
-// and 192 DPI, and each control's text measured in the control's own font
-// against the control's rectangle (for tick boxes and options beside the box,
-// for frames their caption above the first row of controls inside).
+// No text is clipped: every window of the native program laid out for the
+// DPI of its monitor (this suite runs at a system DPI of 96, 144 and 192),
+// and each control's text measured in the control's own font against the
+// control's rectangle (for tick boxes and options beside the box, for frames
+// their caption above the first row of controls inside).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "winapp/AboutWindow.h"
 #include "winapp/AddFilesQuestion.h"
 #include "winapp/Layout.h"
+#include "winapp/MainWindow.h"
 #include "winapp/OptionsWindow.h"
 
 namespace korimba::winapp {
@@ -61,8 +63,9 @@ bool contains(const RECT& outer, const RECT& inner) {
 
 int scaled(int pixels_at_96, UINT dpi) { return MulDiv(pixels_at_96, static_cast<int>(dpi), 96); }
 
-/// Checks every control of `dialog` with text, laid out at `dpi`.
-void expect_nothing_clipped(HWND dialog, UINT dpi) {
+/// Checks every control of `dialog` with text, laid out at `dpi`, and the
+/// caption unless `caption` is false.
+void expect_nothing_clipped(HWND dialog, UINT dpi, bool with_caption = true) {
     RECT client{};
     GetClientRect(dialog, &client);
     std::vector<HWND> frames;
@@ -141,6 +144,7 @@ void expect_nothing_clipped(HWND dialog, UINT dpi) {
             break;
         }
     }
+    if (!with_caption) return;
     // The caption in the title bar, beside the close box where there is one.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -152,7 +156,8 @@ void expect_nothing_clipped(HWND dialog, UINT dpi) {
     EXPECT_LE(caption.cx + buttons + 2 * caption_inset, client.right) << "the caption " << utf8(text_of(dialog));
 }
 
-/// One window of the program, opened and laid out for a DPI.
+/// One window of the program, opened; `dpi`, when not 0, lays it out for
+/// that DPI in place of its monitor's.
 struct WindowCase {
     const char* name;
     std::function<void(UINT dpi, const std::function<void(HWND)>& check)> open;
@@ -190,7 +195,7 @@ const std::vector<WindowCase>& window_cases() {
              AddFilesQuestion question([](AddFilesAnswer) {});
              question.show_centred(nullptr);
              ASSERT_NE(question.window(), nullptr);
-             question.lay_out(dpi);
+             if (dpi != 0) question.lay_out(dpi);
              check(question.window());
          }},
         {"the options dialog",
@@ -201,7 +206,7 @@ const std::vector<WindowCase>& window_cases() {
              options.session->start(SettingsUse::CreateIfMissing);
              options.session->open_options();
              ASSERT_NE(window.window(), nullptr);
-             window.lay_out(dpi);
+             if (dpi != 0) window.lay_out(dpi);
              check(window.window());
              options.session->options().on_change = nullptr;
          }},
@@ -210,19 +215,46 @@ const std::vector<WindowCase>& window_cases() {
              AboutWindow about;
              about.open(nullptr);
              ASSERT_NE(about.window(), nullptr);
-             about.lay_out(dpi);
+             if (dpi != 0) about.lay_out(dpi);
              check(about.window());
          }},
     };
     return cases;
 }
 
-TEST(WindowLayout, NoTextIsClippedAt96And144And192Dpi) {
+TEST(WindowLayout, NoTextIsClippedInTheDialogsAtTheSystemDpi) {
     for (const WindowCase& window : window_cases()) {
-        for (UINT dpi : {96u, 144u, 192u}) {
+        window.open(0, [&](HWND dialog) {
+            const UINT dpi = window_dpi(dialog);
             SCOPED_TRACE(std::string(window.name) + " at " + std::to_string(dpi) + " dpi");
-            window.open(dpi, [dpi](HWND dialog) { expect_nothing_clipped(dialog, dpi); });
-        }
+            expect_nothing_clipped(dialog, dpi);
+        });
+    }
+}
+
+// The main window lays itself out for its monitor's DPI: this run's system
+// DPI. Its caption is left out: 112 pixels at 96 dpi hold the icon and the
+// close box, and the system shortens the caption to what is left.
+TEST(WindowLayout, NoTextIsClippedInTheMainWindowAtTheSystemDpi) {
+    OptionsSession options;
+    SessionEnvironment environment;
+    environment.settings_path = utf8((options.folder / "main.ini").wstring());
+    environment.desktop_folder = [&options] { return utf8(options.folder.wstring()); };
+    environment.now = [] { return platform::CivilTime{2026, 12, 1, 12, 0, 0}; };
+    environment.clipboard = &options.clipboard;
+    MainWindow main(environment);
+    ASSERT_NE(main.window(), nullptr);
+    const UINT dpi = window_dpi(main.window());
+    SCOPED_TRACE("the main window at " + std::to_string(dpi) + " dpi");
+    // At rest, and with each text of the status label.
+    expect_nothing_clipped(main.window(), dpi, false);
+    for (StatusDisplay status : {StatusDisplay::Written, StatusDisplay::Searching}) {
+        main.show_status(status);
+        expect_nothing_clipped(main.window(), dpi, false);
+    }
+    for (const wchar_t* status : {L"検索中", L"検　　", L"検索　", L"出力完了!!"}) {
+        SetWindowTextW(GetDlgItem(main.window(), MainWindow::kStatusLabel), status);
+        expect_nothing_clipped(main.window(), dpi, false);
     }
 }
 

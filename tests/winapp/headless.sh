@@ -2,13 +2,15 @@
 # Runs a Windows test program under Wine with no X server: in a Wine prefix of
 # its own (made on first use and kept) whose display driver is Wine's
 # windowless one, so that windows can be made, laid out and measured. The
-# Japanese locale gives the ANSI code page 932 and Japanese fonts.
-# Usage: headless.sh WINE WINESERVER PREFIX PROGRAM [ARGUMENT...]
+# Japanese locale gives the ANSI code page 932 and Japanese fonts; DPI is the
+# system's DPI for this run (the prefix's LogPixels).
+# Usage: headless.sh WINE WINESERVER PREFIX DPI PROGRAM [ARGUMENT...]
 set -eu
 wine=$1
 server=$2
 prefix=$3
-shift 3
+dpi=$4
+shift 4
 WINEPREFIX=$prefix
 WINEDEBUG=${WINEDEBUG:-fixme-all}
 LANG=ja_JP.UTF-8
@@ -27,4 +29,6 @@ if [ ! -f "$prefix/headless.ready" ]; then
   "$server" -w
   touch "$prefix/headless.ready"
 fi
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+"$server" -w
 "$wine" "$@"
