@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session/ClearPlace.h"
 #include "core/session/Session.h"
 #include "core/session/SessionView.h"
 #include "winapp/AboutWindow.h"
@@ -85,6 +86,9 @@ private:
     void animate_status();
     void show_status_frame(bool shown);
     void follow_options_model();
+    // Moves the dialog `window` beside this window and the question, so that it hides neither.
+    void place_beside(HWND window) const;
+    static ScreenRect frame_of(HWND window);
     HWND options_owner() const;
 
     Session session_;
