@@ -286,5 +286,30 @@ TEST(WindowLayout, PlacesScaleWithTheDpi) {
     }
 }
 
+// Moved to a monitor of another DPI, a dialog lays itself out again for it.
+TEST(WindowLayout, ADpiChangeLaysTheDialogsOutAgain) {
+    for (const WindowCase& window : window_cases()) {
+        SCOPED_TRACE(window.name);
+        window.open(0, [](HWND dialog) {
+            const UINT dpi = window_dpi(dialog);
+            std::vector<RECT> before;
+            for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+                before.push_back(place_of(c));
+            RECT suggested{};
+            GetWindowRect(dialog, &suggested);
+            SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+            std::size_t i = 0;
+            for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT), ++i) {
+                ASSERT_LT(i, before.size());
+                const RECT after = place_of(c);
+                EXPECT_NEAR(after.left, 2 * before[i].left, 1);
+                EXPECT_NEAR(after.top, 2 * before[i].top, 1);
+                EXPECT_NEAR(after.right, 2 * before[i].right, 2);
+                EXPECT_NEAR(after.bottom, 2 * before[i].bottom, 2);
+            }
+        });
+    }
+}
+
 }  // namespace
 }  // namespace korimba::winapp
