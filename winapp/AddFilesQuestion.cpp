@@ -32,10 +32,12 @@ void AddFilesQuestion::show_centred(HWND over) {
         centre_on_monitor(window(), over);
         ShowWindow(window(), SW_SHOW);
         focus(kNoButton);
-    } else if (GetForegroundWindow() != window() && over != nullptr && IsWindowVisible(over)) {
-        // Shown again over its owner, now that the owner is visible: a window
-        // manager stacks it above the owner only if it was mapped that way (a
-        // command line asks before the main window is first shown).
+        shown_before_owner_ = over != nullptr && !IsWindowVisible(over);
+    } else if (shown_before_owner_ && IsWindowVisible(over)) {
+        // A command line asks before the main window is first shown. Shown
+        // again now that its owner is visible: a window manager keeps it above
+        // the owner only if it was mapped while the owner was.
+        shown_before_owner_ = false;
         ShowWindow(window(), SW_HIDE);
         ShowWindow(window(), SW_SHOW);
     }
