@@ -4,7 +4,6 @@
 #include <shellapi.h>
 
 #include <chrono>
-#include <deque>
 
 #include "core/session/ClearPlace.h"
 #include "core/session/StatusAnimation.h"
@@ -19,8 +18,6 @@ namespace {
 // The program's icon: resource 1 (winapp/korimba.rc).
 constexpr int kIconResource = 1;
 
-constexpr UINT_PTR kStatusTimer = 1;
-constexpr UINT_PTR kCollectTimer = 2;
 // The search has ended (posted from the search's thread); a drop to take in.
 constexpr UINT kSearchEndedMessage = WM_APP + 1;
 constexpr UINT kTakeDropMessage = WM_APP + 2;
@@ -85,9 +82,6 @@ std::wstring window_text(HWND window) {
     text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), length + 1)));
     return text;
 }
-
-// Drops waiting to be taken in from the message loop.
-std::deque<std::vector<std::string>> waiting_drops;
 
 }  // namespace
 
@@ -325,7 +319,7 @@ void MainWindow::take_dropped(HDROP drop) {
     if (paths.empty() || ending_) return;
     // Taken in from the message loop: the drag source is answered first, and
     // a long search does not run inside the system's drop handling.
-    waiting_drops.push_back(std::move(paths));
+    waiting_drops_.push_back(std::move(paths));
     ::PostMessageW(window_, kTakeDropMessage, 0, 0);
 }
 
@@ -442,9 +436,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             take_dropped(reinterpret_cast<HDROP>(wparam));
             return 0;
         case kTakeDropMessage:
-            if (!waiting_drops.empty()) {
-                std::vector<std::string> paths = std::move(waiting_drops.front());
-                waiting_drops.pop_front();
+            if (!waiting_drops_.empty()) {
+                std::vector<std::string> paths = std::move(waiting_drops_.front());
+                waiting_drops_.pop_front();
                 if (!ending_) session_.take_drop(paths);
             }
             return 0;

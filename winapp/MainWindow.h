@@ -8,7 +8,7 @@
 
 #include <shellapi.h>
 
-#include <memory>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +29,8 @@ public:
     enum Control : int { kDropFrame = 11, kDropHintFirstLine, kDropHintSecondLine, kStatusFrame, kStatusLabel };
     /// The right-click menu's items.
     enum MenuItem : int { kAlwaysOnTopItem = 1001, kOptionsItem, kAboutItem, kQuitItem };
+    /// The timers: the status animation's, and the one that collects a search's findings.
+    enum Timer : UINT_PTR { kStatusTimer = 1, kCollectTimer };
     /// A search that ends this soon is waited for plainly; found files join the
     /// list this often during a longer one.
     static constexpr int kQuickSearchMs = 10;
@@ -63,6 +65,10 @@ public:
 
     HWND window() const { return window_; }
     Session& session() { return session_; }
+    HMENU popup_menu() const { return menu_; }                     ///< the right-click menu
+    HWND question_window() const { return question_.window(); }    ///< the open question, or null
+    HWND options_window() const { return options_.window(); }      ///< the shown options dialog, or null
+    HWND about_window() const { return about_.window(); }          ///< the open about box, or null
 
     // The session's view.
     void show_caption(const std::string& caption) override;
@@ -109,6 +115,7 @@ private:
     bool status_frame_shown_ = false;
     bool writing_ = false;
     bool ending_ = false;
+    std::deque<std::vector<std::string>> waiting_drops_;  // drops to take in from the message loop
     RunningSearch* collecting_ = nullptr;  // the search whose findings the collect timer takes in
 };
 

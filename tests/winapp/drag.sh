@@ -62,20 +62,28 @@ from_x=$((left + icon_x)) from_y=$((top + icon_y))
 read -r to_x to_y <<<"$(winapp_centre "$main")"
 
 # The drag, as a hand makes it: press on the icon, move past GTK's drag
-# threshold, cross to the window in steps, let go there.
-xdotool mousemove "$from_x" "$from_y"
-sleep 0.3
-xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
-  sleep 0.1
+# threshold, cross to the window in steps, let go there. The pauses only pace
+# the pointer; a drag that a loaded machine let fall (no question comes) is
+# made again, which is harmless: the same folder dropped twice adds nothing.
+drag() {
+  xdotool mousemove "$from_x" "$from_y"
+  sleep 0.3
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool mousemove "$to_x" "$((to_y + 1))"
+  sleep 0.5
+  xdotool mouseup 1
+}
+question=""
+for attempt in 1 2 3; do
+  drag
+  question=$(winapp_try_window "ファイル追加確認" 30) && break
 done
-sleep 0.5
-xdotool mousemove "$to_x" "$((to_y + 1))"
-sleep 0.5
-xdotool mouseup 1
-
-question=$(winapp_window "ファイル追加確認" 120)
+[ -n "$question" ] || question=$(winapp_window "ファイル追加確認" 120)
 winapp_shot "$question" "$shots/add-files-question-96dpi.png"
 # いいえ has the focus: Return writes now.
 winapp_key "$question" Return

@@ -9,6 +9,7 @@
 #   winapp_copy_program EXE FOLDER   korimba.exe into FOLDER (a TOVEN.ini beside it is used)
 #   winapp_run EXE [ARG]...          starts it; $winapp_pid is its wine process
 #   winapp_window CAPTION [S]        the X window id of the window CAPTION, waited for (default 60 s)
+#   winapp_try_window CAPTION [S]    the same, status 1 (no failure) when it does not come
 #   winapp_gone CAPTION [S]          waits until no window has CAPTION
 #   winapp_file PATH [S]             waits until PATH exists and is not empty
 #   winapp_exit PID [S]              waits for PID to end; its exit status in $winapp_status
@@ -119,12 +120,17 @@ winapp_run() {
 }
 
 winapp_window() {
+  winapp_try_window "$@" || fail "no window '$1' within ${2:-60} s"
+}
+
+# As winapp_window, but a window that does not come is no failure: status 1.
+winapp_try_window() {
   caption=$1 limit=${2:-60}
   tries=0
   while :; do
     id=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    [ $tries -ge $((limit * 10)) ] && fail "no window '$caption' within $limit s"
+    [ $tries -ge $((limit * 10)) ] && return 1
     sleep 0.1
     tries=$((tries + 1))
   done
