@@ -1,5 +1,8 @@
 #include "winapp/AboutWindow.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/collection/MediaTypes.h"
 #include "winapp/Layout.h"
 
@@ -31,6 +34,20 @@ HICON program_icon(int size) {
     // A copy of the shared one, so that every icon here is ours to destroy.
     HANDLE shared = LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, size, size, LR_SHARED);
     return shared != nullptr ? static_cast<HICON>(CopyImage(shared, IMAGE_ICON, size, size, 0)) : nullptr;
+}
+
+// The width of `label`'s text in its font.
+int text_width(HWND label) {
+    const int length = GetWindowTextLengthW(label);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(label, text.data(), length + 1)));
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return size.cx;
 }
 
 }  // namespace
@@ -81,10 +98,8 @@ void AboutWindow::open(HWND over) {
         }
         ShowWindow(window(), SW_SHOW);
         focus(kOkButton);
-    } else {
-        ShowWindow(window(), SW_SHOWNORMAL);
     }
-    SetForegroundWindow(window());
+    bring_to_front();
 }
 
 void AboutWindow::close() { destroy(); }
@@ -104,6 +119,21 @@ void AboutWindow::after_layout(UINT dpi) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (icon_ != nullptr) DestroyIcon(icon_);
     icon_ = icon;
+
+    // The version label ends past the box's edge; in a face wider than the
+    // design's, the box grows by what the text needs.
+    HWND version = control(kVersionLabel);
+    RECT place{};
+    GetWindowRect(version, &place);
+    MapWindowPoints(HWND_DESKTOP, window(), reinterpret_cast<POINT*>(&place), 2);
+    const int needed = place.left + text_width(version);
+    RECT client{};
+    GetClientRect(window(), &client);
+    if (needed > client.right) {
+        SetWindowPos(version, nullptr, 0, 0, std::max<int>(needed - place.left, place.right - place.left),
+                     place.bottom - place.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        resize_client(needed, client.bottom);
+    }
 }
 
 void AboutWindow::paint(HDC dc) {

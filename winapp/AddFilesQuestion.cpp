@@ -32,10 +32,16 @@ void AddFilesQuestion::show_centred(HWND over) {
         centre_on_monitor(window(), over);
         ShowWindow(window(), SW_SHOW);
         focus(kNoButton);
-    } else {
-        ShowWindow(window(), SW_SHOWNORMAL);
+        shown_before_owner_ = over != nullptr && !IsWindowVisible(over);
+    } else if (shown_before_owner_ && IsWindowVisible(over)) {
+        // A command line asks before the main window is first shown. Shown
+        // again now that its owner is visible: a window manager keeps it above
+        // the owner only if it was mapped while the owner was.
+        shown_before_owner_ = false;
+        ShowWindow(window(), SW_HIDE);
+        ShowWindow(window(), SW_SHOW);
     }
-    SetForegroundWindow(window());
+    bring_to_front();
 }
 
 void AddFilesQuestion::dismiss() { destroy(); }

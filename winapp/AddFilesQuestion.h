@@ -40,6 +40,7 @@ private:
     void on_close_request() override;
 
     std::function<void(AddFilesAnswer)> answered_;
+    bool shown_before_owner_ = false;  // made while its owner was still hidden
 };
 
 }  // namespace korimba::winapp

@@ -82,15 +82,26 @@ void ModelessDialog::lay_out(UINT dpi) {
         MoveWindow(item, x, y, pixels(spec.left + spec.width, dpi) - x, pixels(spec.top + spec.height, dpi) - y, FALSE);
         SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
-    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
-    const SIZE size = window_size_for_client(pixels(spec_.width, dpi), pixels(spec_.height, dpi), style, ex_style, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    resize_client(pixels(spec_.width, dpi), pixels(spec_.height, dpi));
     // The controls hold the new font now; the old one can go.
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
     after_layout(dpi);
     InvalidateRect(window_, nullptr, TRUE);
+}
+
+void ModelessDialog::bring_to_front() {
+    if (window_ == nullptr) return;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window_);
+}
+
+void ModelessDialog::resize_client(int width, int height) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+    const SIZE size = window_size_for_client(width, height, style, ex_style, dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH ModelessDialog::static_colour(HDC, HWND) { return nullptr; }

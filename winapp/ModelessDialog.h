@@ -75,6 +75,12 @@ protected:
     /// After the controls were placed for `dpi`.
     virtual void after_layout(UINT dpi);
 
+    /// Shows the window at the top of the always-on-top windows and gives
+    /// it the keyboard: an open dialog asked for again comes forward, also
+    /// over a window shown after it.
+    void bring_to_front();
+    /// Sizes the client area to `width` x `height` pixels at the laid-out DPI.
+    void resize_client(int width, int height);
     /// Gives `id` the keyboard focus the way the dialog manager does.
     void focus(int id) const;
 

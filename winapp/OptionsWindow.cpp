@@ -86,16 +86,12 @@ void OptionsWindow::render() {
             centre_on_monitor(window(), owner_);
         }
         ShowWindow(window(), SW_SHOW);
-        SetForegroundWindow(window());
+        bring_to_front();
         focus(kOkButton);
     }
 }
 
-void OptionsWindow::bring_forward() {
-    if (window() == nullptr) return;
-    ShowWindow(window(), SW_SHOWNORMAL);
-    SetForegroundWindow(window());
-}
+void OptionsWindow::bring_forward() { bring_to_front(); }
 
 // A click has not changed the control (none of them checks itself): the
 // model runs the reaction, and the rendering that follows shows its state.
