@@ -91,9 +91,23 @@ void place_child(HWND child, int left, int top, int width, int height, UINT dpi)
 }
 
 void set_client_size_twips(HWND window, int width, int height) {
+    set_client_size_twips(window, width, height, window_dpi(window));
+}
+
+void set_client_size_twips(HWND window, int width, int height, UINT dpi) {
     static const auto adjust_for_dpi = user32_function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
-    const UINT dpi = window_dpi(window);
-    RECT frame{0, 0, twips_to_pixels(width, dpi), twips_to_pixels(height, dpi)};
+    const int client_width = twips_to_pixels(width, dpi);
+    const int client_height = twips_to_pixels(height, dpi);
+    // The frame the window has now: after a DPI change the system has drawn
+    // it for the new DPI already, and a window manager (Wine's) may draw its own.
+    RECT outer{}, inner{};
+    if (::GetWindowRect(window, &outer) && ::GetClientRect(window, &inner) && inner.right > 0 && inner.bottom > 0) {
+        ::SetWindowPos(window, nullptr, 0, 0, client_width + (outer.right - outer.left) - inner.right,
+                       client_height + (outer.bottom - outer.top) - inner.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    RECT frame{0, 0, client_width, client_height};
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     const BOOL menu = ::GetMenu(window) != nullptr;

@@ -32,8 +32,10 @@ HWND create_child(HWND parent, const wchar_t* window_class, std::wstring_view te
 void place_child(HWND child, int left, int top, int width, int height, UINT dpi);
 
 /// Sizes `window` so that its client area is `width` x `height` twips at its
-/// DPI, keeping its style and position.
+/// DPI, keeping its style, its frame and its position.
 void set_client_size_twips(HWND window, int width, int height);
+/// The same at `dpi`: the DPI a WM_DPICHANGED brings.
+void set_client_size_twips(HWND window, int width, int height, UINT dpi);
 
 /// Centres `window` on the work area of the monitor `over` is on (the
 /// primary monitor when `over` is null).

@@ -158,7 +158,7 @@ void MainWindow::lay_out(UINT dpi) {
         if (old != nullptr) ::DeleteObject(old);
     font_ = font;
     bold_font_ = bold;
-    set_client_size_twips(window_, kClientWidth, kClientHeight);
+    set_client_size_twips(window_, kClientWidth, kClientHeight, dpi);
 
     HICON big = program_icon(system_metric(SM_CXICON, dpi));
     HICON small = program_icon(system_metric(SM_CXSMICON, dpi));

@@ -140,6 +140,26 @@ TEST_F(MainWindowTest, IsAFixedTopmostWindowWithTheControlsInTheirPlaces) {
     }
 }
 
+TEST_F(MainWindowTest, MovedToAMonitorOfAnotherDpiItLaysItselfOutAgain) {
+    HWND main = window.window();
+    const UINT dpi = window_dpi(main) == 192 ? 96 : 192;
+    RECT suggested{};
+    ::GetWindowRect(main, &suggested);
+    ::SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    ::GetClientRect(main, &client);
+    EXPECT_EQ(client.right, twips_to_pixels(1680, dpi));
+    EXPECT_EQ(client.bottom, twips_to_pixels(915, dpi));
+    const RECT label = place_of(control(MainWindow::kStatusLabel));
+    EXPECT_EQ(label.left, twips_to_pixels(120, dpi));
+    EXPECT_EQ(label.right - label.left, twips_to_pixels(1455, dpi));
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control(MainWindow::kStatusLabel), WM_GETFONT, 0, 0)),
+                 sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -::MulDiv(9, static_cast<int>(dpi), 72)) << "9 points at the new DPI";
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+}
+
 TEST_F(MainWindowTest, TheMenuHoldsTheShownItemsAndTheCheckFollowsAlwaysOnTop) {
     HMENU menu = window.popup_menu();
     const std::vector<std::wstring> expected{L"常に手前に表示", L"", L"オプション", L"", L"ヘルプ", L"", L"終了"};

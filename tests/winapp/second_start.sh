@@ -1,8 +1,8 @@
 #!/bin/bash
 # A second start hands its paths to the running window and ends: its
 # relative path is taken from its own working folder, it ends with status 0
-# once the running window has taken the path in, no second main window ever
-# opens, and the running window's question then writes the path's files.
+# once the running window has taken the path in, leaving one korimba.exe
+# running, and the running window's question then writes the path's files.
 # Usage: second_start.sh KORIMBA.EXE WORK-FOLDER SCREENSHOT-FOLDER
 set -eu
 exe=$(realpath "$1") work=$(realpath -m "$2") shots=$(realpath -m "$3")
@@ -24,7 +24,9 @@ main=$(winapp_window "m3u 作るぞ" 120)
 [ -s "$work/second-status" ] || fail "the second start gave no status"
 [ "$(cat "$work/second-status")" -eq 0 ] || fail "the second start ended with status $(cat "$work/second-status")"
 kill -0 "$first" 2>/dev/null || fail "the running korimba.exe ended"
-[ "$(xdotool search --onlyvisible --name '^m3u 作るぞ$' | wc -l)" -eq 1 ] || fail "a second main window opened"
+# One korimba.exe runs: the second start left no program behind.
+[ "$(for pid in $(winapp_prefix_processes); do tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null; echo; done |
+  grep -c 'korimba\.exe')" -eq 1 ] || fail "more than one korimba.exe runs"
 
 question=$(winapp_window "ファイル追加確認" 60)
 winapp_shot "$main" "$shots/main-window-with-question-96dpi.png"
