@@ -14,6 +14,7 @@
 #   winapp_file PATH [S]             waits until PATH exists and is not empty
 #   winapp_exit PID [S]              waits for PID to end; its exit status in $winapp_status
 #   winapp_shot WINDOW FILE          a PNG of the window (its frame included)
+#   winapp_shot_around WINDOW FILE   a PNG of the screen around the window, with what overlaps it
 #   winapp_windows_path UNIX-PATH    the same path as Windows programs see it (Z:\...)
 #   winapp_desktop                   the prefix user's Desktop folder (Unix path)
 #   winapp_appdata                   the prefix user's %APPDATA% (Unix path)
@@ -179,6 +180,21 @@ winapp_shot() {
   case "$frame" in "" | *"(the root window)"*) frame=$1 ;; esac
   import -window "$frame" "$2" 2>>"$winapp_work/wine.log" || import -window "$1" "$2" ||
     fail "no screenshot of window $1"
+}
+
+# A PNG of the screen around window WINDOW (MARGIN pixels more on each side,
+# default 80): what overlaps it shows too.
+winapp_shot_around() {
+  mkdir -p "$(dirname "$2")"
+  margin=${3:-80}
+  read -r x y <<<"$(winapp_corner "$1")"
+  size=$(xwininfo -id "$1" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }')
+  read -r w h <<<"$size"
+  left=$((x - margin)) top=$((y - margin))
+  [ $left -lt 0 ] && left=0
+  [ $top -lt 0 ] && top=0
+  import -window root -crop "$((w + 2 * margin))x$((h + 2 * margin))+$left+$top" +repage "$2" ||
+    fail "no screenshot around window $1"
 }
 
 winapp_windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }

@@ -29,7 +29,8 @@ kill -0 "$first" 2>/dev/null || fail "the running korimba.exe ended"
   grep -c 'korimba\.exe')" -eq 1 ] || fail "more than one korimba.exe runs"
 
 question=$(winapp_window "ファイル追加確認" 60)
-winapp_shot "$main" "$shots/main-window-with-question-96dpi.png"
+# Both open centred: the question, above, hides the tiny main window.
+winapp_shot_around "$main" "$shots/question-over-main-window-96dpi.png"
 winapp_key "$question" Return
 winapp_file "$(winapp_desktop)/Favorites.m3u" 120
 # 曲 8BC8.
