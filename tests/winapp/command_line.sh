@@ -6,6 +6,7 @@
 # Usage: command_line.sh KORIMBA.EXE WORK-FOLDER SCREENSHOT-FOLDER
 set -eu
 exe=$(realpath "$1") work=$(realpath -m "$2")
+# shellcheck source=tests/winapp/harness.sh
 . "$(dirname "$0")/harness.sh"
 winapp_begin "$work" 96
 
@@ -23,8 +24,8 @@ printf '1,"%s",1,1,1\r\n' "$(winapp_windows_path "$work/出力/リスト.m3u")" 
 winapp_run "$work/bin/korimba.exe" "$(winapp_windows_path "$tree/音楽")"
 winapp_exit "$winapp_pid" 120
 [ "$winapp_status" -eq 0 ] || fail "korimba.exe ended with status $winapp_status"
-[ -z "$(xdotool search --onlyvisible --name "." 2>/dev/null | while read -r w; do xdotool getwindowname "$w"; done |
-  grep -xF -e "m3u 作るぞ" -e "ファイル追加確認" -e "m3u 作成完了")" ] || fail "a window of korimba.exe stayed open"
+! xdotool search --onlyvisible --name "." 2>/dev/null | while read -r w; do xdotool getwindowname "$w"; done |
+  grep -qxF -e "m3u 作るぞ" -e "ファイル追加確認" -e "m3u 作成完了" || fail "a window of korimba.exe stayed open"
 
 # 曲 8BC8; CR LF after each line and an empty last line.
 album="$(winapp_hex "$(winapp_windows_path "$tree")")5c89b98a795c8341838b836f83805c8bc8"

@@ -10,6 +10,7 @@
 # Usage: drag.sh KORIMBA.EXE WORK-FOLDER SCREENSHOT-FOLDER
 set -eu
 exe=$(realpath "$1") work=$(realpath -m "$2") shots=$(realpath -m "$3")
+# shellcheck source=tests/winapp/harness.sh
 . "$(dirname "$0")/harness.sh"
 winapp_begin "$work" 96
 
@@ -41,7 +42,7 @@ xdotool windowmove --sync "$main" 700 400 >/dev/null 2>&1 || true
 # its left). Found in the picture, not assumed, so a theme's other metrics
 # move nothing.
 found=""
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
+for _ in 1 2 3 4 5 6 7 8 9 10; do
   import -window "$files" "$work/files.png"
   found=$(convert "$work/files.png" txt:- | awk -F'[ ,:()]+' '
     NR > 1 && $2 > 40 {
@@ -79,7 +80,7 @@ drag() {
   xdotool mouseup 1
 }
 question=""
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
   drag
   question=$(winapp_try_window "ファイル追加確認" 30) && break
 done

@@ -44,7 +44,7 @@ winapp_end() {
     for pid in $(winapp_prefix_processes); do kill -9 "$pid" 2>/dev/null || true; done
   fi
   for pid in $winapp_pids; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$winapp_display_pid" ] && kill "$winapp_display_pid" 2>/dev/null || true
+  if [ -n "$winapp_display_pid" ]; then kill "$winapp_display_pid" 2>/dev/null || true; fi
   for pid in $winapp_pids $winapp_display_pid; do wait "$pid" 2>/dev/null || true; done
 }
 

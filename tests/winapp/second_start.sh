@@ -6,6 +6,7 @@
 # Usage: second_start.sh KORIMBA.EXE WORK-FOLDER SCREENSHOT-FOLDER
 set -eu
 exe=$(realpath "$1") work=$(realpath -m "$2") shots=$(realpath -m "$3")
+# shellcheck source=tests/winapp/harness.sh
 . "$(dirname "$0")/harness.sh"
 winapp_begin "$work" 96
 

@@ -5,6 +5,7 @@
 set -eu
 suite=$(realpath "$1") work=$(realpath -m "$2")
 shift 2
+# shellcheck source=tests/winapp/harness.sh
 . "$(dirname "$0")/harness.sh"
 winapp_begin "$work" 96
 status=0
