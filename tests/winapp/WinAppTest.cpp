@@ -21,6 +21,7 @@
 #include "winapp/MainWindow.h"
 #include "winapp/MessageLoop.h"
 #include "winapp/SingleInstance.h"
+#include "winapp/SystemDialogs.h"
 
 namespace korimba::winapp {
 namespace {
@@ -234,6 +235,53 @@ TEST(SingleInstance, TheFirstStartRunsAndAnotherOneFindsItTaken) {
     // A start in the same process is no other start of the user: nothing answers it.
     SingleInstance second(200);
     EXPECT_EQ(second.start({"a.mp3"}, "C:\\"), SingleInstance::Role::Unreachable);
+}
+
+}  // namespace
+}  // namespace korimba::winapp
+
+namespace korimba::winapp {
+namespace {
+
+// The save dialog, found by its title among this thread's windows while it
+// runs its own loop, and cancelled from a timer there.
+struct SaveDialogSeen {
+    std::wstring wanted;  // the request's title
+    std::wstring title;
+    int tries = 0;
+};
+SaveDialogSeen* seen_dialog = nullptr;
+
+BOOL CALLBACK note_dialog(HWND window, LPARAM) {
+    if (!::IsWindowVisible(window) || text_of(window) != seen_dialog->wanted) return TRUE;
+    seen_dialog->title = text_of(window);
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return FALSE;
+}
+
+void CALLBACK look_for_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    // Bounded: a dialog that never comes ends the look after 60 s.
+    if (!seen_dialog->title.empty() || ++seen_dialog->tries > 600) {
+        ::KillTimer(nullptr, timer);
+        return;
+    }
+    ::EnumThreadWindows(::GetCurrentThreadId(), note_dialog, 0);
+}
+
+TEST(SaveDialog, OpensWithTheRequestsTitleAndCancelChoosesNothing) {
+    // A title of the test's own: the system's dialog has "名前を付けて保存" of its own too.
+    SaveFileRequest request;
+    request.title = "保存先のテスト";
+    request.initial_folder = "C:\\";
+    SaveDialogSeen seen;
+    seen.wanted = wide(request.title);
+    seen_dialog = &seen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, look_for_dialog);
+    const std::optional<std::string> chosen = choose_save_file(nullptr, request);
+    ::KillTimer(nullptr, timer);
+    seen_dialog = nullptr;
+    EXPECT_EQ(seen.title, seen.wanted);
+    EXPECT_FALSE(chosen.has_value());
 }
 
 }  // namespace
