@@ -52,15 +52,15 @@ int text_width(HWND label) {
 
 }  // namespace
 
-DialogSpec AboutWindow::spec() {
-    DialogSpec spec;
-    spec.caption = L"Korimba - バージョン情報";
+DialogDesign AboutWindow::design() {
+    DialogDesign design;
+    design.caption = L"Korimba - バージョン情報";
     // A fixed dialog border with a close box, no minimise or maximise button.
-    spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    spec.width = 5025;
-    spec.height = 1875;
+    design.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    design.width = 5025;
+    design.height = 1875;
     const DWORD label = SS_LEFT | SS_NOPREFIX;
-    spec.controls = {
+    design.controls = {
         {kOkButton, L"BUTTON", L"OK", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 3840, 1440, 1095, 375},
         {kTypesFrame, L"BUTTON", L"対応ﾌｧｲﾙ一覧", BS_GROUPBOX | WS_GROUP, kFrameLeft, kFrameTop, 1455, 1695},
         inside_frame(kFrameLeft, kFrameTop,
@@ -73,7 +73,7 @@ DialogSpec AboutWindow::spec() {
         {kVersionLabel, L"STATIC", L"Version " + wide(KORIMBA_VERSION), label, 3960, 120, 1095, 255},
         {kCreditLabel, L"STATIC", L"© " + wide(KORIMBA_AUTHOR), label, 2520, 480, 2415, 255},
     };
-    return spec;
+    return design;
 }
 
 AboutWindow::AboutWindow(Placer place) : place_(std::move(place)) {}
@@ -85,7 +85,7 @@ AboutWindow::~AboutWindow() {
 
 void AboutWindow::open(HWND over) {
     if (window() == nullptr) {
-        if (!create(over, spec())) return;
+        if (!create(over, design())) return;
         // The core gives the patterns in the list's sorted order; each
         // opening fills a new list.
         HWND list = control(kTypesList);

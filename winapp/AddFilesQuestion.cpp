@@ -4,22 +4,22 @@
 
 namespace korimba::winapp {
 
-DialogSpec AddFilesQuestion::spec() {
-    DialogSpec spec;
-    spec.caption = L"ファイル追加確認";
-    spec.style = WS_POPUP | WS_CAPTION;  // a fixed single border, no control box
-    spec.width = 3720;
-    spec.height = 930;
+DialogDesign AddFilesQuestion::design() {
+    DialogDesign design;
+    design.caption = L"ファイル追加確認";
+    design.style = WS_POPUP | WS_CAPTION;  // a fixed single border, no control box
+    design.width = 3720;
+    design.height = 930;
     // Left to right the buttons read はい, いいえ, キャンセル, but いいえ comes
     // first in the tab order.
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-    spec.controls = {
+    design.controls = {
         {kNoButton, L"BUTTON", L"いいえ", button | WS_GROUP, 1320, 480, 1095, 375},
         {kYesButton, L"BUTTON", L"はい", button, 120, 480, 1095, 375},
         {kCancelButton, L"BUTTON", L"キャンセル", button, 2520, 480, 1095, 375},
         {kQuestionLabel, L"STATIC", L"ファイルを追加しますか？", SS_LEFT | SS_NOPREFIX, 840, 120, 2295, 255},
     };
-    return spec;
+    return design;
 }
 
 AddFilesQuestion::AddFilesQuestion(std::function<void(AddFilesAnswer)> answered) : answered_(std::move(answered)) {}
@@ -28,7 +28,7 @@ AddFilesQuestion::~AddFilesQuestion() { destroy(); }
 
 void AddFilesQuestion::show_centred(HWND over) {
     if (window() == nullptr) {
-        if (!create(over, spec())) return;
+        if (!create(over, design())) return;
         centre_on_monitor(window(), over);
         ShowWindow(window(), SW_SHOW);
         focus(kNoButton);

@@ -33,7 +33,7 @@ public:
     using ModelessDialog::lay_out;
 
     /// The question's window as it is made.
-    static DialogSpec spec();
+    static DialogDesign design();
 
 private:
     void on_click(int id) override;

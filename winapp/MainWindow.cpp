@@ -286,7 +286,7 @@ void MainWindow::place_beside(HWND window) const {
     if (question_.window() != nullptr) {
         keep_clear.push_back(frame_of(question_.window()));
     } else {
-        const DialogSpec question = AddFilesQuestion::spec();
+        const DialogDesign question = AddFilesQuestion::design();
         const UINT dpi = window_dpi(window_);
         const SIZE size = window_size_for_client(twips_to_pixels(question.width, dpi), twips_to_pixels(question.height, dpi),
                                                  question.style, WS_EX_TOPMOST, dpi);

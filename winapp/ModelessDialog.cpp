@@ -52,11 +52,11 @@ ModelessDialog::~ModelessDialog() { destroy(); }
 
 HWND ModelessDialog::control(int id) const { return window_ != nullptr ? GetDlgItem(window_, id) : nullptr; }
 
-bool ModelessDialog::create(HWND owner, const DialogSpec& spec) {
+bool ModelessDialog::create(HWND owner, const DialogDesign& design) {
     if (window_ != nullptr) return true;
-    spec_ = spec;
+    design_ = design;
     EmptyTemplate empty{};
-    empty.head.style = spec.style;
+    empty.head.style = design.style;
     empty.head.dwExtendedStyle = WS_EX_CONTROLPARENT;
     CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, owner, &ModelessDialog::procedure,
                                reinterpret_cast<LPARAM>(this));
@@ -73,16 +73,16 @@ void ModelessDialog::lay_out(UINT dpi) {
     if (window_ == nullptr) return;
     dpi_ = dpi;
     HFONT font = gothic_font(dpi, 9);
-    for (const ControlSpec& spec : spec_.controls) {
-        HWND item = GetDlgItem(window_, spec.id);
+    for (const ControlDesign& design : design_.controls) {
+        HWND item = GetDlgItem(window_, design.id);
         if (item == nullptr) continue;
         // Rounding the edges rather than the sizes keeps neighbours flush.
-        const int x = pixels(spec.left, dpi);
-        const int y = pixels(spec.top, dpi);
-        MoveWindow(item, x, y, pixels(spec.left + spec.width, dpi) - x, pixels(spec.top + spec.height, dpi) - y, FALSE);
+        const int x = pixels(design.left, dpi);
+        const int y = pixels(design.top, dpi);
+        MoveWindow(item, x, y, pixels(design.left + design.width, dpi) - x, pixels(design.top + design.height, dpi) - y, FALSE);
         SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    resize_client(pixels(spec_.width, dpi), pixels(spec_.height, dpi));
+    resize_client(pixels(design_.width, dpi), pixels(design_.height, dpi));
     // The controls hold the new font now; the old one can go.
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
@@ -143,10 +143,10 @@ INT_PTR CALLBACK ModelessDialog::procedure(HWND window, UINT message, WPARAM wpa
 INT_PTR ModelessDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_INITDIALOG: {
-        SetWindowTextW(window_, spec_.caption.c_str());
-        for (const ControlSpec& spec : spec_.controls)
-            CreateWindowExW(0, spec.window_class, spec.text.c_str(), WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0, 0,
-                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+        SetWindowTextW(window_, design_.caption.c_str());
+        for (const ControlDesign& design : design_.controls)
+            CreateWindowExW(0, design.window_class, design.text.c_str(), WS_CHILD | WS_VISIBLE | design.style, 0, 0, 0, 0,
+                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)),
                             GetModuleHandleW(nullptr), nullptr);
         lay_out(window_dpi(window_));
         return FALSE;  // the owner gives the first focus

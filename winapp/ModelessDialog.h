@@ -15,7 +15,7 @@ namespace korimba::winapp {
 
 /// One control of a dialog: its place in twips in the dialog's client area.
 /// The controls are made in tab order, which is also their stacking order.
-struct ControlSpec {
+struct ControlDesign {
     int id = 0;
     const wchar_t* window_class = L"STATIC";
     std::wstring text;
@@ -24,18 +24,18 @@ struct ControlSpec {
 };
 
 /// A place in twips inside a frame at (`frame_left`, `frame_top`) twips.
-inline ControlSpec inside_frame(int frame_left, int frame_top, ControlSpec spec) {
-    spec.left += frame_left;
-    spec.top += frame_top;
-    return spec;
+inline ControlDesign inside_frame(int frame_left, int frame_top, ControlDesign design) {
+    design.left += frame_left;
+    design.top += frame_top;
+    return design;
 }
 
 /// The window of a dialog.
-struct DialogSpec {
+struct DialogDesign {
     std::wstring caption;
     DWORD style = WS_POPUP | WS_CAPTION;  ///< the frame and title bar
     int width = 0, height = 0;            ///< the client area in twips
-    std::vector<ControlSpec> controls;
+    std::vector<ControlDesign> controls;
 };
 
 class ModelessDialog {
@@ -60,7 +60,7 @@ public:
 protected:
     /// Makes the window (hidden, owned by `owner`, which may be null) with its
     /// controls and places it always on top. False when the system refused.
-    bool create(HWND owner, const DialogSpec& spec);
+    bool create(HWND owner, const DialogDesign& design);
     /// Destroys the window (nothing happens while it is closed).
     void destroy();
 
@@ -90,7 +90,7 @@ private:
     void press_focused_button();
 
     HWND window_ = nullptr;
-    DialogSpec spec_;
+    DialogDesign design_;
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
 };

@@ -15,19 +15,19 @@ constexpr int kFormatTop = kSettingsTop + 1680;
 
 }  // namespace
 
-DialogSpec OptionsWindow::spec() {
-    DialogSpec spec;
-    spec.caption = wide(kOptionsCaption);
-    spec.style = WS_POPUP | WS_CAPTION;  // a fixed single border, no control box
-    spec.width = 4680;
-    spec.height = 3120;
+DialogDesign OptionsWindow::design() {
+    DialogDesign design;
+    design.caption = wide(kOptionsCaption);
+    design.style = WS_POPUP | WS_CAPTION;  // a fixed single border, no control box
+    design.width = 4680;
+    design.height = 3120;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
     const DWORD tick = BS_CHECKBOX | WS_TABSTOP | WS_GROUP;
     // Each option is its own tab stop, as the tab order lists them.
     const DWORD option = BS_RADIOBUTTON | WS_TABSTOP;
-    const auto in_settings = [](ControlSpec control) { return inside_frame(kSettingsLeft, kSettingsTop, control); };
-    const auto in_format = [](ControlSpec control) { return inside_frame(kFormatLeft, kFormatTop, control); };
-    spec.controls = {
+    const auto in_settings = [](ControlDesign control) { return inside_frame(kSettingsLeft, kSettingsTop, control); };
+    const auto in_format = [](ControlDesign control) { return inside_frame(kFormatLeft, kFormatTop, control); };
+    design.controls = {
         {kOkButton, L"BUTTON", L"OK", button, 1800, 2640, 1335, 375},
         {kCancelButton, L"BUTTON", L"Cancel", button, 3240, 2640, 1335, 375},
         {kSettingsFrame, L"BUTTON", L"設定", BS_GROUPBOX | WS_GROUP, kSettingsLeft, kSettingsTop, 4455, 2415},
@@ -42,7 +42,7 @@ DialogSpec OptionsWindow::spec() {
         in_format({kPlaylistOption, L"BUTTON", L"ﾌﾟﾚｲﾘｽﾄ形式(*.m3u)", option | WS_GROUP, 120, 240, 1935, 255}),
         in_format({kHtmlOption, L"BUTTON", L"html形式(*.htm)", option, 2160, 240, 1815, 255}),
     };
-    return spec;
+    return design;
 }
 
 OptionsWindow::OptionsWindow(Session& session, Placer place) : session_(session), place_(std::move(place)) {}
@@ -61,7 +61,7 @@ void OptionsWindow::render() {
         return;
     }
     const bool opening = window() == nullptr;
-    if (opening && !create(owner_, spec())) return;
+    if (opening && !create(owner_, design())) return;
 
     check(kSavePlaceBox, model.save_to_chosen_place());
     check(kQuitBox, model.quit_after_output());

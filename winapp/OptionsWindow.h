@@ -50,7 +50,7 @@ public:
     using ModelessDialog::lay_out;
 
     /// The dialog's window as it is made.
-    static DialogSpec spec();
+    static DialogDesign design();
 
 private:
     void on_click(int id) override;

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The screenshot tour of the native window program at one DPI: every window
 # (the main window at rest and after writing, the question, the right-click
-# menu, the options dialog, the about box) and the message boxes (the
-# completion message, "保存場所を指定してください", a broken settings file),
-# each reached as a user reaches it and saved as a PNG to look at.
+# menu, the options dialog and its save dialog, the about box) and the message
+# boxes (the completion message, "保存場所を指定してください", a broken settings
+# file), each reached as a user reaches it and saved as a PNG to look at.
 # Usage: tour.sh KORIMBA.EXE SHOTS-FOLDER DPI WORK-FOLDER
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +64,14 @@ shot "$need_path" message-need-path
 key "$need_path" Return
 winapp_gone "保存場所を指定してください"
 winapp_window "Korimba - オプション" >/dev/null
+# Tab, Tab, Space ticks 保存場所指定 and enables "…"; Tab, Space opens the
+# system's save dialog over the options dialog.
+key "$options" Tab Tab space Tab space
+save=$(winapp_window "名前を付けて保存")
+shot "$save" save-dialog
+key "$save" Escape
+winapp_gone "名前を付けて保存"
+# Cancel (Esc): nothing stored.
 key "$options" Escape
 winapp_gone "Korimba - オプション"
 
