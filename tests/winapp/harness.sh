@@ -20,6 +20,8 @@
 #   winapp_appdata                   the prefix user's %APPDATA% (Unix path)
 #   fail MESSAGE                     ends the script with FAIL: MESSAGE (and what Wine said)
 #
+# Plain POSIX sh: scripts of sh and of bash source it.
+#
 # Every wait is bounded and generous: nothing here depends on how fast the
 # machine is; a wait that runs out fails the script with what it waited for.
 
@@ -187,13 +189,14 @@ winapp_shot() {
 winapp_shot_around() {
   mkdir -p "$(dirname "$2")"
   margin=${3:-80}
-  read -r x y <<<"$(winapp_corner "$1")"
-  size=$(xwininfo -id "$1" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }')
-  read -r w h <<<"$size"
-  left=$((x - margin)) top=$((y - margin))
+  geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  # shellcheck disable=SC2086
+  set -- "$1" "$2" $geometry
+  left=$(($3 - margin)) top=$(($4 - margin))
   [ $left -lt 0 ] && left=0
   [ $top -lt 0 ] && top=0
-  import -window root -crop "$((w + 2 * margin))x$((h + 2 * margin))+$left+$top" +repage "$2" ||
+  import -window root -crop "$(($5 + 2 * margin))x$(($6 + 2 * margin))+$left+$top" +repage "$2" ||
     fail "no screenshot around window $1"
 }
 
