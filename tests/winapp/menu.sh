@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # winapp_work comes from harness.sh
 # Sourced after harness.sh: the main window's right-click menu, driven with
 # the keyboard as a user would.
 #

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # The options dialog changed with the keyboard alone, end to end: opened from
 # the main window's right-click menu, Tab and Space tick the three boxes, the
 # arrow key and Space choose the HTML list, Enter on OK stores them; the

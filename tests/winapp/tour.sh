@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # The screenshot tour of the native window program at one DPI: every window
 # (the main window at rest and after writing, the question, the right-click
 # menu, the options dialog and its save dialog, the about box) and the message
