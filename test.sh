@@ -39,11 +39,11 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 # The libFuzzer targets (build-fuzz), each for 20 s on a copy of its corpus.
 tests/fuzz/run.sh 20
 
-# The Windows build (MinGW-w64 cross compiler): the core, platform and
+# The Windows build (MinGW-w64 cross compiler): korimba.exe, and the core, platform and
 # korimba-cli tests under Wine, when its packages can be installed.
 if scripts/setup.sh windows; then
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKORIMBA_BUILD_APP=OFF -DBUILD_TESTING=ON -DKORIMBA_WERROR=ON >/dev/null
+    -DBUILD_TESTING=ON -DKORIMBA_WERROR=ON >/dev/null
   cmake --build build-windows -j"$jobs"
   # Wine's server and services run once for the whole stage (the suites' first
   # and last cases start and end them too); ended however ctest ends.
