@@ -58,7 +58,7 @@ windows_packages() {
   local build=build-package-windows program dll
   echo "package.sh: configuring $build/" >&2
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=OFF -DKORIMBA_BUILD_BENCH=OFF -DKORIMBA_BUILD_APP=OFF -DKORIMBA_WERROR=ON "${settings[@]}" >/dev/null
+    -DBUILD_TESTING=OFF -DKORIMBA_BUILD_BENCH=OFF -DKORIMBA_BUILD_APP=ON -DKORIMBA_WERROR=ON "${settings[@]}" >/dev/null
   echo "package.sh: building the Windows programs" >&2
   cmake --build "$build" -j"$jobs" >&2
   echo "package.sh: packaging for Windows" >&2

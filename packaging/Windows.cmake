@@ -28,6 +28,8 @@ set(CPACK_PACKAGE_FILE_NAME Korimba-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Korimba)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Korimba)
 set(CPACK_STRIP_FILES ON)
+# One installation of every component, not a choice of them.
+set(CPACK_MONOLITHIC_INSTALL ON)
 # The files at the top of the zip: Windows' "Extract all" makes the folder.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # The project's installer script in place of CMake's own, for the choice

@@ -65,7 +65,9 @@ cmp -s "$work/files" "$work/expected-files" ||
 # The Start menu entry opens the window program.
 shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Korimba.lnk"
 case " $* " in
-  *" korimba.exe "*) [ -f "$shortcut" ] || fail "no Start menu entry: $(ls "$(dirname "$shortcut")")" ;;
+  *" korimba.exe "*)
+    [ -f "$shortcut" ] || fail "no Start menu entry: $(ls "$(dirname "$shortcut")")"
+    grep -qaF "$install\\korimba.exe" "$shortcut" || fail "the Start menu entry opens no $install\\korimba.exe" ;;
   *) shortcut= ;;
 esac
 
