@@ -4,7 +4,8 @@
 # entry and the Apps & features entry (the user's Uninstall key, with the
 # version); the installed korimba-cli.exe writes a playlist, with the
 # settings of %APPDATA%\korimba\TOVEN.ini; the uninstaller (/S) removes the
-# files, the folder, the entry and the key, and leaves the settings as they were.
+# files, the folder, the entry and the key, and leaves the settings as they
+# were; /D= chooses the folder.
 # Usage: package_installer.sh WINE WINESERVER INSTALLER VERSION WORK-FOLDER EXPECTED-FILE...
 # (an empty EXPECTED-FILE stands for none)
 set -eu
@@ -92,4 +93,11 @@ in_prefix timeout 300 "$server" -w || fail "the uninstaller did not end"
 [ -z "$shortcut" ] || [ ! -e "$shortcut" ] || fail "the Start menu entry was left"
 ! in_prefix "$wine" reg query "$key" >/dev/null 2>&1 || fail "the key $key was left"
 cmp -s "$appdata/korimba/TOVEN.ini" "$work/settings-before" || fail "the settings were not left as they were"
-echo "installed, used and uninstalled; the settings stayed"
+
+# A folder given with /D= is where it installs.
+in_prefix "$wine" "$installer" /S '/D=C:\Tools\Korimba' >"$work/install-given.log" 2>&1 ||
+  fail "the installer with /D=: exit status $? ($(cat "$work/install-given.log"))"
+[ -f "$(unix_path 'C:\Tools\Korimba')/korimba-cli.exe" ] || fail "/D=C:\Tools\Korimba was not the installation folder"
+in_prefix "$wine" reg query "$key" /v InstallLocation 2>&1 | tr -d '\r' | grep -qF 'C:\Tools\Korimba' ||
+  fail "the key does not name C:\Tools\Korimba"
+echo "installed, used and uninstalled; the settings stayed; /D= chose the folder"
