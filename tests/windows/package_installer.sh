@@ -5,7 +5,7 @@
 # version); the installed korimba-cli.exe writes a playlist, with the
 # settings of %APPDATA%\korimba\TOVEN.ini; the uninstaller (/S) removes the
 # files, the folder, the entry and the key, and leaves the settings as they
-# were; /D= chooses the folder.
+# were. The same for all users (/AllUsers) in a folder given with /D=.
 # Usage: package_installer.sh WINE WINESERVER INSTALLER VERSION WORK-FOLDER EXPECTED-FILE...
 # (an empty EXPECTED-FILE stands for none)
 set -eu
@@ -94,10 +94,22 @@ in_prefix timeout 300 "$server" -w || fail "the uninstaller did not end"
 ! in_prefix "$wine" reg query "$key" >/dev/null 2>&1 || fail "the key $key was left"
 cmp -s "$appdata/korimba/TOVEN.ini" "$work/settings-before" || fail "the settings were not left as they were"
 
-# A folder given with /D= is where it installs.
-in_prefix "$wine" "$installer" /S '/D=C:\Tools\Korimba' >"$work/install-given.log" 2>&1 ||
-  fail "the installer with /D=: exit status $? ($(cat "$work/install-given.log"))"
-[ -f "$(unix_path 'C:\Tools\Korimba')/korimba-cli.exe" ] || fail "/D=C:\Tools\Korimba was not the installation folder"
-in_prefix "$wine" reg query "$key" /v InstallLocation 2>&1 | tr -d '\r' | grep -qF 'C:\Tools\Korimba' ||
-  fail "the key does not name C:\Tools\Korimba"
-echo "installed, used and uninstalled; the settings stayed; /D= chose the folder"
+# For all users (Wine's user is an administrator) into a folder given with
+# /D=: the machine's key and Start menu; its uninstaller removes those.
+machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korimba'
+in_prefix "$wine" "$installer" /S /AllUsers '/D=C:\Tools\Korimba' >"$work/install-all.log" 2>&1 ||
+  fail "the installer with /AllUsers /D=: exit status $? ($(cat "$work/install-all.log"))"
+given=$(unix_path 'C:\Tools\Korimba')
+[ -f "$given/korimba-cli.exe" ] || fail "/D=C:\Tools\Korimba was not the installation folder"
+in_prefix "$wine" reg query "$machine_key" /v InstallLocation 2>&1 | tr -d '\r' | grep -qF 'C:\Tools\Korimba' ||
+  fail "no key $machine_key naming C:\Tools\Korimba"
+! in_prefix "$wine" reg query "$key" >/dev/null 2>&1 || fail "an installation for all users made the user's key"
+common_programs=$(unix_path "$(in_prefix "$wine" cmd /c 'echo %ProgramData%' 2>/dev/null | tr -d '\r')")/Microsoft/Windows/"Start Menu"/Programs
+[ -z "$shortcut" ] || [ -f "$common_programs/Korimba.lnk" ] || fail "no Start menu entry for all users"
+in_prefix "$wine" 'C:\Tools\Korimba\Uninstall.exe' /S >"$work/uninstall-all.log" 2>&1 ||
+  fail "the uninstaller for all users: exit status $? ($(cat "$work/uninstall-all.log"))"
+in_prefix timeout 300 "$server" -w || fail "the uninstaller for all users did not end"
+[ ! -e "$given" ] || fail "left installed for all users: $(ls -A "$given")"
+[ ! -e "$common_programs/Korimba.lnk" ] || fail "the Start menu entry for all users was left"
+! in_prefix "$wine" reg query "$machine_key" >/dev/null 2>&1 || fail "the key $machine_key was left"
+echo "installed, used and uninstalled for the user, the settings left; and for all users in a given folder"
