@@ -33,11 +33,12 @@ bool font_exists(const wchar_t* face) {
     return found;
 }
 
-// The face the forms were drawn with, then Japanese faces that newer systems
-// (and Wine) carry instead.
+// The face the forms were drawn with, then Japanese faces that stand in for
+// it: IPA's P Gothic (made to the same widths; what Wine finds on Debian with
+// fonts-ipafont-gothic) and those of newer systems.
 const wchar_t* gothic_face() {
     static const wchar_t* const face = [] {
-        for (const wchar_t* candidate : {L"ＭＳ Ｐゴシック", L"MS PGothic", L"Yu Gothic UI", L"Meiryo UI",
+        for (const wchar_t* candidate : {L"ＭＳ Ｐゴシック", L"MS PGothic", L"IPAPGothic", L"IPA Pゴシック", L"Yu Gothic UI", L"Meiryo UI",
                                          L"ＭＳ ゴシック", L"MS Gothic", L"MS UI Gothic"})
             if (font_exists(candidate)) return candidate;
         return L"MS Shell Dlg 2";
