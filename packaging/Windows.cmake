@@ -41,6 +41,8 @@ set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_KORIMBA_WINDOW_PROGRAM ${korimba_window_program})
 if(korimba_window_program)
   set(CPACK_KORIMBA_ICON_PROGRAM ${korimba_window_program})
+  # The installer and the uninstaller wear the program's icon.
+  set(CPACK_KORIMBA_ICON_FILE ${PROJECT_SOURCE_DIR}/winapp/korimba.ico)
 else()
   set(CPACK_KORIMBA_ICON_PROGRAM korimba-cli.exe)
 endif()
