@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 
+#include "core/session/ClearPlace.h"
 #include "core/session/StatusAnimation.h"
 #include "core/session/UserTexts.h"
 #include "winapp/Layout.h"
@@ -18,8 +19,6 @@ namespace {
 // The program's icon: resource 1 (winapp/korimba.rc).
 constexpr int kIconResource = 1;
 
-constexpr UINT_PTR kStatusTimer = 1;
-constexpr UINT_PTR kCollectTimer = 2;
 // The search has ended (posted from the search's thread); a drop to take in.
 constexpr UINT kSearchEndedMessage = WM_APP + 1;
 constexpr UINT kTakeDropMessage = WM_APP + 2;
@@ -93,7 +92,8 @@ std::deque<std::vector<std::string>> waiting_drops;
 MainWindow::MainWindow(SessionEnvironment environment)
     : session_(*this, std::move(environment)),
       question_([this](AddFilesAnswer answer) { session_.answer(answer); }),
-      options_(session_) {
+      options_(session_, [this](HWND window) { place_beside(window); }),
+      about_([this](HWND window) { place_beside(window); }) {
     register_class();
     window_ = ::CreateWindowExW(kExStyle, kClassName, wide(kCaptionIdle).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -271,6 +271,39 @@ void MainWindow::follow_options_model() {
     options_.render();
 }
 
+ScreenRect MainWindow::frame_of(HWND window) {
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    return ScreenRect{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void MainWindow::place_beside(HWND window) const {
+    HMONITOR monitor = ::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitor, &info)) return;
+    const RECT& work = info.rcWork;
+    const ScreenRect available{work.left, work.top, work.right - work.left, work.bottom - work.top};
+    // The most important first: this window, the question (where it is, or
+    // where it will open: centred), then the other dialog when it is shown.
+    std::vector<ScreenRect> keep_clear{frame_of(window_)};
+    if (question_.window() != nullptr) {
+        keep_clear.push_back(frame_of(question_.window()));
+    } else {
+        const DialogSpec question = AddFilesQuestion::spec();
+        const UINT dpi = window_dpi(window_);
+        const SIZE size = window_size_for_client(twips_to_pixels(question.width, dpi), twips_to_pixels(question.height, dpi),
+                                                 question.style, WS_EX_TOPMOST, dpi);
+        keep_clear.push_back(ScreenRect{available.left + (available.width - size.cx) / 2,
+                                        available.top + (available.height - size.cy) / 2, size.cx, size.cy});
+    }
+    for (HWND other : {options_.window(), about_.window()})
+        if (other != nullptr && other != window && ::IsWindowVisible(other)) keep_clear.push_back(frame_of(other));
+    const ScreenRect own = frame_of(window);
+    const ScreenRect place = clear_place(own.width, own.height, keep_clear, available);
+    ::SetWindowPos(window, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void MainWindow::open_about_box() {
     if (ending_) return;
     about_.open(window_);
@@ -384,7 +417,7 @@ void MainWindow::tell(const Notice& notice) {
     if (notice.kind == Notice::Kind::SomeUnsearched) return;
     if (ending_) return;
     const HWND owner = notice.about_options() ? options_owner() : window_;
-    show_message(owner, notice.text(), notice.title(), notice.critical());
+    show_message(owner, notice.text(), notice.title(), notice.critical(), [this](HWND box) { place_beside(box); });
 }
 
 HWND MainWindow::options_owner() const { return options_.window() != nullptr ? options_.window() : window_; }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session/ClearPlace.h"
 #include "core/session/Session.h"
 #include "core/session/SessionView.h"
 #include "winapp/AboutWindow.h"
@@ -28,6 +29,8 @@ public:
     enum Control : int { kDropFrame = 11, kDropHintFirstLine, kDropHintSecondLine, kStatusFrame, kStatusLabel };
     /// The right-click menu's items.
     enum MenuItem : int { kAlwaysOnTopItem = 1001, kOptionsItem, kAboutItem, kQuitItem };
+    /// The timers: the status animation's, and the one that collects a search's findings.
+    enum Timer : UINT_PTR { kStatusTimer = 1, kCollectTimer };
     /// A search that ends this soon is waited for plainly; found files join the
     /// list this often during a longer one.
     static constexpr int kQuickSearchMs = 10;
@@ -62,6 +65,10 @@ public:
 
     HWND window() const { return window_; }
     Session& session() { return session_; }
+    HMENU popup_menu() const { return menu_; }                     ///< the right-click menu
+    HWND question_window() const { return question_.window(); }    ///< the open question, or null
+    HWND options_window() const { return options_.window(); }      ///< the shown options dialog, or null
+    HWND about_window() const { return about_.window(); }          ///< the open about box, or null
 
     // The session's view.
     void show_caption(const std::string& caption) override;
@@ -85,6 +92,9 @@ private:
     void animate_status();
     void show_status_frame(bool shown);
     void follow_options_model();
+    // Moves the dialog `window` beside this window and the question, so that it hides neither.
+    void place_beside(HWND window) const;
+    static ScreenRect frame_of(HWND window);
     HWND options_owner() const;
 
     Session session_;

@@ -42,13 +42,40 @@ void set_folder(IFileSaveDialog* dialog, const std::wstring& folder) {
         dialog->SetFolder(item.get());
 }
 
+// The box being opened on this thread and where it goes: MessageBoxW centres
+// it over its owner, which here is a window it must not hide.
+thread_local const std::function<void(HWND)>* placing = nullptr;
+thread_local HHOOK placing_hook = nullptr;
+
+LRESULT CALLBACK place_box(int code, WPARAM wparam, LPARAM lparam) {
+    const HHOOK hook = placing_hook;
+    if (code == HCBT_ACTIVATE && placing != nullptr) {
+        const std::function<void(HWND)>* place = placing;
+        placing = nullptr;  // the box alone, not what it opens
+        (*place)(reinterpret_cast<HWND>(wparam));
+    }
+    return ::CallNextHookEx(hook, code, wparam, lparam);
+}
+
 }  // namespace
 
-void show_message(HWND owner, const std::string& text, const std::string& title, bool critical) {
+void show_message(HWND owner, const std::string& text, const std::string& title, bool critical,
+                  const std::function<void(HWND box)>& place) {
     // The main window is topmost: a box of its own is owned by it, so that it
     // opens above it, and takes the keyboard even after a drop from another program.
     const UINT style = MB_OK | MB_SETFOREGROUND | (critical ? MB_ICONERROR | MB_SYSTEMMODAL | MB_TOPMOST : MB_TASKMODAL);
+    // A box can open while another is open (from the events it keeps running).
+    const std::function<void(HWND)>* const outer_placing = placing;
+    const HHOOK outer_hook = placing_hook;
+    HHOOK hook = nullptr;
+    if (place) {
+        placing = &place;
+        placing_hook = hook = ::SetWindowsHookExW(WH_CBT, place_box, nullptr, ::GetCurrentThreadId());
+    }
     ::MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), style);
+    if (hook != nullptr) ::UnhookWindowsHookEx(hook);
+    placing = outer_placing;
+    placing_hook = outer_hook;
 }
 
 std::optional<std::string> choose_save_file(HWND owner, const SaveFileRequest& request) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,10 @@ namespace korimba::winapp {
 /// A message box with `text` and `title` (UTF-8) and an OK button, over
 /// `owner` (may be null). A critical one has the stop icon and is
 /// system-modal, above every other window; the others have no icon and are
-/// modal to the program. Returns when it has been closed.
-void show_message(HWND owner, const std::string& text, const std::string& title, bool critical);
+/// modal to the program. `place`, when given, moves the box before it is
+/// first drawn. Returns when it has been closed.
+void show_message(HWND owner, const std::string& text, const std::string& title, bool critical,
+                  const std::function<void(HWND box)>& place = {});
 
 /// The save dialog over `owner`: the chosen full path (UTF-8), or nothing
 /// when the user cancelled or the dialog could not be made.

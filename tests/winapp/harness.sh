@@ -55,7 +55,7 @@ winapp_prefix_processes() {
 }
 
 winapp_begin() {
-  winapp_work=$1
+  case "$1" in /*) winapp_work=$1 ;; *) winapp_work=$PWD/$1 ;; esac
   dpi=${2:-96}
   rm -rf "$winapp_work"
   mkdir -p "$winapp_work/home"
@@ -180,3 +180,35 @@ winapp_windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 winapp_user_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)"; }
 winapp_desktop() { echo "$(winapp_user_folder)/Desktop"; }
 winapp_appdata() { echo "$(winapp_user_folder)/AppData/Roaming"; }
+
+# The bytes of a file, and of a text, as one line of hex digits.
+winapp_hex_of_file() { od -An -v -tx1 "$1" | tr -d ' \n'; }
+winapp_hex() { printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'; }
+
+# The top left corner of window WINDOW's inside on the screen, as "X Y".
+winapp_corner() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF } END { print x, y }'
+}
+
+# The centre of window WINDOW's inside on the screen, as "X Y".
+winapp_centre() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print int(x + w / 2), int(y + h / 2) }'
+}
+
+# Gives window WINDOW the keyboard and presses KEY (xdotool's names) there.
+winapp_key() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers "$2"
+}
+
+# True when the insides of windows A and B share a pixel on the screen.
+winapp_overlap() {
+  a=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  b=$(xwininfo -id "$2" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  # shellcheck disable=SC2086
+  set -- $a $b
+  [ "$1" -lt $(($5 + $7)) ] && [ "$5" -lt $(($1 + $3)) ] && [ "$2" -lt $(($6 + $8)) ] && [ "$6" -lt $(($2 + $4)) ]
+}
