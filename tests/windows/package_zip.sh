@@ -1,7 +1,8 @@
 #!/bin/sh
 # The portable zip, unpacked: it holds exactly the programs, README.txt and
 # LICENSE.txt (the texts as Notepad reads them: UTF-8 with a byte-order mark,
-# CR LF lines); the programs import no DLL but the system's; korimba-cli.exe
+# CR LF lines); the programs import no DLL but the system's, and korimba.exe
+# is a GUI program, korimba-cli.exe a console one; korimba-cli.exe
 # run from the unpacked folder writes a playlist, with the settings of a
 # TOVEN.ini beside it when one is there (the portable way).
 # Usage: package_zip.sh WINE-RUN OBJDUMP SYSTEM-FOLDER ZIP VERSION WORK-FOLDER EXPECTED-FILE...
@@ -45,6 +46,13 @@ for program in "$work"/unpacked/*.exe; do
       fail "$(basename "$program") imports $dll, which Windows does not have"
   done
 done
+
+# The window program opens no console; korimba-cli.exe is a console program.
+subsystem() { "$objdump" -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-fA-F]*[[:space:]]*//p'; }
+[ ! -f "$work/unpacked/korimba.exe" ] || [ "$(subsystem "$work/unpacked/korimba.exe")" = "(Windows GUI)" ] ||
+  fail "korimba.exe is no GUI program: $(subsystem "$work/unpacked/korimba.exe")"
+[ "$(subsystem "$work/unpacked/korimba-cli.exe")" = "(Windows CUI)" ] ||
+  fail "korimba-cli.exe is no console program: $(subsystem "$work/unpacked/korimba-cli.exe")"
 
 : >"$work/tree/Music/01 intro.mp3"
 music=$(to_windows "$work/tree/Music")
