@@ -8,7 +8,7 @@ int write_all(int fd, std::string_view contents, const WriteCall& call) {
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
-        const long written = call(fd, data, left);
+        const long written = call(fd, data, left < kWritePiece ? left : kWritePiece);
         if (written < 0) {
             if (errno == EINTR) continue;
             return errno;

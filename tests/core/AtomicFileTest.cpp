@@ -224,6 +224,21 @@ TEST(AtomicWriteSteps, TheLoopWritesEverythingThroughShortWritesAndInterruptions
     }
 }
 
+TEST(AtomicWriteSteps, ALongTextGoesToTheSystemInBoundedPiecesInOrder) {
+    std::string text(2 * atomic_write::kWritePiece + 3, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    std::string written;
+    std::vector<std::size_t> offered;
+    const WriteCall fake = [&](int, const char* data, std::size_t size) -> long {
+        offered.push_back(size);
+        written.append(data, size);
+        return static_cast<long>(size);
+    };
+    EXPECT_EQ(atomic_write::write_all(-1, text, fake), 0);
+    EXPECT_EQ(offered, (std::vector<std::size_t>{atomic_write::kWritePiece, atomic_write::kWritePiece, 3}));
+    EXPECT_TRUE(written == text);
+}
+
 TEST(AtomicWriteSteps, TemporaryNamesAreTheTargetsOwnInBothWidths) {
     const std::string prefix = atomic_write::temporary_prefix<char>("list.m3u");
     EXPECT_EQ(prefix, ".list.m3u.korimba-");

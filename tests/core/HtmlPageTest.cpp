@@ -149,6 +149,49 @@ TEST(HtmlPage, FileUrls) {
     EXPECT_EQ(file_url(R"(\\srv\share\a.mp3)", PathStyle::Windows), "file://srv/share/a.mp3");
 }
 
+TEST(HtmlPage, OddPathsKeepTheirFolderNamesAndAddresses) {
+    // Doubled and trailing separators, drives without a root, bytes that are
+    // not UTF-8 (each one character), and the other style's separator.
+    struct Case {
+        PathStyle style;
+        const char* entry;
+        const char* folder;
+        const char* url;
+    };
+    const Case cases[] = {
+        {PathStyle::Windows, R"(C:a.mp3)", "", "file:///C:a.mp3"},
+        {PathStyle::Windows, R"(C:\)", "", "file:///C:/"},
+        {PathStyle::Windows, R"(C:)", "", "file:///C:"},
+        {PathStyle::Windows, R"(\\srv\share\)", "are", "file://srv/share/"},
+        {PathStyle::Windows, R"(\\srv)", "", "file://srv"},
+        {PathStyle::Windows, R"(C:/Music/Pop/a.mp3)", "", "file:///C:/Music/Pop/a.mp3"},
+        {PathStyle::Windows, R"(C:\Mu/sic\Pop\a.mp3)", "Pop", "file:///C:/Mu/sic/Pop/a.mp3"},
+        {PathStyle::Windows, R"(\a.mp3)", "", "/a.mp3"},
+        {PathStyle::Windows, R"(D:\\x\\y.mp3)", R"(\)", "file:///D://x//y.mp3"},
+        {PathStyle::Windows, R"(x\y)", "x", "x/y"},
+        {PathStyle::Windows, R"(a:b:c\d.mp3)", "a:b:c", "file:///a:b%3Ac/d.mp3"},
+        {PathStyle::Windows, "C:\\\xE9t\xE9\\a.mp3", "\xE9t\xE9", "file:///C:/%E9t%E9/a.mp3"},
+        {PathStyle::Windows, "C:\\\xFF\xFE\\x\\a.mp3", "x", "file:///C:/%FF%FE/x/a.mp3"},
+        {PathStyle::Windows, "C:\\Music\\\xE9\\\xE9\xE9x.mp3", "\xE9", "file:///C:/Music/%E9/%E9%E9x.mp3"},
+        {PathStyle::Windows, R"(C:\a\b\\)", R"(\)", "file:///C:/a/b//"},
+        {PathStyle::Windows, R"(\\\)", "", "file:///"},
+        {PathStyle::Posix, "/Music//Pop//a.mp3", "op/", "file:///Music//Pop//a.mp3"},
+        {PathStyle::Posix, "//", "", "file:////"},
+        {PathStyle::Posix, "Music/a.mp3", "Music", "Music/a.mp3"},
+        {PathStyle::Posix, "a.mp3", "", "a.mp3"},
+        {PathStyle::Posix, "/\xFF\xFE/x/\xC3\x80\x80.mp3", "x", "file:///%FF%FE/x/%C3%80%80.mp3"},
+        {PathStyle::Posix, "/x/\xC3/ab", "\xC3", "file:///x/%C3/ab"},
+        {PathStyle::Posix, "/abc/d/", "c/d", "file:///abc/d/"},
+        {PathStyle::Posix, "///a///b///", "/", "file://///a///b///"},
+        {PathStyle::Posix, R"(/a\b/c.mp3)", R"(a\b)", "file:///a%5Cb/c.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(folder_name(c.entry, c.style), c.folder);
+        EXPECT_EQ(file_url(c.entry, c.style), c.url);
+    }
+}
+
 TEST(HtmlPage, EscapingCoversTheFourCharacters) {
     EXPECT_EQ(escape_html(R"(<a href="x">&'</a>)"), "&lt;a href=&quot;x&quot;&gt;&amp;'&lt;/a&gt;");
 }
