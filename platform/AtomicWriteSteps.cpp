@@ -20,4 +20,13 @@ int write_all(int fd, std::string_view contents, const WriteCall& call) {
     return 0;
 }
 
+int write_pieces(int fd, const ByteSource& source, const WriteCall& call) {
+    int error = 0;
+    source([&](std::string_view piece) {
+        if (error == 0) error = write_all(fd, piece, call);
+        return error == 0;
+    });
+    return error;
+}
+
 }  // namespace korimba::platform::atomic_write

@@ -63,4 +63,7 @@ inline constexpr std::size_t kWritePiece = 64 * 1024;
 /// the errno of the failure (EIO for a write that wrote nothing).
 int write_all(int fd, std::string_view contents, const WriteCall& call);
 
+/// write_all of every piece of `source`, stopping at the first failure.
+int write_pieces(int fd, const ByteSource& source, const WriteCall& call);
+
 }  // namespace korimba::platform::atomic_write
