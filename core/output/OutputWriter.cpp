@@ -120,7 +120,8 @@ WriteOutcome write_html_list(const std::string& path, const std::vector<std::str
         std::size_t next = 0;
         std::string entry_text, link_text, address;
         const auto row_of = [&](std::size_t) {
-            while (!fits_on_one_line(entries[next])) ++next;
+            if (outcome.left_out != 0)
+                while (!fits_on_one_line(entries[next])) ++next;
             const std::size_t i = next++;
             const std::string& entry = entries[i];
             const std::string& link = i < links.size() ? links[i] : entry;
