@@ -133,7 +133,7 @@ std::vector<std::string> footer_lines(const Footer& f) {
 // Collects whole lines and hands them on once a piece is full.
 class PageWriter {
 public:
-    explicit PageWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+    explicit PageWriter(const std::function<bool(std::string_view)>& sink) : sink_(sink) {
         out_.reserve(kHtmlPiece + 4096);
     }
     template <typename... Parts>
@@ -143,16 +143,16 @@ public:
     }
     /// The piece being made, for lines appended part by part.
     std::string& text() { return out_; }
-    void hand_on_when_full() {
-        if (out_.size() >= kHtmlPiece) hand_on();
-    }
-    void hand_on() {
-        if (!out_.empty()) sink_(out_);
+    /// False once the sink has refused a piece: nothing more is wanted.
+    bool hand_on_when_full() { return out_.size() < kHtmlPiece || hand_on(); }
+    bool hand_on() {
+        const bool going = out_.empty() || sink_(out_);
         out_.clear();
+        return going;
     }
 
 private:
-    const std::function<void(std::string_view)>& sink_;
+    const std::function<bool(std::string_view)>& sink_;
     std::string out_;
 };
 
@@ -183,12 +183,15 @@ std::string html_page(const HtmlPageInput& input) {
             if (i < input.addresses.size()) row.address = input.addresses[i];
             return row;
         },
-        [&out](std::string_view piece) { out += piece; });
+        [&out](std::string_view piece) {
+            out += piece;
+            return true;
+        });
     return out;
 }
 
 void write_html_page(const HtmlPageInput& input, std::size_t count, const std::function<HtmlRow(std::size_t)>& row_of,
-                     const std::function<void(std::string_view)>& sink) {
+                     const std::function<bool(std::string_view)>& sink) {
     PageWriter w(sink);
     w.line("<html>");
     w.line("<head>");
@@ -231,7 +234,7 @@ void write_html_page(const HtmlPageInput& input, std::size_t count, const std::f
         append_escaped(out, row.link);
         out += "</a></small></td>\r\n";
         out += "</tr>\r\n";
-        w.hand_on_when_full();
+        if (!w.hand_on_when_full()) return;
     }
 
     w.line("");

@@ -65,8 +65,9 @@ constexpr std::size_t kHtmlPiece = 64 * 1024;
 /// The page of html_page, made piece by piece so that it is never held whole
 /// as UTF-8: the title, charset, footer and style come from `frame` (its
 /// entries are not read), the `count` row groups from `row(0)`, `row(1)`...
-/// in order, and every piece goes to `sink`.
+/// in order, and every piece goes to `sink`. Once `sink` answers false (the
+/// write failed), no more is made.
 void write_html_page(const HtmlPageInput& frame, std::size_t count, const std::function<HtmlRow(std::size_t)>& row,
-                     const std::function<void(std::string_view)>& sink);
+                     const std::function<bool(std::string_view)>& sink);
 
 }  // namespace korimba

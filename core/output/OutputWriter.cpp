@@ -131,13 +131,10 @@ WriteOutcome write_html_list(const std::string& path, const std::vector<std::str
             link_text = i < links.size() ? target.encoding.from_system(link) : entry_text;
             return HtmlRow{entry_text, link_text, address};
         };
-        // After a failed write the rest of the page is made but goes nowhere.
-        bool going = true;
         const auto sink = [&](std::string_view piece) {
-            if (!going) return;
-            going = target.encoding.is_utf8()
-                        ? put(piece)
-                        : put(target.encoding.to_system(std::string(piece), platform::Unheld::CharacterReference));
+            return target.encoding.is_utf8()
+                       ? put(piece)
+                       : put(target.encoding.to_system(std::string(piece), platform::Unheld::CharacterReference));
         };
         write_html_page(frame, outcome.written, row_of, sink);
     };

@@ -89,7 +89,10 @@ TEST(HtmlPage, ALongPageComesInPiecesOfWholeLinesWithTheSameBytes) {
     std::vector<std::string> pieces;
     write_html_page(
         page_of({}), count, [&entry](std::size_t) { return HtmlRow{entry, entry, std::nullopt}; },
-        [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+        [&pieces](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return true;
+        });
     std::string page;
     for (const auto& piece : pieces) {
         EXPECT_TRUE(piece.ends_with("\r\n"));
@@ -99,6 +102,23 @@ TEST(HtmlPage, ALongPageComesInPiecesOfWholeLinesWithTheSameBytes) {
     EXPECT_GE(pieces.size(), 3u);
     EXPECT_EQ(page, expected) << line_diff(expected, page);
     EXPECT_EQ(html_page(page_of(std::vector<std::string>(count, entry))), expected);
+}
+
+TEST(HtmlPage, NoMoreIsMadeOnceTheSinkRefusesAPiece) {
+    // A write that fails: the rows after the refused piece are not made.
+    const std::string entry = "/music/Pop/a.mp3";
+    const std::size_t count = 10 * kHtmlPiece / 200;
+    std::size_t rows = 0;
+    std::size_t pieces = 0;
+    write_html_page(
+        page_of({}), count,
+        [&](std::size_t) {
+            ++rows;
+            return HtmlRow{entry, entry, std::nullopt};
+        },
+        [&pieces](std::string_view) { return ++pieces < 2; });
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_LT(rows, count / 2);
 }
 
 TEST(HtmlPage, TheTitleAndCharsetAreInserted) {
