@@ -1,7 +1,11 @@
 #include "core/output/HtmlPage.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <future>
+#include <system_error>
 
 #include "core/text/Characters.h"
 
@@ -12,6 +16,9 @@ constexpr std::string_view kLinkOpening = "<a href=\"";
 constexpr std::string_view kLinkMiddle = "\">";
 constexpr std::string_view kMailLinkOpening = "<a href=\"mailto:";
 constexpr std::string_view kHomePageLineOpening = "<small><B>NonSupportHP : <a href=\"";
+// Rows a thread makes at a time when several make the page: some 500 KB.
+constexpr std::size_t kRowsPerPart = 1024;
+
 constexpr std::string_view kHomePageLineClosing = "\">どうでもいいかな</a></B></small>";
 
 // What each byte becomes in the page's texts: its character reference, or
@@ -150,11 +157,68 @@ public:
         out_.clear();
         return going;
     }
+    /// Hands on `text`, whole lines made elsewhere, in pieces of about kHtmlPiece.
+    bool hand_on_lines(std::string_view text) {
+        while (text.size() > kHtmlPiece) {
+            std::size_t end = text.rfind('\n', kHtmlPiece);
+            if (end == std::string_view::npos) end = text.find('\n', kHtmlPiece);  // one long line
+            if (!sink_(text.substr(0, end + 1))) return false;
+            text.remove_prefix(end + 1);
+        }
+        return text.empty() || sink_(text);
+    }
 
 private:
     const std::function<bool(std::string_view)>& sink_;
     std::string out_;
 };
+
+// Appends the row group of the entry numbered k + 1.
+void append_row_group(std::string& out, std::size_t k, const HtmlRow& row, PathStyle style) {
+    char digits[24];
+    const char* const number_end = std::to_chars(digits, digits + sizeof digits, k + 1).ptr;
+    out += "<tr>\r\n";
+    out += "<td nowrap><font color=deeppink><small>";
+    out.append(digits, static_cast<std::size_t>(number_end - digits));
+    out += "</small></font></td>\r\n";
+    out += "<td nowrap><small><B>";
+    append_escaped(out, file_name_view(row.entry, style));
+    out += "</B></small></td>\r\n";
+    out += "<td nowrap><small><B>";
+    append_escaped(out, folder_name_in(row.entry, style));
+    out += "</B></small></td></tr>\r\n";
+    out += "<tr><td colspan=\"3\"><small>";
+    out += kLinkOpening;
+    if (row.address)
+        out += *row.address;
+    else
+        append_file_url(out, row.link, style);
+    out += kLinkMiddle;
+    append_escaped(out, row.link);
+    out += "</a></small></td>\r\n";
+    out += "</tr>\r\n";
+}
+
+// Calls work(part) for each part in [0, parts), spread over up to `threads`
+// threads, the caller's among them. An exception reaches the caller once every
+// thread has stopped.
+template <class Work>
+void in_parallel(unsigned threads, std::size_t parts, const Work& work) {
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        for (std::size_t part; (part = next.fetch_add(1)) < parts;) work(part);
+    };
+    std::vector<std::future<void>> helpers;
+    for (unsigned t = 1; t < threads && t < parts; ++t) {
+        try {
+            helpers.push_back(std::async(std::launch::async, worker));
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer do the work
+        }
+    }
+    worker();
+    for (auto& helper : helpers) helper.get();
+}
 
 }  // namespace
 
@@ -191,7 +255,7 @@ std::string html_page(const HtmlPageInput& input) {
 }
 
 void write_html_page(const HtmlPageInput& input, std::size_t count, const std::function<HtmlRow(std::size_t)>& row_of,
-                     const std::function<bool(std::string_view)>& sink) {
+                     const std::function<bool(std::string_view)>& sink, unsigned threads) {
     PageWriter w(sink);
     w.line("<html>");
     w.line("<head>");
@@ -208,33 +272,28 @@ void write_html_page(const HtmlPageInput& input, std::size_t count, const std::f
     w.line("<td width=\"80%\" nowrap checked=\"false\"><font color=navy><small>ファイル名</small></font></td>");
     w.line("<td width=\"65%\" nowrap checked=\"false\"><font color=navy><small>フォルダ名</small></font></td></tr>");
 
-    // Each row group goes straight into the piece: no text of its own per entry.
-    std::string& out = w.text();
-    for (std::size_t k = 0; k < count; ++k) {
-        const HtmlRow row = row_of(k);
-        char digits[24];
-        const char* const number_end = std::to_chars(digits, digits + sizeof digits, k + 1).ptr;
-        out += "<tr>\r\n";
-        out += "<td nowrap><font color=deeppink><small>";
-        out.append(digits, static_cast<std::size_t>(number_end - digits));
-        out += "</small></font></td>\r\n";
-        out += "<td nowrap><small><B>";
-        append_escaped(out, file_name_view(row.entry, input.style));
-        out += "</B></small></td>\r\n";
-        out += "<td nowrap><small><B>";
-        append_escaped(out, folder_name_in(row.entry, input.style));
-        out += "</B></small></td></tr>\r\n";
-        out += "<tr><td colspan=\"3\"><small>";
-        out += kLinkOpening;
-        if (row.address)
-            out += *row.address;
-        else
-            append_file_url(out, row.link, input.style);
-        out += kLinkMiddle;
-        append_escaped(out, row.link);
-        out += "</a></small></td>\r\n";
-        out += "</tr>\r\n";
-        if (!w.hand_on_when_full()) return;
+    if (threads <= 1 || count < 2 * kRowsPerPart) {
+        for (std::size_t k = 0; k < count; ++k) {
+            append_row_group(w.text(), k, row_of(k), input.style);
+            if (!w.hand_on_when_full()) return;
+        }
+    } else {
+        // Batches of parts of rows, made side by side and handed on in order.
+        if (!w.hand_on()) return;
+        std::vector<std::string> parts(threads);
+        for (std::size_t first = 0; first < count; first += threads * kRowsPerPart) {
+            const std::size_t last = std::min(count, first + threads * kRowsPerPart);
+            const std::size_t made = (last - first + kRowsPerPart - 1) / kRowsPerPart;
+            in_parallel(threads, made, [&](std::size_t p) {
+                std::string& part = parts[p];
+                part.clear();
+                const std::size_t begin = first + p * kRowsPerPart;
+                for (std::size_t k = begin; k < std::min(last, begin + kRowsPerPart); ++k)
+                    append_row_group(part, k, row_of(k), input.style);
+            });
+            for (std::size_t p = 0; p < made; ++p)
+                if (!w.hand_on_lines(parts[p])) return;
+        }
     }
 
     w.line("");

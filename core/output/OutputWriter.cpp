@@ -1,8 +1,11 @@
 #include "core/output/OutputWriter.h"
 
+#include <algorithm>
+
 #include "core/output/HtmlPage.h"
 #include "core/output/OutputPath.h"
 #include "core/text/PathParts.h"
+#include "platform/Directory.h"
 #include "platform/FileLock.h"
 #include "platform/PathKind.h"
 
@@ -10,6 +13,9 @@ namespace korimba {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// The most threads that make the HTML list's rows, as for the candidates' sort.
+constexpr unsigned kMostHtmlThreads = 8;
 
 // The playlist text without the lines that `encoding` cannot write; their
 // count goes to `outcome.unheld`, the first of them to `outcome.first_unheld`.
@@ -105,24 +111,31 @@ WriteOutcome write_html_list(const std::string& path, const std::vector<std::str
     frame.footer = built_footer();
     WriteOutcome outcome;
     outcome.path = path;
+    // The entries written, by row, when some are left out; else row k is entry k.
+    std::vector<std::size_t> kept;
     for (const auto& entry : entries) {
         if (fits_on_one_line(entry))
             ++outcome.written;
         else
             ++outcome.left_out;
     }
+    if (outcome.left_out != 0) {
+        kept.reserve(outcome.written);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (fits_on_one_line(entries[i])) kept.push_back(i);
+    }
     // The page is text of the program's own, converted piece by piece: names
     // already in the file's encoding go in as UTF-8, to come back as they
     // were, and their links are made from their own bytes. Each piece goes to
     // the file as it is made, so the page is never held whole.
     const bool native_names = !target.encoding.is_utf8() && target.encoding.names() == platform::NameBytes::System;
+    // Rows of the entries themselves can be made on several threads; the
+    // decoded names of native_names share one scratch text.
+    const unsigned threads = native_names ? 1 : std::min(platform::usable_cpu_count(), kMostHtmlThreads);
     const auto page = [&](const std::function<bool(std::string_view)>& put) {
-        std::size_t next = 0;
         std::string entry_text, link_text, address;
-        const auto row_of = [&](std::size_t) {
-            if (outcome.left_out != 0)
-                while (!fits_on_one_line(entries[next])) ++next;
-            const std::size_t i = next++;
+        const auto row_of = [&](std::size_t k) {
+            const std::size_t i = kept.empty() ? k : kept[k];
             const std::string& entry = entries[i];
             const std::string& link = i < links.size() ? links[i] : entry;
             if (!native_names) return HtmlRow{entry, link, std::nullopt};
@@ -136,7 +149,7 @@ WriteOutcome write_html_list(const std::string& path, const std::vector<std::str
                        ? put(piece)
                        : put(target.encoding.to_system(std::string(piece), platform::Unheld::CharacterReference));
         };
-        write_html_page(frame, outcome.written, row_of, sink);
+        write_html_page(frame, outcome.written, row_of, sink, threads);
     };
     outcome.result = target.writer(path, page);
     return outcome;

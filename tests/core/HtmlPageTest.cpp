@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "FileBytes.h"
@@ -104,6 +106,33 @@ TEST(HtmlPage, ALongPageComesInPiecesOfWholeLinesWithTheSameBytes) {
     EXPECT_EQ(html_page(page_of(std::vector<std::string>(count, entry))), expected);
 }
 
+TEST(HtmlPage, RowsMadeOnSeveralThreadsGiveTheSamePageInPiecesOfWholeLines) {
+    // Numbers of every width, names to escape, and one row longer than a piece.
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < 12000; ++i)
+        entries.push_back("/音楽/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " a&b <c>.mp3");
+    entries[7000] = "/long/" + std::string(2 * kHtmlPiece, 'x') + ".mp3";
+    const auto row = [&entries](std::size_t k) { return HtmlRow{entries[k], entries[k], std::nullopt}; };
+    const std::string expected = html_page(page_of(entries));
+    for (const unsigned threads : {2u, 5u, 16u}) {
+        SCOPED_TRACE(threads);
+        std::string page;
+        std::size_t pieces = 0;
+        write_html_page(
+            page_of({}), entries.size(), row,
+            [&](std::string_view piece) {
+                EXPECT_TRUE(piece.ends_with("\r\n"));
+                EXPECT_TRUE(piece.size() <= kHtmlPiece + 1024 || piece.find("xxxxxxxx") != std::string_view::npos);
+                ++pieces;
+                page += piece;
+                return true;
+            },
+            threads);
+        EXPECT_TRUE(page == expected) << line_diff(expected, page);
+        EXPECT_GT(pieces, expected.size() / kHtmlPiece);
+    }
+}
+
 TEST(HtmlPage, NoMoreIsMadeOnceTheSinkRefusesAPiece) {
     // A write that fails: the rows after the refused piece are not made.
     const std::string entry = "/music/Pop/a.mp3";
@@ -119,6 +148,20 @@ TEST(HtmlPage, NoMoreIsMadeOnceTheSinkRefusesAPiece) {
         [&pieces](std::string_view) { return ++pieces < 2; });
     EXPECT_EQ(pieces, 2u);
     EXPECT_LT(rows, count / 2);
+
+    // Made side by side: at most the batch under way.
+    const std::size_t more = 20000;
+    std::atomic<std::size_t> made{0};
+    pieces = 0;
+    write_html_page(
+        page_of({}), more,
+        [&](std::size_t) {
+            ++made;
+            return HtmlRow{entry, entry, std::nullopt};
+        },
+        [&pieces](std::string_view) { return ++pieces < 2; }, 4);
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_LT(made.load(), more / 2);
 }
 
 TEST(HtmlPage, TheTitleAndCharsetAreInserted) {
