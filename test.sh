@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once normally; then builds the Debian
-# packages with ./package.sh and checks them, and the programs installed from
+# packages with ./package.sh deb and checks them, and the programs installed from
 # them; then the core and korimba-cli tests once more under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and once more under ThreadSanitizer (the
 # walker and the session run on threads); then the fuzz targets, 20 s each;
-# last the Windows build, whose tests run under Wine.
+# last the Windows build, whose tests run under Wine (the zip and the
+# installer among them).
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,7 +18,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORIM
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-./package.sh >/dev/null
+# The Debian packages here; the Windows zip and installer are made and checked
+# with the Windows build below (tests/windows, from build-windows' programs).
+./package.sh deb >/dev/null
 tests/package/packages_check.sh build-package
 tests/package/installed_check.sh build-package
 
@@ -36,11 +39,12 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 # The libFuzzer targets (build-fuzz), each for 20 s on a copy of its corpus.
 tests/fuzz/run.sh 20
 
-# The Windows build (MinGW-w64 cross compiler): the core, platform and
-# korimba-cli tests under Wine, when its packages can be installed.
+# The Windows build (MinGW-w64 cross compiler): the core, platform,
+# korimba-cli and korimba.exe tests under Wine (the window program's on
+# displays of their own), when its packages can be installed.
 if scripts/setup.sh windows; then
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKORIMBA_BUILD_APP=OFF -DBUILD_TESTING=ON -DKORIMBA_WERROR=ON >/dev/null
+    -DBUILD_TESTING=ON -DKORIMBA_WERROR=ON >/dev/null
   cmake --build build-windows -j"$jobs"
   # Wine's server and services run once for the whole stage (the suites' first
   # and last cases start and end them too); ended however ctest ends.

@@ -54,7 +54,7 @@ AboutBox::AboutBox(QWidget* parent)
         return label;
     };
     make_label("productLabel", QStringLiteral("Korimba"), twips_rect(2400, 120, 1455, 255, dpi));
-    QLabel* version = make_label("versionLabel", QStringLiteral("Version 1.20"), twips_rect(3960, 120, 1095, 255, dpi));
+    QLabel* version = make_label("versionLabel", QStringLiteral("Version " KORIMBA_VERSION), twips_rect(3960, 120, 1095, 255, dpi));
     make_label("creditLabel", QStringLiteral("© ") + QString::fromUtf8(KORIMBA_AUTHOR),
                twips_rect(2520, 480, 2415, 255, dpi));
 

@@ -10,7 +10,7 @@ namespace korimba {
 
 void set_up_application() {
     QApplication::setApplicationName(QStringLiteral("korimba"));
-    QApplication::setApplicationVersion(QStringLiteral("1.20"));
+    QApplication::setApplicationVersion(QStringLiteral(KORIMBA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("korimba"));
     QApplication::setWindowIcon(app_icon());
     QApplication::setFont(gothic_font(9));

@@ -4,34 +4,17 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <vector>
+
+#include "core/session/ClearPlace.h"
 
 namespace korimba {
 
 namespace {
 
-constexpr int kGap = 8;  // between a window and the one it keeps clear of
-
 const QScreen* screen_of(const QWidget* over) {
     const QScreen* screen = over != nullptr ? over->screen() : nullptr;
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
-}
-
-/// `place` moved the least way into `available` (to its top left when larger).
-QRect inside(QRect place, const QRect& available) {
-    if (place.right() > available.right()) place.moveRight(available.right());
-    if (place.bottom() > available.bottom()) place.moveBottom(available.bottom());
-    if (place.left() < available.left()) place.moveLeft(available.left());
-    if (place.top() < available.top()) place.moveTop(available.top());
-    return place;
-}
-
-long long covered(const QRect& place, const QList<QRect>& keep_clear) {
-    long long area = 0;
-    for (const QRect& r : keep_clear) {
-        const QRect common = place.intersected(r);
-        if (!common.isEmpty()) area += static_cast<long long>(common.width()) * common.height();
-    }
-    return area;
 }
 
 }  // namespace
@@ -50,41 +33,11 @@ QRect centred_frame(QSize size, const QMargins& frame, const QWidget* over) {
 }
 
 QRect clear_place(QSize size, const QList<QRect>& keep_clear, const QRect& available) {
-    QList<QRect> rects;
-    QRect all;
-    for (const QRect& r : keep_clear) {
-        if (r.isEmpty()) continue;
-        rects << r;
-        all = all.united(r);
-    }
-    QRect centred(QPoint(0, 0), size);
-    centred.moveCenter(available.center());
-    if (rects.isEmpty()) return inside(centred, available);
-
-    QList<QRect> anchors = rects;
-    if (rects.size() > 1) anchors << all;
-    QList<QRect> places;
-    for (const QRect& r : anchors) {
-        QRect below(QPoint(0, 0), size), right = below, above = below, left = below;
-        below.moveCenter(r.center());
-        below.moveTop(r.bottom() + 1 + kGap);
-        right.moveCenter(r.center());
-        right.moveLeft(r.right() + 1 + kGap);
-        above.moveCenter(r.center());
-        above.moveBottom(r.top() - 1 - kGap);
-        left.moveCenter(r.center());
-        left.moveRight(r.left() - 1 - kGap);
-        for (const QRect& candidate : {below, right, above, left}) places << inside(candidate, available);
-    }
-    for (qsizetype kept = rects.size(); kept > 0; --kept) {
-        const QList<QRect> important = rects.first(kept);
-        for (const QRect& place : places)
-            if (covered(place, important) == 0) return place;
-    }
-    QRect best = places.front();
-    for (const QRect& place : places)
-        if (covered(place, rects) < covered(best, rects)) best = place;
-    return best;
+    const auto screen_rect = [](const QRect& r) { return ScreenRect{r.left(), r.top(), r.width(), r.height()}; };
+    std::vector<ScreenRect> rects;
+    for (const QRect& r : keep_clear) rects.push_back(screen_rect(r));
+    const ScreenRect place = korimba::clear_place(size.width(), size.height(), rects, screen_rect(available));
+    return QRect(place.left, place.top, place.width, place.height);
 }
 
 namespace {

@@ -192,10 +192,7 @@ StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std:
             outcome.exit_status = 1;
             outcome.warning =
                 QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error);
-            std::string text = "指定されたパスが多すぎるため、起動中の Korimba に渡せませんでした。";
-            if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
-            text += "\nパスを分けて渡してください。";
-            outcome.message = MessageRequest{text, kNotAnsweringTitle, false, {}};
+            outcome.message = MessageRequest{too_large_hand_over_text(path_count), kNotAnsweringTitle, false, {}};
             break;
         }
         case SingleInstance::Role::Unreachable:
@@ -206,11 +203,7 @@ StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std:
                 role == SingleInstance::Role::Unreachable
                     ? QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error)
                     : QStringLiteral("korimba: %1; the paths were not added.").arg(error);
-            // Started from a launcher, nobody reads stderr: the box is all the user learns.
-            std::string text = kNotAnsweringText;
-            if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
-            text += std::string("\n") + kNotAnsweringAdvice;
-            outcome.message = MessageRequest{text, kNotAnsweringTitle, false, {}};
+            outcome.message = MessageRequest{not_handed_over_text(path_count), kNotAnsweringTitle, false, {}};
             break;
         }
     }

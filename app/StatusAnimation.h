@@ -1,8 +1,5 @@
 #pragma once
-// The status label's animation while a search runs: a cycle of four states,
-// one step per tick of the status timer.
-//
-//   "" -> "検　　" -> "検索　" -> "検索中" -> ""     (the blanks are U+3000)
+// The status label's animation (core/session/StatusAnimation.h) on Qt's text.
 
 #include <QString>
 

@@ -58,6 +58,9 @@ other command's, round by round, and each command's peak memory.
                        commit), timed in the same rounds as "baseline"
   --seed S             library seed (default: 1)
   --no-micro           leave out the micro-benchmarks of the core
+  --html               time korimba-cli's HTML list against its playlist
+                       instead of the other tools: both in the same rounds,
+                       the page's rows checked against the playlist's lines
   -h, --help           this text
 
 Everything measured goes to WORKDIR/results-<time>/, the summary, Markdown
@@ -98,6 +101,7 @@ caches_given=0
 warmup=3
 drop_caches=0
 micro=1
+html=0
 work=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -119,6 +123,7 @@ while [ $# -gt 0 ]; do
     --drop-caches) drop_caches=1; shift ;;
     --seed) seed="$2"; shift 2 ;;
     --no-micro) micro=0; shift ;;
+    --html) html=1; shift ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option '$1'. See 'bench/run.sh --help'." >&2; exit 2 ;;
     *) [ -z "$work" ] || { echo "run.sh: only one WORKDIR, please." >&2; exit 2; }; work="$1"; shift ;;
@@ -216,7 +221,7 @@ slowfs="$build/bench/slowfs"
 own_cpus=$(sed -n 's/^Cpus_allowed_list:\s*//p' "/proc/$$/status")
 
 fd_bin=$(command -v fdfind || command -v fd || true)
-[ -n "$fd_bin" ] || { echo "run.sh: fd is not installed (Debian: fd-find)." >&2; exit 1; }
+[ -n "$fd_bin" ] || [ "$html" = 1 ] || { echo "run.sh: fd is not installed (Debian: fd-find)." >&2; exit 1; }
 
 stamp=$(date +%Y%m%d-%H%M%S)
 results="$work/results-$stamp"
@@ -252,19 +257,25 @@ if "$cli" --help 2>/dev/null | grep -q -- '--output'; then cli_mode=file; fi
 # further on, so that none always runs right after the same other one. On slow
 # storage fd also runs on 16 threads, whatever the CPUs, and GNU find, which
 # stats every entry by its whole path, is left out: it would take as long as
-# all the others together.
+# all the others together. The HTML mode: korimba-cli's playlist and its HTML
+# list, nothing else.
 checked_of() {  # CACHE: every command, for the selection check
-  if [ "$1" = slow ]; then echo "korimba-cli${baseline:+ baseline} fd fd-j16 bfs"; else echo "korimba-cli${baseline:+ baseline} fd fd-j1 bfs find"; fi
+  if [ "$html" = 1 ]; then echo "korimba-cli korimba-html"
+  elif [ "$1" = slow ]; then echo "korimba-cli${baseline:+ baseline} fd fd-j16 bfs"
+  else echo "korimba-cli${baseline:+ baseline} fd fd-j1 bfs find"; fi
 }
 commands_of() {  # CACHE: the commands timed
   local name out=""
   for name in $(checked_of "$1"); do
-    case "$name" in korimba-cli|baseline) out+=" $name" ;; *) ! in_list "$name" "$timed_tools" || out+=" $name" ;; esac
+    case "$name" in
+      korimba-cli|korimba-html|baseline) out+=" $name" ;;
+      *) ! in_list "$name" "$timed_tools" || out+=" $name" ;;
+    esac
   done
   echo "${out# }"
 }
-all_commands=(korimba-cli baseline fd fd-j1 fd-j16 bfs find)
-label() { case "$1" in fd-j*) echo "fd -${1#fd-}" ;; *) echo "$1" ;; esac; }
+all_commands=(korimba-cli korimba-html baseline fd fd-j1 fd-j16 bfs find)
+label() { case "$1" in fd-j*) echo "fd -${1#fd-}" ;; korimba-html) echo "korimba-cli --html" ;; *) echo "$1" ;; esac; }
 # The command line of NAME on LIB writing OUT (korimba-cli: the playlist, the
 # others: their sorted list). With RSS, each program of it runs under GNU time,
 # which writes its peak memory (KiB) to RSS.walker, and sort's to RSS.sort.
@@ -282,13 +293,17 @@ command_line() {  # NAME LIB OUT [RSS]
         echo "$tw$(q "$cli") $(q "$2") >$(q "$3")"
       fi ;;
     baseline) echo "$tw$(q "$baseline") -q --settings $(q "$settings") -o $(q "$3") $(q "$2") >/dev/null" ;;
+    korimba-html) echo "$tw$(q "$cli") -q --settings $(q "$settings") --html -o $(q "$3") $(q "$2") >/dev/null" ;;
     fd) echo "$tw$(q "$fd_bin") $(qs "${fd_args[@]}") $(q "$2") | LC_ALL=C ${ts}sort >$(q "$3")" ;;
     fd-j*) echo "$tw$(q "$fd_bin") -${1#fd-} $(qs "${fd_args[@]}") $(q "$2") | LC_ALL=C ${ts}sort >$(q "$3")" ;;
     bfs|find) echo "$tw$1 -L $(q "$2") $(qs "${find_expr[@]}") | LC_ALL=C ${ts}sort >$(q "$3")" ;;
   esac
 }
 output_of() {  # DIR NAME
-  case "$2" in korimba-cli) echo "$1/korimba.m3u" ;; baseline) echo "$1/baseline.m3u" ;; *) echo "$1/$2.txt" ;; esac
+  case "$2" in
+    korimba-cli) echo "$1/korimba.m3u" ;; korimba-html) echo "$1/korimba.htm" ;; baseline) echo "$1/baseline.m3u" ;;
+    *) echo "$1/$2.txt" ;;
+  esac
 }
 
 # A playlist's lines without CR and without the closing empty line, sorted.
@@ -429,6 +444,7 @@ check_selection() {  # LIB DIR EXPECTED WHERE CACHE
   read -r -a tools <<<"$(checked_of "$5")"
   tools=("${tools[@]:1}")
   mkdir -p "$dir"
+  if [ "$html" = 1 ]; then check_html "$@"; return; fi
   if ! eval "$(command_line korimba-cli "$lib" "$dir/korimba.m3u")" || [ ! -s "$dir/korimba.m3u" ]; then
     if [ "$cli_mode" = file ]; then
       echo "run.sh: korimba-cli did not take -o; printing the list instead." >&2
@@ -472,6 +488,23 @@ check_selection() {  # LIB DIR EXPECTED WHERE CACHE
   [ "$ok" = 1 ] || [ "$twice" = 0 ] || say "- $4: the other tools list $twice files a second time through a folder link; set aside"
   [ "$ok" = 1 ] || say "- $4: $(grouped "$selected") files selected by all $((${#tools[@]} + 1))"
   return "$ok"
+}
+
+# The HTML mode's check: the page has a row group for each line of the
+# playlist (the selection itself is checked against the other tools without
+# --html).
+check_html() {  # LIB DIR EXPECTED WHERE
+  local lib="$1" dir="$2" rows
+  eval "$(command_line korimba-cli "$lib" "$(output_of "$dir" korimba-cli)")"
+  eval "$(command_line korimba-html "$lib" "$(output_of "$dir" korimba-html)")"
+  normalise "$(output_of "$dir" korimba-cli)" >"$dir/korimba.txt"
+  selected=$(wc -l <"$dir/korimba.txt")
+  rows=$(grep -c '^<td nowrap><font color=deeppink><small>' "$(output_of "$dir" korimba-html)" || true)
+  if [ "$selected" = 0 ] || [ "$rows" != "$selected" ]; then
+    say "- MISMATCH, $4: the playlist holds $selected files and the HTML list $rows rows"
+    return 1
+  fi
+  say "- $4: $(grouped "$selected") files in the playlist and as many rows in the HTML list ($(mib $(($(stat -c %s "$(output_of "$dir" korimba-html)") / 1024))) MiB)"
 }
 
 # Shows that a remount leaves the image of N files cold: the image's pages in
@@ -575,9 +608,12 @@ stats() {  # TIMES.CSV FEW
         printf "shallow %s %d\n", x, shallow[x] + 0
         printf "requests %s %d\nmost %s %d\nmean %s %.1f\n", x, median(requests[x]), x, median(most[x]), x, median(mean[x])
         if (x == "korimba-cli") continue
-        l = ""
-        for (r in rounds) if ((r, x) in us && (r, "korimba-cli") in us) l = l " " us[r, "korimba-cli"] / us[r, x]
+        l = ""; m = ""
+        for (r in rounds) if ((r, x) in us && (r, "korimba-cli") in us) {
+          l = l " " us[r, "korimba-cli"] / us[r, x]; m = m " " us[r, x] / us[r, "korimba-cli"]
+        }
         printf "ratio %s %.6f\n", x, median(l)
+        printf "over %s %.6f\n", x, median(m)
       }
     }' "$1"
 }
@@ -592,14 +628,18 @@ say "# Korimba benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$re
 say ""
 say "- command: \`$invocation\`"
 say "- machine: $(nproc) cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)), $(. /etc/os-release && echo "$PRETTY_NAME"), Linux $(uname -r); load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
-say "- tools: $(find --version | head -1); $(bfs --version | head -1); $("$fd_bin" --version); $(sort --version | head -1)"
+if [ "$html" = 1 ]; then
+  say "- HTML mode: korimba-cli writing its HTML list (--html) against its playlist, in the same rounds"
+else
+  say "- tools: $(find --version | head -1); $(bfs --version | head -1); $("$fd_bin" --version); $(sort --version | head -1)"
+fi
 say "- korimba-cli: $( [ "$cli_mode" = file ] && echo "writes the playlist (-o)" || echo "prints the list (stdout redirected to the playlist file)")"
 [ -z "$baseline" ] || say "- baseline: $baseline ($("$baseline" --version 2>/dev/null | head -1 || echo "no version"))"
 say "- rounds: each runs every command once, the order rotating by one from round to round;" \
   "warm cache: $warmup untimed, then $warm_runs timed; cold cache: 1 untimed, then $cold_runs timed," \
   "each run after a remount$( [ "$drop_caches" = 1 ] && echo " and drop_caches");" \
   "slow storage: 1 untimed, then $slow_runs timed; seed $seed"
-say "- wall time of each command line, sort included; fd uses its default threads (as many as the CPUs allowed), fd -j1 one, fd -j16 sixteen"
+[ "$html" = 1 ] || say "- wall time of each command line, sort included; fd uses its default threads (as many as the CPUs allowed), fd -j1 one, fd -j16 sixteen"
 if in_list slow "$caches"; then
   say "- slow storage: slowfs, a FUSE pass-through of the library that waits ${latency_us} µs in every request, with no entry or" \
     "attribute caching and no readdirplus, mounted afresh before every run and running on CPUs $own_cpus whatever CPUs the commands run on"
@@ -683,6 +723,18 @@ for config in "${configs[@]}"; do
   say "## $title, $(cpu_title "$set")"
   say ""
   case "$cache" in warm) k=$warm_runs ;; cold) k=$cold_runs ;; slow) k=$slow_runs ;; esac
+  if [ "$html" = 1 ]; then
+    say "CPUs allowed: ${cpus_allowed[$config]}. Median of $k rounds;" \
+      "HTML / playlist is the median over the rounds of the HTML list's time over the playlist's in the same round."
+    say ""
+    say "| files | playlist s | HTML list s | HTML / playlist | playlist peak MiB | HTML peak MiB |"
+    say "|------:|-----------:|------------:|----------------:|------------------:|--------------:|"
+    for n in "${measured[@]}"; do
+      say "| $(grouped "$n") | $(fixed "${stat[time,$config,$n,korimba-cli]}" 3) | $(fixed "${stat[time,$config,$n,korimba-html]}" 3)" \
+        "| $(fixed "${stat[over,$config,$n,korimba-html]}" 2) | $(mib "${rss[$config,$n,korimba-cli]}") | $(mib "${rss[$config,$n,korimba-html]}") |"
+    done
+    continue
+  fi
   say "CPUs allowed: ${cpus_allowed[$config]}. Median of $k rounds;" \
     "a ratio is korimba-cli's time over the other command's in the same round (below 1: korimba-cli is faster)."
   say ""
@@ -754,6 +806,7 @@ for config in "${configs[@]}"; do
   say "${row%;}"
 done
 
+if [ "$html" = 0 ]; then
 say ""
 say "## Peak memory"
 say ""
@@ -775,6 +828,7 @@ for n in $sizes; do
   done
   say "$row |"
 done
+fi
 
 say ""
 say "## Time taken"

@@ -75,9 +75,12 @@ std::string describe(const Unsearched& u) {
 
 // Standard output as the output file: written as it comes, no temporary file.
 FileWriter stream_writer(std::ostream& out) {
-    return [&out](const std::string&, std::string_view bytes) {
+    return [&out](const std::string&, const platform::ByteSource& bytes) {
         errno = 0;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes([&out](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return static_cast<bool>(out);
+        });
         out.flush();
         if (out) return platform::WriteResult{};
         return platform::WriteResult::failure(errno != 0 ? errno : EIO);

@@ -33,6 +33,10 @@ struct WriteResult {
     static WriteResult planted_by_other();
 };
 
+/// The bytes of a file as they are made: hands each piece in order to `put`,
+/// and makes no more once `put` answers false (the write failed).
+using ByteSource = std::function<void(const std::function<bool(std::string_view)>& put)>;
+
 /// The write(2) call of an atomic write; tests pass one that fails (a full disk).
 using WriteCall = std::function<long(int fd, const char* data, std::size_t size)>;
 
@@ -50,6 +54,11 @@ using WriteCall = std::function<long(int fd, const char* data, std::size_t size)
 /// close or rename; the old file is then untouched. Safe to call from several
 /// threads at once.
 WriteResult write_file_atomically(const std::string& path, std::string_view contents,
+                                  const WriteCall& write_call = {});
+
+/// write_file_atomically with the bytes of `source`, written as they are made,
+/// so that a long file is never held whole.
+WriteResult write_file_atomically(const std::string& path, const ByteSource& source,
                                   const WriteCall& write_call = {});
 
 }  // namespace korimba::platform

@@ -8,7 +8,7 @@ int write_all(int fd, std::string_view contents, const WriteCall& call) {
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
-        const long written = call(fd, data, left);
+        const long written = call(fd, data, left < kWritePiece ? left : kWritePiece);
         if (written < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -18,6 +18,15 @@ int write_all(int fd, std::string_view contents, const WriteCall& call) {
         left -= static_cast<std::size_t>(written);
     }
     return 0;
+}
+
+int write_pieces(int fd, const ByteSource& source, const WriteCall& call) {
+    int error = 0;
+    source([&](std::string_view piece) {
+        if (error == 0) error = write_all(fd, piece, call);
+        return error == 0;
+    });
+    return error;
 }
 
 }  // namespace korimba::platform::atomic_write

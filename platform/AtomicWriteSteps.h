@@ -50,9 +50,20 @@ std::basic_string<Char> temporary_suffix(std::mt19937_64& engine) {
     return suffix;
 }
 
-/// Writes all of `contents` to `fd` with `call`, again after EINTR and after
-/// a short write. Gives 0, or the errno of the failure (EIO for a write that
-/// wrote nothing).
+/// The most one call of write_all hands the system. Linux backs a large
+/// write with large page-cache pages, cut from memory freed in large blocks,
+/// which a virtual machine may have handed back to its host and must fetch
+/// again page by page (some 40 us each); small writes mostly take pages just
+/// freed. A 95 MB HTML list took 1.1 to 1.2 s in one write there, 0.14 to
+/// 0.84 s in these pieces.
+inline constexpr std::size_t kWritePiece = 64 * 1024;
+
+/// Writes all of `contents` to `fd` with `call`, in pieces of at most
+/// kWritePiece bytes, again after EINTR and after a short write. Gives 0, or
+/// the errno of the failure (EIO for a write that wrote nothing).
 int write_all(int fd, std::string_view contents, const WriteCall& call);
+
+/// write_all of every piece of `source`, stopping at the first failure.
+int write_pieces(int fd, const ByteSource& source, const WriteCall& call);
 
 }  // namespace korimba::platform::atomic_write

@@ -20,8 +20,9 @@ packaging=(dpkg-dev file)
 # windows: the MinGW-w64 cross compiler, GoogleTest's sources to build for it,
 # Wine to run the tests (with its preloader, which keeps the addresses Windows
 # programs need free: without it a start now and then fails with "failed to
-# map the shared user data"), and the Japanese locale, under which Wine's ANSI code
-# page is 932 (Shift_JIS), and the US English one, under which it is 1252.
+# map the shared user data"), the Japanese locale, under which Wine's ANSI code
+# page is 932 (Shift_JIS), and the US English one, under which it is 1252, and
+# NSIS, whose makensis makes the installer.
 locales_wanted=()
 for what in "$@"; do
   case "$what" in
@@ -36,8 +37,10 @@ for what in "$@"; do
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
                  clang libclang-rt-14-dev systemd mpv chromium locales) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
+    # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
+    # (screenshots) and a Japanese font: the window program's end-to-end tests.
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine64-preloader
-                    googletest locales)
+                    googletest locales nsis xvfb xauth x11-utils xdotool openbox pcmanfm imagemagick fonts-ipafont-gothic)
              locales_wanted+=(ja_JP.UTF-8 en_US.UTF-8) ;;
     *) echo "setup: unknown part '$what' (build, package, test, bench or windows)." >&2; exit 2 ;;
   esac

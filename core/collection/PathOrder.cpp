@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/InParallel.h"
 #include "core/text/Characters.h"
 #include "platform/Directory.h"
 #include "platform/NativePath.h"
@@ -269,27 +270,6 @@ void sort_by_keys(const std::vector<std::string>& paths, SortRecord* first, Sort
         const std::string_view reference = rest_of(paths, *first);
         take_keys(paths, first, last, before_run(reference, shared_with(reference, paths, first + 1, last)));
     }
-}
-
-// Calls work(part) for each part in [0, parts), spread over up to `threads`
-// threads, the caller's among them. An exception reaches the caller once every
-// thread has stopped.
-template <class Work>
-void in_parallel(unsigned threads, std::size_t parts, const Work& work) {
-    std::atomic<std::size_t> next{0};
-    const auto worker = [&] {
-        for (std::size_t part; (part = next.fetch_add(1)) < parts;) work(part);
-    };
-    std::vector<std::future<void>> helpers;
-    for (unsigned t = 1; t < threads && t < parts; ++t) {
-        try {
-            helpers.push_back(std::async(std::launch::async, worker));
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: fewer do the work
-        }
-    }
-    worker();
-    for (auto& helper : helpers) helper.get();
 }
 
 // Takes the first key of every path, after what all paths of the list share;

@@ -1,5 +1,13 @@
 #include "core/output/HtmlPage.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <future>
+#include <system_error>
+
+#include "core/InParallel.h"
 #include "core/text/Characters.h"
 
 namespace korimba {
@@ -9,28 +17,109 @@ constexpr std::string_view kLinkOpening = "<a href=\"";
 constexpr std::string_view kLinkMiddle = "\">";
 constexpr std::string_view kMailLinkOpening = "<a href=\"mailto:";
 constexpr std::string_view kHomePageLineOpening = "<small><B>NonSupportHP : <a href=\"";
+// Rows a thread makes at a time when several make the page: some 500 KB.
+constexpr std::size_t kRowsPerPart = 1024;
+
 constexpr std::string_view kHomePageLineClosing = "\">どうでもいいかな</a></B></small>";
 
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+// What each byte becomes in the page's texts: its character reference, or
+// nothing when it stays as it is.
+struct EscapeTable {
+    std::array<std::string_view, 256> reference{};
+    constexpr EscapeTable() {
+        reference['&'] = "&amp;";
+        reference['<'] = "&lt;";
+        reference['>'] = "&gt;";
+        reference['"'] = "&quot;";
+    }
+};
+constexpr EscapeTable kEscapes;
+
+// The bytes that stay as they are in an address: A-Z a-z 0-9 - . _ ~ and "/".
+struct AddressTable {
+    std::array<bool, 256> kept{};
+    constexpr AddressTable() {
+        for (int c = 'A'; c <= 'Z'; ++c) kept[static_cast<std::size_t>(c)] = true;
+        for (int c = 'a'; c <= 'z'; ++c) kept[static_cast<std::size_t>(c)] = true;
+        for (int c = '0'; c <= '9'; ++c) kept[static_cast<std::size_t>(c)] = true;
+        for (const char c : std::string_view("-._~/")) kept[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr AddressTable kAddressBytes;
+
+// Appends `text` escaped, in runs of the bytes that need nothing.
+void append_escaped(std::string& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view reference = kEscapes.reference[static_cast<unsigned char>(text[i])];
+        if (reference.empty()) continue;
+        out.append(text, run, i - run);
+        out += reference;
+        run = i + 1;
+    }
+    out.append(text, run);
 }
 
-std::string percent_encoded(std::string_view text, bool keep_colon) {
+// Appends `text` percent-encoded; in the Windows style "\" is written as "/".
+void append_percent_encoded(std::string& out, std::string_view text, PathStyle style) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (unreserved(c) || c == '/' || (keep_colon && c == ':')) {
-            out += ch;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (kAddressBytes.kept[c]) continue;
+        out.append(text, run, i - run);
+        if (c == '\\' && style == PathStyle::Windows) {
+            out += '/';
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            const char code[3] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+            out.append(code, 3);
         }
+        run = i + 1;
     }
-    return out;
+    out.append(text, run);
+}
+
+void append_file_url(std::string& out, std::string_view path, PathStyle style) {
+    if (style == PathStyle::Posix) {
+        if (!path.empty() && path.front() == '/') out += "file://";
+        append_percent_encoded(out, path, style);
+        return;
+    }
+    const auto slash = [&](std::size_t i) { return path[i] == '/' || path[i] == '\\'; };
+    if (path.size() >= 2 && slash(0) && slash(1)) {  // \\server\share\...
+        out += "file:";
+    } else if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
+        out += "file:///";
+        out.append(path, 0, 2);
+        path.remove_prefix(2);
+    }
+    append_percent_encoded(out, path, style);
+}
+
+// The last `count` characters of `text`, its characters counted from its start.
+std::string_view last_characters(std::string_view text, std::size_t count) {
+    const std::size_t total = character_count(text);
+    if (count >= total) return text;
+    return text.substr(character_offset(text, total - count));
+}
+
+// folder_name as a view into `entry`: the parts are the runs between
+// separators, so the one before the last is found from the end.
+std::string_view folder_name_in(std::string_view entry, PathStyle style) {
+    const char separator = separator_of(style);
+    std::size_t end = entry.size();
+    const auto previous_part = [&]() -> std::string_view {
+        while (end > 0 && entry[end - 1] == separator) --end;
+        std::size_t begin = end;
+        while (begin > 0 && entry[begin - 1] != separator) --begin;
+        const std::string_view part = entry.substr(begin, end - begin);
+        end = begin;
+        return part;
+    };
+    if (previous_part().empty()) return {};  // no part at all
+    const std::string_view before_last = previous_part();
+    if (before_last.empty()) return {};  // one part: m is 0
+    return last_characters(folder_part_view(entry, style), character_count(before_last));
 }
 
 // The footer's lines, without their line breaks. A value left empty leaves out
@@ -52,7 +141,7 @@ std::vector<std::string> footer_lines(const Footer& f) {
 // Collects whole lines and hands them on once a piece is full.
 class PageWriter {
 public:
-    explicit PageWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {
+    explicit PageWriter(const std::function<bool(std::string_view)>& sink) : sink_(sink) {
         out_.reserve(kHtmlPiece + 4096);
     }
     template <typename... Parts>
@@ -60,59 +149,74 @@ public:
         (out_.append(std::string_view(parts)), ...);
         out_ += "\r\n";
     }
-    void hand_on_when_full() {
-        if (out_.size() >= kHtmlPiece) hand_on();
-    }
-    void hand_on() {
-        if (!out_.empty()) sink_(out_);
+    /// The piece being made, for lines appended part by part.
+    std::string& text() { return out_; }
+    /// False once the sink has refused a piece: nothing more is wanted.
+    bool hand_on_when_full() { return out_.size() < kHtmlPiece || hand_on(); }
+    bool hand_on() {
+        const bool going = out_.empty() || sink_(out_);
         out_.clear();
+        return going;
+    }
+    /// Hands on `text`, whole lines made elsewhere, in pieces of about kHtmlPiece.
+    bool hand_on_lines(std::string_view text) {
+        while (text.size() > kHtmlPiece) {
+            std::size_t end = text.rfind('\n', kHtmlPiece);
+            if (end == std::string_view::npos) end = text.find('\n', kHtmlPiece);  // one long line
+            if (!sink_(text.substr(0, end + 1))) return false;
+            text.remove_prefix(end + 1);
+        }
+        return text.empty() || sink_(text);
     }
 
 private:
-    const std::function<void(std::string_view)>& sink_;
+    const std::function<bool(std::string_view)>& sink_;
     std::string out_;
 };
+
+// Appends the row group of the entry numbered k + 1.
+void append_row_group(std::string& out, std::size_t k, const HtmlRow& row, PathStyle style) {
+    char digits[24];
+    const char* const number_end = std::to_chars(digits, digits + sizeof digits, k + 1).ptr;
+    out += "<tr>\r\n";
+    out += "<td nowrap><font color=deeppink><small>";
+    out.append(digits, static_cast<std::size_t>(number_end - digits));
+    out += "</small></font></td>\r\n";
+    out += "<td nowrap><small><B>";
+    append_escaped(out, file_name_view(row.entry, style));
+    out += "</B></small></td>\r\n";
+    out += "<td nowrap><small><B>";
+    append_escaped(out, folder_name_in(row.entry, style));
+    out += "</B></small></td></tr>\r\n";
+    out += "<tr><td colspan=\"3\"><small>";
+    out += kLinkOpening;
+    if (row.address)
+        out += *row.address;
+    else
+        append_file_url(out, row.link, style);
+    out += kLinkMiddle;
+    append_escaped(out, row.link);
+    out += "</a></small></td>\r\n";
+    out += "</tr>\r\n";
+}
 
 }  // namespace
 
 std::string escape_html(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
+    append_escaped(out, text);
     return out;
 }
 
 std::string file_url(std::string_view path, PathStyle style) {
-    if (style == PathStyle::Posix) {
-        if (!path.empty() && path.front() == '/') return "file://" + percent_encoded(path, false);
-        return percent_encoded(path, false);
-    }
-    std::string slashed(path);
-    for (auto& c : slashed)
-        if (c == '\\') c = '/';
-    if (slashed.size() >= 2 && slashed[0] == '/' && slashed[1] == '/')  // \\server\share\...
-        return "file:" + percent_encoded(slashed, false);
-    if (slashed.size() >= 2 && slashed[1] == ':' && ((slashed[0] | 0x20) >= 'a' && (slashed[0] | 0x20) <= 'z'))
-        return "file:///" + slashed.substr(0, 2) + percent_encoded(std::string_view(slashed).substr(2), false);
-    return percent_encoded(slashed, false);
+    std::string out;
+    out.reserve(path.size() + 8);
+    append_file_url(out, path, style);
+    return out;
 }
 
-std::string folder_name(std::string_view entry, PathStyle style) {
-    const std::string dir = folder_part(entry, style);
-    std::vector<std::string> parts;
-    const int c = split_into_parts(entry, path_separator(style), static_cast<int>(entry.size()) + 1, parts);
-    const long long m = c >= 2 ? static_cast<long long>(character_count(parts[static_cast<std::size_t>(c - 1)])) : 0;
-    const long long keep = static_cast<long long>(character_count(dir)) - m;
-    return without_characters(dir, 1, static_cast<int>(keep < 0 ? 0 : keep));
-}
+std::string folder_name(std::string_view entry, PathStyle style) { return std::string(folder_name_in(entry, style)); }
 
 std::string html_page(const HtmlPageInput& input) {
     std::string out;
@@ -123,12 +227,15 @@ std::string html_page(const HtmlPageInput& input) {
             if (i < input.addresses.size()) row.address = input.addresses[i];
             return row;
         },
-        [&out](std::string_view piece) { out += piece; });
+        [&out](std::string_view piece) {
+            out += piece;
+            return true;
+        });
     return out;
 }
 
 void write_html_page(const HtmlPageInput& input, std::size_t count, const std::function<HtmlRow(std::size_t)>& row_of,
-                     const std::function<void(std::string_view)>& sink) {
+                     const std::function<bool(std::string_view)>& sink, unsigned threads) {
     PageWriter w(sink);
     w.line("<html>");
     w.line("<head>");
@@ -145,19 +252,28 @@ void write_html_page(const HtmlPageInput& input, std::size_t count, const std::f
     w.line("<td width=\"80%\" nowrap checked=\"false\"><font color=navy><small>ファイル名</small></font></td>");
     w.line("<td width=\"65%\" nowrap checked=\"false\"><font color=navy><small>フォルダ名</small></font></td></tr>");
 
-    for (std::size_t k = 0; k < count; ++k) {
-        const HtmlRow row = row_of(k);
-        const std::string number = std::to_string(k + 1);
-        const std::string path = escape_html(row.link);
-        w.line("<tr>");
-        w.line("<td nowrap><font color=deeppink><small>", number, "</small></font></td>");
-        w.line("<td nowrap><small><B>", escape_html(file_name_part(row.entry, input.style)), "</B></small></td>");
-        w.line("<td nowrap><small><B>", escape_html(folder_name(row.entry, input.style)), "</B></small></td></tr>");
-        const std::string address = row.address ? std::string(*row.address) : file_url(row.link, input.style);
-        w.line("<tr><td colspan=\"3\"><small>", kLinkOpening, address, kLinkMiddle, path,
-               "</a></small></td>");
-        w.line("</tr>");
-        w.hand_on_when_full();
+    if (threads <= 1 || count < 2 * kRowsPerPart) {
+        for (std::size_t k = 0; k < count; ++k) {
+            append_row_group(w.text(), k, row_of(k), input.style);
+            if (!w.hand_on_when_full()) return;
+        }
+    } else {
+        // Batches of parts of rows, made side by side and handed on in order.
+        if (!w.hand_on()) return;
+        std::vector<std::string> parts(threads);
+        for (std::size_t first = 0; first < count; first += threads * kRowsPerPart) {
+            const std::size_t last = std::min(count, first + threads * kRowsPerPart);
+            const std::size_t made = (last - first + kRowsPerPart - 1) / kRowsPerPart;
+            in_parallel(threads, made, [&](std::size_t p) {
+                std::string& part = parts[p];
+                part.clear();
+                const std::size_t begin = first + p * kRowsPerPart;
+                for (std::size_t k = begin; k < std::min(last, begin + kRowsPerPart); ++k)
+                    append_row_group(part, k, row_of(k), input.style);
+            });
+            for (std::size_t p = 0; p < made; ++p)
+                if (!w.hand_on_lines(parts[p])) return;
+        }
     }
 
     w.line("");

@@ -65,8 +65,11 @@ constexpr std::size_t kHtmlPiece = 64 * 1024;
 /// The page of html_page, made piece by piece so that it is never held whole
 /// as UTF-8: the title, charset, footer and style come from `frame` (its
 /// entries are not read), the `count` row groups from `row(0)`, `row(1)`...
-/// in order, and every piece goes to `sink`.
+/// in order, and every piece goes to `sink`. Once `sink` answers false (the
+/// write failed), no more is made. With `threads` above 1 a long page's rows
+/// are made side by side: `row` is then called from several threads at once,
+/// each k once, and its views must stay valid until that thread asks for its next.
 void write_html_page(const HtmlPageInput& frame, std::size_t count, const std::function<HtmlRow(std::size_t)>& row,
-                     const std::function<void(std::string_view)>& sink);
+                     const std::function<bool(std::string_view)>& sink, unsigned threads = 1);
 
 }  // namespace korimba

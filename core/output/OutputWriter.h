@@ -18,11 +18,15 @@
 
 namespace korimba {
 
-/// Writes a whole file; the default replaces it atomically. Tests pass failing ones.
-using FileWriter = std::function<platform::WriteResult(const std::string& path, std::string_view bytes)>;
+/// Writes a whole file from its bytes as they are made; the default replaces
+/// it atomically. Tests pass failing ones.
+using FileWriter = std::function<platform::WriteResult(const std::string& path, const platform::ByteSource& bytes)>;
 
 /// The atomic writer of platform::write_file_atomically.
 FileWriter atomic_file_writer();
+
+/// A writer that gathers the pieces and hands `write` the whole file at once.
+FileWriter whole_file_writer(std::function<platform::WriteResult(const std::string& path, std::string_view bytes)> write);
 
 /// What a writer did.
 struct WriteOutcome {

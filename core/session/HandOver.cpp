@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/session/UserTexts.h"
+
 namespace korimba {
 namespace {
 
@@ -19,6 +21,18 @@ std::size_t hand_over_size(const HandOver& hand_over) {
     std::size_t size = 4 + hand_over.cwd.size() + 4;
     for (const auto& arg : hand_over.args) size += 4 + arg.size();
     return size;
+}
+
+std::string not_handed_over_text(std::size_t path_count) {
+    std::string text = kNotAnsweringText;
+    if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
+    return text + "\n" + kNotAnsweringAdvice;
+}
+
+std::string too_large_hand_over_text(std::size_t path_count) {
+    std::string text = "指定されたパスが多すぎるため、起動中の Korimba に渡せませんでした。";
+    if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
+    return text + "\nパスを分けて渡してください。";
 }
 
 std::string hand_over_message(const HandOver& hand_over) {

@@ -35,6 +35,16 @@ std::size_t hand_over_size(const HandOver& hand_over);
 /// The message itself (whatever its size).
 std::string hand_over_message(const HandOver& hand_over);
 
+/// The message box text of a later start whose `path_count` paths the
+/// running instance did not take in (it did not answer, or ended first): a
+/// start from a launcher has nobody reading stderr, so the box is all the
+/// user learns.
+std::string not_handed_over_text(std::size_t path_count);
+
+/// The message box text of a later start whose `path_count` paths are more
+/// than a hand-over takes.
+std::string too_large_hand_over_text(std::size_t path_count);
+
 /// Reads one message from the bytes of a connection as they come.
 class HandOverReader {
 public:

@@ -7,6 +7,7 @@ namespace {
 
 // Texts count their characters by the lead bytes and what follows them.
 std::size_t sequence_length(std::string_view text, std::size_t i) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) return 1;  // most of a path, and no call
     return platform::utf8_length_or_one(text, i, platform::Utf8Rule::Structural);
 }
 
@@ -37,6 +38,12 @@ std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += sequence_length(text, i)) ++count;
     return count;
+}
+
+std::size_t character_offset(std::string_view text, std::size_t index) {
+    std::size_t i = 0;
+    for (; i < text.size() && index > 0; --index) i += sequence_length(text, i);
+    return i;
 }
 
 int split_into_parts(std::string_view text, std::string_view delimiter, int max_count, std::vector<std::string>& parts) {

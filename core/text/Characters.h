@@ -24,6 +24,10 @@ std::vector<std::size_t> character_starts(std::string_view text);
 /// The number of characters in `text`.
 std::size_t character_count(std::string_view text);
 
+/// The byte offset of character `index` (from 0) of `text`; text.size() when
+/// it has no more characters.
+std::size_t character_offset(std::string_view text, std::size_t index);
+
 /// Splits `text` at the first character of `delimiter` into parts[1..]; the
 /// maximal runs without it are the parts (no empty parts). Clears elements 1
 /// to max_count first and never touches element 0; `parts` grows to

@@ -36,17 +36,21 @@ std::string joined_to_folder(const std::string& folder, const std::string& path,
 
 std::string_view path_separator(PathStyle style) { return style == PathStyle::Windows ? "\\" : "/"; }
 
-std::string file_name_part(std::string_view path, PathStyle style) {
+std::string file_name_part(std::string_view path, PathStyle style) { return std::string(file_name_view(path, style)); }
+
+std::string_view file_name_view(std::string_view path, PathStyle style) {
     const bool windows = style == PathStyle::Windows;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const bool splits = is_separator(path[i], windows) || (windows && path[i] == ':');
-        if (splits && i + 1 < path.size() && !is_separator(path[i + 1], windows)) start = i + 1;
+    // The last such separator, found from the end: only the name is read.
+    for (std::size_t i = path.size(); i-- > 1;) {
+        const bool splits = is_separator(path[i - 1], windows) || (windows && path[i - 1] == ':');
+        if (splits && !is_separator(path[i], windows)) return path.substr(i);
     }
-    return std::string(path.substr(start));
+    return path;
 }
 
-std::string folder_part(std::string_view path, PathStyle style) {
+std::string folder_part(std::string_view path, PathStyle style) { return std::string(folder_part_view(path, style)); }
+
+std::string_view folder_part_view(std::string_view path, PathStyle style) {
     const char separator = style == PathStyle::Windows ? '\\' : '/';
     std::size_t pos = 0;
     std::size_t cut = 0;  // where the removed part begins
@@ -64,7 +68,7 @@ std::string folder_part(std::string_view path, PathStyle style) {
         ++pos;
     }
     if (cut >= path.size()) return {};  // nothing to remove
-    return std::string(path.substr(0, cut));
+    return path.substr(0, cut);
 }
 
 }  // namespace korimba

@@ -37,9 +37,15 @@ std::string with_trailing_separator(std::string_view folder, PathStyle style = k
 /// whole path when there is none. "C:\Music\" gives "Music\".
 std::string file_name_part(std::string_view path, PathStyle style = kNativePathStyle);
 
+/// file_name_part as a view into `path`.
+std::string_view file_name_view(std::string_view path, PathStyle style = kNativePathStyle);
+
 /// The path without its last part and the separator before it; a root keeps
 /// its separator. The empty text when nothing can be removed ("C:\", "/", "\").
 std::string folder_part(std::string_view path, PathStyle style = kNativePathStyle);
+
+/// folder_part as a view into `path`.
+std::string_view folder_part_view(std::string_view path, PathStyle style = kNativePathStyle);
 
 /// `path` taken from `folder`: a relative path joined to it with one
 /// separator, a path with a root (or an empty one, or an empty folder) unchanged.

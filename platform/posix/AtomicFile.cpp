@@ -204,10 +204,10 @@ long default_write(int fd, const char* data, std::size_t size) { return ::write(
 
 // A pipe or a character device is written to, not replaced: there is no old
 // file to keep and nothing to rename.
-WriteResult write_straight(const std::string& path, std::string_view contents, const WriteCall& write_call) {
+WriteResult write_straight(const std::string& path, const ByteSource& source, const WriteCall& write_call) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return WriteResult::failure(errno);
-    const int error = atomic_write::write_all(fd, contents, write_call ? write_call : default_write);
+    const int error = atomic_write::write_pieces(fd, source, write_call ? write_call : default_write);
     if (::close(fd) != 0 && error == 0 && errno != EINTR) return WriteResult::failure(errno);
     return error != 0 ? WriteResult::failure(error) : WriteResult{};
 }
@@ -229,6 +229,11 @@ private:
 }  // namespace
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
+    return write_file_atomically(
+        path, [contents](const std::function<bool(std::string_view)>& put) { put(contents); }, write_call);
+}
+
+WriteResult write_file_atomically(const std::string& path, const ByteSource& source, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
     // The system would stop at the NUL and write to a shorter name than the one reported.
     if (path.find('\0') != std::string::npos) return WriteResult::failure(EINVAL);
@@ -239,7 +244,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
     const bool had_old = ::stat(target.c_str(), &old) == 0;
     if (had_old && S_ISDIR(old.st_mode)) return WriteResult::failure(EISDIR);
     // A pipe or a terminal (/dev/stdout) takes the bytes as they come.
-    if (had_old && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return write_straight(target, contents, write_call);
+    if (had_old && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return write_straight(target, source, write_call);
     // Any other device, or a socket, is never replaced by a plain file.
     if (had_old && !S_ISREG(old.st_mode)) return WriteResult::failure(EINVAL);
     if (had_old && planted_by_other(target, old)) return WriteResult::planted_by_other();
@@ -271,7 +276,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
         }
     }
 
-    if (const int error = atomic_write::write_all(temp.fd, contents, write_call ? write_call : default_write); error != 0)
+    if (const int error = atomic_write::write_pieces(temp.fd, source, write_call ? write_call : default_write); error != 0)
         return fail(error);
     if (::fsync(temp.fd) != 0) return fail(errno);
     // Network file systems may report a failed write only at close. The lock

@@ -117,6 +117,11 @@ long default_write(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents, const WriteCall& write_call) {
+    return write_file_atomically(
+        path, [contents](const std::function<bool(std::string_view)>& put) { put(contents); }, write_call);
+}
+
+WriteResult write_file_atomically(const std::string& path, const ByteSource& source, const WriteCall& write_call) {
     if (path.empty()) return WriteResult::failure(ENOENT);
     // The system would take the name only up to a NUL: another file.
     if (path.find('\0') != std::string::npos) return WriteResult::failure(EINVAL);
@@ -153,7 +158,7 @@ WriteResult write_file_atomically(const std::string& path, std::string_view cont
         return WriteResult::failure(error);
     };
 
-    if (const int error = atomic_write::write_all(fd, contents, write_call ? write_call : default_write); error != 0)
+    if (const int error = atomic_write::write_pieces(fd, source, write_call ? write_call : default_write); error != 0)
         return fail(error);
     if (!::FlushFileBuffers(file)) return fail(errno_from(::GetLastError()));
     if (::_close(fd) != 0) {

@@ -68,7 +68,7 @@ void AboutBoxTest::contents() {
     if (about->width() > part.width()) QCOMPARE(about->width(), version->x() + version->sizeHint().width());
     QVERIFY2(clipped_texts(about).isEmpty(), qPrintable(clipped_texts(about).join(QStringLiteral("; "))));
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("productLabel"))->text(), QStringLiteral("Korimba"));
-    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), QStringLiteral("Version 1.20"));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), QStringLiteral("Version " KORIMBA_VERSION));
     QVERIFY(!about->findChild<QLabel*>(QStringLiteral("creditLabel"))->text().isEmpty());
     QCOMPARE(about->findChild<QGroupBox*>(QStringLiteral("typesFrame"))->title(), QStringLiteral("対応ﾌｧｲﾙ一覧"));
     const QPixmap icon = about->findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap();

@@ -188,6 +188,36 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.m3u"});
 }
 
+TEST(AtomicFile, BytesMadeInPiecesGoInOrderAndAFailureStopsTheirMaking) {
+    TempTree tree;
+    const auto path = tree.path("list.htm");
+    write_bytes(path, "precious\r\n");
+    const std::vector<std::string> pieces = {"<html>\r\n", "<tr>\r\n", "</tr>\r\n", "</html>\r\n"};
+    std::size_t made = 0;
+    const ByteSource source = [&](const std::function<bool(std::string_view)>& put) {
+        for (made = 0; made < pieces.size();)
+            if (!put(pieces[made++])) return;
+    };
+    ASSERT_TRUE(write_file_atomically(path, source).ok());
+    EXPECT_EQ(read_bytes(path), "<html>\r\n<tr>\r\n</tr>\r\n</html>\r\n");
+
+    write_bytes(path, "precious\r\n");
+    std::size_t room = 12;  // the disk fills up in the second piece
+    const WriteCall full_disk = [&](int fd, const char* data, std::size_t size) -> long {
+        if (room == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t n = std::min(size, room);
+        room -= n;
+        return ::write(fd, data, n);
+    };
+    EXPECT_EQ(write_file_atomically(path, source, full_disk).error, ENOSPC);
+    EXPECT_EQ(made, 2u) << "nothing is made after the failed piece";
+    EXPECT_EQ(read_bytes(path), "precious\r\n");
+    EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"list.htm"});
+}
+
 #endif
 
 TEST(AtomicWriteSteps, TheLoopWritesEverythingThroughShortWritesAndInterruptions) {
@@ -222,6 +252,21 @@ TEST(AtomicWriteSteps, TheLoopWritesEverythingThroughShortWritesAndInterruptions
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(call, c.answers.size());
     }
+}
+
+TEST(AtomicWriteSteps, ALongTextGoesToTheSystemInBoundedPiecesInOrder) {
+    std::string text(2 * atomic_write::kWritePiece + 3, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    std::string written;
+    std::vector<std::size_t> offered;
+    const WriteCall fake = [&](int, const char* data, std::size_t size) -> long {
+        offered.push_back(size);
+        written.append(data, size);
+        return static_cast<long>(size);
+    };
+    EXPECT_EQ(atomic_write::write_all(-1, text, fake), 0);
+    EXPECT_EQ(offered, (std::vector<std::size_t>{atomic_write::kWritePiece, atomic_write::kWritePiece, 3}));
+    EXPECT_TRUE(written == text);
 }
 
 TEST(AtomicWriteSteps, TemporaryNamesAreTheTargetsOwnInBothWidths) {

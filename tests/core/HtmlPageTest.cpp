@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "FileBytes.h"
@@ -89,7 +91,10 @@ TEST(HtmlPage, ALongPageComesInPiecesOfWholeLinesWithTheSameBytes) {
     std::vector<std::string> pieces;
     write_html_page(
         page_of({}), count, [&entry](std::size_t) { return HtmlRow{entry, entry, std::nullopt}; },
-        [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+        [&pieces](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return true;
+        });
     std::string page;
     for (const auto& piece : pieces) {
         EXPECT_TRUE(piece.ends_with("\r\n"));
@@ -99,6 +104,64 @@ TEST(HtmlPage, ALongPageComesInPiecesOfWholeLinesWithTheSameBytes) {
     EXPECT_GE(pieces.size(), 3u);
     EXPECT_EQ(page, expected) << line_diff(expected, page);
     EXPECT_EQ(html_page(page_of(std::vector<std::string>(count, entry))), expected);
+}
+
+TEST(HtmlPage, RowsMadeOnSeveralThreadsGiveTheSamePageInPiecesOfWholeLines) {
+    // Numbers of every width, names to escape, and one row longer than a piece.
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < 12000; ++i)
+        entries.push_back("/音楽/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " a&b <c>.mp3");
+    entries[7000] = "/long/" + std::string(2 * kHtmlPiece, 'x') + ".mp3";
+    const auto row = [&entries](std::size_t k) { return HtmlRow{entries[k], entries[k], std::nullopt}; };
+    const std::string expected = html_page(page_of(entries));
+    for (const unsigned threads : {2u, 5u, 16u}) {
+        SCOPED_TRACE(threads);
+        std::string page;
+        std::size_t pieces = 0;
+        write_html_page(
+            page_of({}), entries.size(), row,
+            [&](std::string_view piece) {
+                EXPECT_TRUE(piece.ends_with("\r\n"));
+                EXPECT_TRUE(piece.size() <= kHtmlPiece + 1024 || piece.find("xxxxxxxx") != std::string_view::npos);
+                ++pieces;
+                page += piece;
+                return true;
+            },
+            threads);
+        EXPECT_TRUE(page == expected) << line_diff(expected, page);
+        EXPECT_GT(pieces, expected.size() / kHtmlPiece);
+    }
+}
+
+TEST(HtmlPage, NoMoreIsMadeOnceTheSinkRefusesAPiece) {
+    // A write that fails: the rows after the refused piece are not made.
+    const std::string entry = "/music/Pop/a.mp3";
+    const std::size_t count = 10 * kHtmlPiece / 200;
+    std::size_t rows = 0;
+    std::size_t pieces = 0;
+    write_html_page(
+        page_of({}), count,
+        [&](std::size_t) {
+            ++rows;
+            return HtmlRow{entry, entry, std::nullopt};
+        },
+        [&pieces](std::string_view) { return ++pieces < 2; });
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_LT(rows, count / 2);
+
+    // Made side by side: at most the batch under way.
+    const std::size_t more = 20000;
+    std::atomic<std::size_t> made{0};
+    pieces = 0;
+    write_html_page(
+        page_of({}), more,
+        [&](std::size_t) {
+            ++made;
+            return HtmlRow{entry, entry, std::nullopt};
+        },
+        [&pieces](std::string_view) { return ++pieces < 2; }, 4);
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_LT(made.load(), more / 2);
 }
 
 TEST(HtmlPage, TheTitleAndCharsetAreInserted) {
@@ -147,6 +210,49 @@ TEST(HtmlPage, FileUrls) {
     EXPECT_EQ(file_url("relative:x.mp3", PathStyle::Posix), "relative%3Ax.mp3");
     EXPECT_EQ(file_url(R"(C:\Music\a b.mp3)", PathStyle::Windows), "file:///C:/Music/a%20b.mp3");
     EXPECT_EQ(file_url(R"(\\srv\share\a.mp3)", PathStyle::Windows), "file://srv/share/a.mp3");
+}
+
+TEST(HtmlPage, OddPathsKeepTheirFolderNamesAndAddresses) {
+    // Doubled and trailing separators, drives without a root, bytes that are
+    // not UTF-8 (each one character), and the other style's separator.
+    struct Case {
+        PathStyle style;
+        const char* entry;
+        const char* folder;
+        const char* url;
+    };
+    const Case cases[] = {
+        {PathStyle::Windows, R"(C:a.mp3)", "", "file:///C:a.mp3"},
+        {PathStyle::Windows, R"(C:\)", "", "file:///C:/"},
+        {PathStyle::Windows, R"(C:)", "", "file:///C:"},
+        {PathStyle::Windows, R"(\\srv\share\)", "are", "file://srv/share/"},
+        {PathStyle::Windows, R"(\\srv)", "", "file://srv"},
+        {PathStyle::Windows, R"(C:/Music/Pop/a.mp3)", "", "file:///C:/Music/Pop/a.mp3"},
+        {PathStyle::Windows, R"(C:\Mu/sic\Pop\a.mp3)", "Pop", "file:///C:/Mu/sic/Pop/a.mp3"},
+        {PathStyle::Windows, R"(\a.mp3)", "", "/a.mp3"},
+        {PathStyle::Windows, R"(D:\\x\\y.mp3)", R"(\)", "file:///D://x//y.mp3"},
+        {PathStyle::Windows, R"(x\y)", "x", "x/y"},
+        {PathStyle::Windows, R"(a:b:c\d.mp3)", "a:b:c", "file:///a:b%3Ac/d.mp3"},
+        {PathStyle::Windows, "C:\\\xE9t\xE9\\a.mp3", "\xE9t\xE9", "file:///C:/%E9t%E9/a.mp3"},
+        {PathStyle::Windows, "C:\\\xFF\xFE\\x\\a.mp3", "x", "file:///C:/%FF%FE/x/a.mp3"},
+        {PathStyle::Windows, "C:\\Music\\\xE9\\\xE9\xE9x.mp3", "\xE9", "file:///C:/Music/%E9/%E9%E9x.mp3"},
+        {PathStyle::Windows, R"(C:\a\b\\)", R"(\)", "file:///C:/a/b//"},
+        {PathStyle::Windows, R"(\\\)", "", "file:///"},
+        {PathStyle::Posix, "/Music//Pop//a.mp3", "op/", "file:///Music//Pop//a.mp3"},
+        {PathStyle::Posix, "//", "", "file:////"},
+        {PathStyle::Posix, "Music/a.mp3", "Music", "Music/a.mp3"},
+        {PathStyle::Posix, "a.mp3", "", "a.mp3"},
+        {PathStyle::Posix, "/\xFF\xFE/x/\xC3\x80\x80.mp3", "x", "file:///%FF%FE/x/%C3%80%80.mp3"},
+        {PathStyle::Posix, "/x/\xC3/ab", "\xC3", "file:///x/%C3/ab"},
+        {PathStyle::Posix, "/abc/d/", "c/d", "file:///abc/d/"},
+        {PathStyle::Posix, "///a///b///", "/", "file://///a///b///"},
+        {PathStyle::Posix, R"(/a\b/c.mp3)", R"(a\b)", "file:///a%5Cb/c.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(folder_name(c.entry, c.style), c.folder);
+        EXPECT_EQ(file_url(c.entry, c.style), c.url);
+    }
 }
 
 TEST(HtmlPage, EscapingCoversTheFourCharacters) {

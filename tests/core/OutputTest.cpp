@@ -236,7 +236,7 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot)
 TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
     write_bytes(favorites(), "precious\r\n");
     state().quit_after_output = true;  // no quitting after a failure
-    use_writer([](const std::string& path, std::string_view bytes) {
+    use_writer(whole_file_writer([](const std::string& path, std::string_view bytes) {
         std::size_t room = 3;  // a disk that fills up
         return platform::write_file_atomically(path, bytes, [&](int fd, const char* data, std::size_t size) -> long {
             if (room == 0) {
@@ -247,7 +247,7 @@ TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
             room -= n;
             return write_to(fd, data, n);
         });
-    });
+    }));
     add({"/music/a.mp3", "/music/b.mp3"});
     session.write_output();
 
@@ -438,10 +438,10 @@ TEST_F(OutputFixture, ALongListIsWrittenWholeAndTheClipboardGetsTheListText) {
     for (const auto& e : candidates())
         if (e.find('\n') == std::string::npos) list += e + "\r\n";
     std::vector<std::string> written;
-    use_writer([&](const std::string& path, std::string_view bytes) {
+    use_writer(whole_file_writer([&](const std::string& path, std::string_view bytes) {
         written.emplace_back(bytes);
         return platform::write_file_atomically(path, bytes);
-    });
+    }));
     session.write_output();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], list + "\r\n") << line_diff(list + "\r\n", written[0]);
@@ -558,10 +558,10 @@ TEST_F(OutputFixture, AUtf8PlaylistThatCannotBeWrittenLeavesBothFilesAsTheyWere)
     session.set_encoding(sjis);
     const std::string beside = desktop + kSeparator + "Favorites.m3u8";
     write_bytes(favorites(), "precious\r\n");
-    use_writer([&](const std::string& path, std::string_view bytes) {
+    use_writer(whole_file_writer([&](const std::string& path, std::string_view bytes) {
         if (path == beside) return platform::WriteResult::failure(ENOSPC);
         return platform::write_file_atomically(path, bytes);
-    });
+    }));
     add({"/Björk/a.mp3", "/音楽/b.mp3"});
     session.write_output();
     EXPECT_EQ(read_bytes(favorites()), "precious\r\n");
@@ -576,10 +576,10 @@ TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
     session.set_encoding(sjis);
     std::vector<std::string> streamed;
     RunChoices to_stream;
-    to_stream.output_stream = RunChoices::Stream{"-", [&](const std::string& path, std::string_view bytes) {
+    to_stream.output_stream = RunChoices::Stream{"-", whole_file_writer([&](const std::string& path, std::string_view bytes) {
                                                      streamed.push_back(path + ":" + std::string(bytes));
                                                      return platform::WriteResult{};
-                                                 },
+                                                 }),
                                                  files.root()};
     session.start(SettingsUse::CreateIfMissing, 1000, std::move(to_stream));
     view.clear();
@@ -659,15 +659,23 @@ TEST(HtmlListWriter, ALongListConvertedPieceByPieceGivesTheBytesOfTheWholePageCo
         page.entries.push_back(entry);
         if (i % 500 == 3) entries.push_back("/音楽/evil\n" + std::to_string(i) + ".mp3");
     }
+    // The writer gets the page as it is made, never whole.
     std::string bytes;
-    const FileWriter writer = [&bytes](const std::string&, std::string_view b) {
-        bytes = b;
+    std::vector<std::size_t> pieces;
+    const FileWriter writer = [&](const std::string&, const platform::ByteSource& source) {
+        source([&](std::string_view piece) {
+            pieces.push_back(piece.size());
+            bytes += piece;
+            return true;
+        });
         return platform::WriteResult{};
     };
     const WriteOutcome outcome = write_html_list("list.htm", entries, WriteTarget{sjis, writer});
     const std::string expected = sjis.to_system(html_page(page), platform::Unheld::CharacterReference);
     ASSERT_GT(expected.size(), 3 * kHtmlPiece);
     EXPECT_EQ(bytes, expected) << line_diff(expected, bytes);
+    EXPECT_GE(pieces.size(), 3u);
+    EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), 2 * kHtmlPiece);
     EXPECT_EQ(outcome.written, 2000u);
     EXPECT_EQ(outcome.left_out, 4u);
 }

@@ -139,10 +139,10 @@ TEST_F(RelativeRun, AStreamStartsFromItsFolderAndAnotherDriveStaysAbsolute) {
         Session s(v, environment());
         RunChoices choices;
         choices.output_stream = RunChoices::Stream{"-",
-                                                   [&written](const std::string&, std::string_view bytes) {
+                                                   whole_file_writer([&written](const std::string&, std::string_view bytes) {
                                                        written = bytes;
                                                        return platform::WriteResult{};
-                                                   },
+                                                   }),
                                                    c.folder};
         choices.never_ask = true;
         choices.relative = true;

@@ -52,10 +52,10 @@ struct BatchFixture : testing::SessionFixture {
     // Every file the session writes is still written, and what was written is kept here.
     std::vector<std::string> writes;
     void record_writes() {
-        session.set_file_writer([this](const std::string& path, std::string_view bytes) {
+        session.set_file_writer(whole_file_writer([this](const std::string& path, std::string_view bytes) {
             writes.emplace_back(bytes);
             return platform::write_file_atomically(path, bytes);
-        });
+        }));
     }
 };
 
@@ -355,10 +355,10 @@ TEST_F(BatchFixture, WhatArrivesDuringTheOutputStepActsAfterItInTheOrderItCame) 
         testing::RecordingView view;
         Session session(view, environment());
         session.start(SettingsUse::CreateIfMissing);
-        session.set_file_writer([this](const std::string& path, std::string_view bytes) {
+        session.set_file_writer(whole_file_writer([this](const std::string& path, std::string_view bytes) {
             writes.emplace_back(bytes);
             return platform::write_file_atomically(path, bytes);
-        });
+        }));
         writes.clear();
         session.state().skip_add_question = c.skip_question;
         session.state().quit_after_output = c.quit_after_output;
@@ -428,10 +428,10 @@ TEST_F(BatchFixture, TheWaitingQuitStaysWhenTheLaterBatchCannotBeWritten) {
     tree.file("A/a.mp3");
     tree.file("B/b.mp3");
     int writes_made = 0;
-    session.set_file_writer([&](const std::string& path, std::string_view bytes) {
+    session.set_file_writer(whole_file_writer([&](const std::string& path, std::string_view bytes) {
         if (++writes_made == 2) return platform::WriteResult::failure(ENOSPC);
         return platform::write_file_atomically(path, bytes);
-    });
+    }));
     view.at_next_events([&] { session.take_drop(Paths{tree.path("B")}); }, StatusDisplay::Writing);
     session.take_drop(Paths{tree.path("A")});
     EXPECT_EQ(writes_made, 2);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "core/session/StatusAnimation.h"
 #include "core/text/Characters.h"
 #include "core/text/PathParts.h"
 
@@ -139,6 +142,23 @@ TEST(AsciiCase, OnlyAToZHaveACase) {
     EXPECT_EQ(raise_ascii('{'), '{');
     EXPECT_TRUE(ends_with_ignoring_ascii_case("/x/A.M3U", ".m3u"));
     EXPECT_FALSE(ends_with_ignoring_ascii_case("m3u", ".m3u"));
+}
+
+}  // namespace
+}  // namespace korimba
+
+namespace korimba {
+namespace {
+
+// Both windows step their status label through the core's cycle.
+TEST(StatusAnimation, FourStatesOneStepATickAndOtherTextsStay) {
+    // From the first tick of a search: the label starts at "検索中", which the
+    // first step empties, then the cycle.
+    std::string text = "検索中";
+    std::vector<std::string> seen;
+    for (int tick = 0; tick < 5; ++tick) seen.push_back(text = next_status_text(text));
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "検\u3000\u3000", "検索\u3000", "検索中", ""}));
+    for (const char* other : {"出力完了!!", "検", "検索", "検 "}) EXPECT_EQ(next_status_text(other), other) << other;
 }
 
 }  // namespace

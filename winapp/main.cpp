@@ -1,0 +1,128 @@
+// korimba.exe: the window program on Windows, on the plain Windows API. Files
+// and folders dropped onto its small window, or given on its command line,
+// become an M3U playlist (or an HTML list).
+//
+// Files of winapp/:
+//   main.cpp             the program: its own options, single instance, the main window, the loop
+//   MainWindow           the main window: drives the core's Session and is its view
+//   AddFilesQuestion     the question "ファイルを追加しますか？"
+//   OptionsWindow        the options dialog's window over the core's OptionsModel
+//   AboutWindow          the about box
+//   ModelessDialog       what the three dialogs share: made in memory, laid out in twips
+//   SystemDialogs        message boxes and the save dialog, the system's own
+//   SingleInstance       one running instance per user and session; later starts hand over
+//   MessageLoop          the loop, which gives the dialogs their keys
+//   WindowsClipboard     the system clipboard for the output step
+//   Layout               twips at the window's DPI, the Gothic face, UTF-16 at the edge
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/session/HandOver.h"
+#include "core/session/StartArguments.h"
+#include "core/session/UserTexts.h"
+#include "platform/CommandLine.h"
+#include "winapp/Layout.h"
+#include "winapp/MainWindow.h"
+#include "winapp/MessageLoop.h"
+#include "winapp/SingleInstance.h"
+#include "winapp/SystemDialogs.h"
+#include "winapp/WindowsClipboard.h"
+
+namespace {
+
+using korimba::winapp::show_message;
+
+// The arguments after the program's name, as UTF-8.
+std::vector<std::string> start_arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide_args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide_args == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(korimba::winapp::utf8(wide_args[i]));
+    ::LocalFree(wide_args);
+    return args;
+}
+
+// A window program has no console to print to: its help is a message box.
+const char* const kHelpText =
+    "Usage: korimba [--] [PATH]...\n"
+    "Open Korimba's window: files and folders dropped on it, or given as PATHs,\n"
+    "become an M3U playlist (or an HTML list). A later start hands its PATHs to the\n"
+    "running window.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "      --version  show the version\n"
+    "  --             every later argument is a PATH, even one starting with \"-\"\n"
+    "\n"
+    "korimba-cli.exe makes the playlist from a command prompt.\n"
+    "Exit status: 0 done; 1 a running Korimba did not take the PATHs in; 2 bad usage.";
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    using korimba::StartArguments;
+    using korimba::winapp::SingleInstance;
+    const StartArguments start = korimba::read_start_arguments(start_arguments());
+    if (start.action == StartArguments::Action::Help) {
+        show_message(nullptr, kHelpText, "Korimba", false);
+        return 0;
+    }
+    if (start.action == StartArguments::Action::Version) {
+        show_message(nullptr, "korimba " KORIMBA_VERSION, "Korimba", false);
+        return 0;
+    }
+    if (start.action == StartArguments::Action::BadUsage) {
+        // Never handed over: the running window would search it as a path.
+        show_message(nullptr, "korimba: " + start.error + ". See 'korimba --help'.", "Korimba", false);
+        return korimba::kBadUsageStatus;
+    }
+    const std::vector<std::string>& args = start.paths;
+    const std::string cwd = korimba::platform::current_folder();
+
+    // The save dialog is a COM object of the shell.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    SingleInstance instance;
+    const SingleInstance::Role role = instance.start(args, cwd);
+    int status = 0;
+    switch (role) {
+        case SingleInstance::Role::Primary:
+        case SingleInstance::Role::Standalone: status = -1; break;  // the window opens
+        case SingleInstance::Role::Forwarded: status = 0; break;
+        case SingleInstance::Role::TooLarge:
+            show_message(nullptr, korimba::too_large_hand_over_text(args.size()), korimba::kNotAnsweringTitle, false);
+            status = 1;
+            break;
+        case SingleInstance::Role::Unreachable:
+        case SingleInstance::Role::NotTaken:
+            show_message(nullptr, korimba::not_handed_over_text(args.size()), korimba::kNotAnsweringTitle, false);
+            status = 1;
+            break;
+    }
+    if (status < 0) {
+        korimba::winapp::WindowsClipboard clipboard;
+        korimba::winapp::MainWindow window(korimba::SessionEnvironment::system(clipboard));
+        instance.on_received([&window](korimba::HandOver hand_over, korimba::BatchSettled settled) {
+            window.take_forwarded(hand_over.args, hand_over.cwd, std::move(settled));
+        });
+        window.startup(args, cwd);
+        if (window.ended()) {
+            status = 0;  // the automatic quit after a command-line output
+        } else {
+            window.show_centred();
+            status = korimba::winapp::run_message_loop();
+        }
+        instance.on_received({});
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return status;
+}
