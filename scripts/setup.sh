@@ -36,7 +36,7 @@ for what in "$@"; do
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
                  clang libclang-rt-14-dev systemd mpv chromium locales) ;;
-    bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev) ;;
+    bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
     # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
     # (screenshots) and a Japanese font: the window program's end-to-end tests.
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine64-preloader

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <iterator>
@@ -113,6 +114,15 @@ struct Item {
 // Descriptors a worker may keep open for the folders it is walking down.
 constexpr std::size_t kMostHeldOpen = 8;
 
+// Workers of a default walk that start at once, however few CPUs; the rest,
+// up to the floor, start only once the storage proves slow: most of its
+// folders take a millisecond or more to open and list. On a warm local tree
+// a folder takes tens of microseconds, and more workers than CPUs would only
+// take turns sharing out work.
+constexpr unsigned kFirstWorkers = 4;
+constexpr auto kSlowFolder = std::chrono::milliseconds(1);
+constexpr std::size_t kFoldersToJudge = 8;
+
 struct FolderLink {
     std::string dir;  // the link's path, a separator appended
     Identity target;
@@ -153,6 +163,7 @@ struct FolderWalker::Walk {
         // the serial their listing got: their sub-folders open by name.
         std::vector<std::pair<std::uint64_t, std::shared_ptr<const platform::Folder>>> held;
         std::uint64_t serial = 0;
+        std::size_t timed = 0, slow = 0;  // folders of the window judged, and those that were slow
     };
 
     FolderWalker& owner;
@@ -181,6 +192,10 @@ struct FolderWalker::Walk {
     bool done = false;
     std::atomic<unsigned> hungry{0};
     bool helpers_started = false;
+    // Workers from `first_later` on start when the storage proves slow.
+    unsigned first_later = 0;
+    std::atomic<bool> later_started{true};
+    std::mutex helpers_mutex;
     std::vector<std::thread> helpers;
 
     Walk(FolderWalker& walker, std::string dir, platform::Folder root_folder)
@@ -196,6 +211,12 @@ struct FolderWalker::Walk {
             hold_at_most = std::clamp<std::size_t>(quarter / count, 4, kMostHeldOpen + 3) - 3;
         }
         parallel = count > 1;
+        first_later = static_cast<unsigned>(count);
+        if (walker.starts_lazily_) {
+            first_later = static_cast<unsigned>(
+                std::min<std::size_t>(count, std::max(platform::usable_cpu_count(), kFirstWorkers)));
+            later_started.store(first_later == count, std::memory_order_relaxed);
+        }
         workers.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             workers.push_back(std::make_unique<Worker>());
@@ -519,8 +540,26 @@ struct FolderWalker::Walk {
             }
             const Item item = std::move(w.stack.back());
             w.stack.pop_back();
+            if (later_started.load(std::memory_order_relaxed)) {
+                enter(w, item);
+                continue;
+            }
+            const auto start = std::chrono::steady_clock::now();
             enter(w, item);
+            if (std::chrono::steady_clock::now() - start >= kSlowFolder) ++w.slow;
+            // Judged over its last few folders, so that a slow share behind a
+            // folder link, met late, counts too.
+            if (++w.timed == kFoldersToJudge) {
+                if (2 * w.slow > w.timed) start_later();
+                w.timed = w.slow = 0;
+            }
         }
+    }
+
+    // The workers kept back, once: the storage makes each wait.
+    void start_later() {
+        if (later_started.exchange(true)) return;
+        start_workers(first_later, static_cast<unsigned>(workers.size()));
     }
 
     // Hands the older half of the stack, the folders nearest the top and
@@ -545,7 +584,12 @@ struct FolderWalker::Walk {
 
     void start_helpers() {
         helpers_started = true;
-        for (unsigned i = 1; i < workers.size(); ++i) {
+        start_workers(1, first_later);
+    }
+
+    void start_workers(unsigned from, unsigned to) {
+        const std::lock_guard hold(helpers_mutex);
+        for (unsigned i = from; i < to; ++i) {
             {
                 const std::lock_guard lock(mutex);
                 ++running;
@@ -649,6 +693,7 @@ struct FolderWalker::Walk {
 FolderWalker::FolderWalker(Settings settings)
     : threshold_(settings.threshold),
       threads_(settings.threads != 0 ? settings.threads : std::max(platform::usable_cpu_count(), kWalkThreadFloor)),
+      starts_lazily_(settings.threads == 0),
       outboxes_(std::make_unique<Outbox[]>(threads_)) {}
 
 FolderWalker::~FolderWalker() = default;

@@ -47,16 +47,17 @@ struct WalkProgress {
     std::size_t files = 0;    ///< files found
 };
 
-/// The fewest workers a walk of the default size runs on, however few CPUs
+/// The most workers a walk of the default size may run on, however few CPUs
 /// there are: on storage with latency (network shares, disks that seek) each
-/// waits on its own request, so that several are in flight at once.
-constexpr unsigned kWalkThreadFloor = 4;
+/// waits on its own request, so that many are in flight at once. Those beyond
+/// the CPUs start only once most folders take a millisecond to walk.
+constexpr unsigned kWalkThreadFloor = 32;
 
 class FolderWalker {
 public:
     struct Settings {
         std::int64_t threshold = 0;  ///< earliest last write found, 100 ns ticks since 1601-01-01 UTC
-        unsigned threads = 0;        ///< 0: the number of CPUs the process may use, kWalkThreadFloor at least
+        unsigned threads = 0;  ///< 0: the number of CPUs the process may use, up to kWalkThreadFloor on slow storage
     };
 
     explicit FolderWalker(Settings settings);
@@ -85,7 +86,7 @@ public:
     /// Folders entered and files found by all walks so far; from any thread.
     WalkProgress progress() const;
 
-    /// The number of workers a walk runs on (the calling thread is one of them).
+    /// The most workers a walk runs on (the calling thread is one of them).
     unsigned threads() const { return threads_; }
 
 private:
@@ -100,6 +101,7 @@ private:
 
     std::int64_t threshold_;
     unsigned threads_;
+    bool starts_lazily_;  // the default count: those beyond the CPUs wait for slow storage
     int root_error_ = 0;
     std::atomic<bool> stopped_{false};
     std::unique_ptr<Outbox[]> outboxes_;

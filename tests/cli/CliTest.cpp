@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/wait.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -748,8 +749,9 @@ TEST_F(CliFixture, APipeNamedAsTheOutputGetsTheListAlone) {
 
 #ifndef _WIN32
 // A child process pinned to one CPU, and POSIX links.
-// The walk runs on as many threads as the CPUs the process may use; the
-// playlist must not depend on how many that is.
+// The walk runs on as many threads as the CPUs the process may use, a floor
+// of them at least, and fewer where the open-file limit is low; the playlist
+// must not depend on how many that is.
 TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
     for (int artist = 0; artist < 40; ++artist)
         for (int album = 0; album < 5; ++album)
@@ -760,13 +762,16 @@ TEST_F(CliFixture, OneCpuAndAllGiveTheSamePlaylistByteForByte) {
     ::symlink(tree.path("work/Lib/3/1/01 a.mp3").c_str(), tree.path("work/Lib/favourite.mp3").c_str());
     ::symlink("/", tree.path("work/Lib/9/root").c_str());
 
-    // One CPU in a child, so that this process keeps all of them.
+    // One CPU and 32 descriptors (two workers) in a child, so that this
+    // process keeps all of them (four workers or more).
     const pid_t child = ::fork();
     if (child == 0) {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(0, &one);
         if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(2);
+        const rlimit few{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(2);
         ::_exit(run({"-q", "-o", tree.path("one-cpu.m3u"), "Lib"}) == ExitCode::Written ? 0 : 1);
     }
     int status = 0;

@@ -155,10 +155,24 @@ TEST(MediaNames, AgreeWithTheTableOnEveryExtensionInEveryCase) {
 }
 
 TEST(FolderWalker, RunsOnAFloorOfWorkersHoweverFewCpusThereAre) {
-    // Run under "taskset -c 0" to see it: one CPU would give one worker.
     EXPECT_GE(FolderWalker({0, 0}).threads(), kWalkThreadFloor);
     EXPECT_GE(FolderWalker({0, 0}).threads(), platform::usable_cpu_count());
     EXPECT_EQ(FolderWalker({0, 1}).threads(), 1u);
+#ifndef _WIN32
+    // On one CPU too: each worker waits on one request at a time, and a share
+    // answering in a millisecond needs many in flight.
+    const int code = run_in_child([] {
+        cpu_set_t allowed, one;
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 2;
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed)) ++first;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) return 2;
+        return FolderWalker({0, 0}).threads() >= 16 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+#endif
 }
 
 TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
