@@ -19,7 +19,6 @@
 
 #include <commctrl.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -39,14 +38,10 @@ namespace {
 
 using korimba::winapp::show_message;
 
-// The arguments after the program's name, as UTF-8.
+// The arguments after the program's name, as UTF-8 from the wide command line.
 std::vector<std::string> start_arguments() {
-    std::vector<std::string> args;
-    int count = 0;
-    LPWSTR* wide_args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (wide_args == nullptr) return args;
-    for (int i = 1; i < count; ++i) args.push_back(korimba::winapp::utf8(wide_args[i]));
-    ::LocalFree(wide_args);
+    std::vector<std::string> args = korimba::platform::program_arguments(0, nullptr);
+    if (!args.empty()) args.erase(args.begin());
     return args;
 }
 
