@@ -3,7 +3,13 @@
 # fresh, as installed below ROOT with PREFIX: both where the user manager
 # looks, ExecStart naming the installed program, `systemd-analyze verify`
 # silent on them, and the README's cron line, run with the example
-# refresh.env, writing the relative playlist it promises.
+# refresh.env, writing the relative playlist it promises. Then the service's
+# own ExecStart, run as the user manager runs it (its Environment=, then
+# refresh.env; ${NAME} one argument, $NAME split at blanks), and its result
+# judged as the manager judges it (status 0 or one of SuccessExitStatus=):
+#   everything written                 success
+#   written, an entry left out (3)     success, the warning on stderr (the journal)
+#   the folder gone, nothing written   failed
 # Usage: refresh_units_check.sh ROOT PREFIX SOURCE_DIR
 #        refresh_units_check.sh --install BUILD_DIR SOURCE_DIR  (installs the cli component first)
 set -euo pipefail
@@ -59,6 +65,36 @@ said=$(cd / && HOME=$home PATH="$root$prefix/bin:$PATH" sh -c "$cron" 2>&1) || s
 [ "$status" -eq 0 ] && [ -z "$said" ] || fail "the cron line (status $status) says: $said"
 got=$(cat "$home/My Music/recent.m3u" 2>/dev/null; printf x)
 [ "${got%x}" = $'Albums/a b.mp3\r\n\r\n' ] || fail "the cron line wrote: $(od -c "$home/My Music/recent.m3u" 2>&1 | head -5)"
+
+# The service as the user manager runs it, with the same refresh.env.
+service=$units/korimba-refresh.service
+exec_start=$(sed -n 's/^ExecStart=//p' "$service")
+defaults=$(sed -n 's/^Environment=//p' "$service")
+successes=" 0 $(sed -n 's/^SuccessExitStatus=//p' "$service" | tr '\n' ' ') "
+command=$(sed -E 's/\$\{([A-Za-z_][A-Za-z0-9_]*)\}/"${\1}"/g' <<<"$exec_start")
+# Runs the service once; its verdict in $verdict, its stderr in $said.
+run_service() {
+  local status=0
+  said=$(cd / && env -i PATH="$PATH" HOME="$home" bash -c \
+    'root=$3; eval "export $1"; set -a; . "$HOME/.config/korimba/refresh.env"; set +a; eval "set -- $2"; "$root$@"' \
+    service "$defaults" "$command" "$root" 2>&1) || status=$?
+  case "$successes" in *" $status "*) verdict="success (status $status)" ;; *) verdict="failed (status $status)" ;; esac
+}
+rm -f "$home/My Music/recent.m3u"
+run_service
+[ "$verdict" = "success (status 0)" ] && [ -z "$said" ] || fail "the service, everything written: $verdict, says: $said"
+[ "$(cat "$home/My Music/recent.m3u" 2>/dev/null)" = $'Albums/a b.mp3\r\n\r' ] ||
+  fail "the service wrote: $(od -c "$home/My Music/recent.m3u" 2>&1 | head -5)"
+# A name with a line break cannot be a playlist line: written, one entry left out.
+: >"$home/My Music/Albums/two"$'\n'"lines.mp3"
+rm -f "$home/My Music/recent.m3u"
+run_service
+[ "$verdict" = "success (status 3)" ] || fail "the service, an entry left out: $verdict, not a success with status 3 ($said)"
+[[ $said == *"warning: 1 entry was left out"* ]] || fail "the service, an entry left out: no warning for the journal: $said"
+[ -s "$home/My Music/recent.m3u" ] || fail "the service, an entry left out: no playlist"
+rm -rf "$home/My Music"
+run_service
+[ "$verdict" = "failed (status 1)" ] || fail "the service, the folder gone: $verdict, not failed with status 1 ($said)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "refresh units: ok"
