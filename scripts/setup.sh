@@ -125,10 +125,12 @@ lists_lock="$(apt_state Dir::State::lists/d)lock"
 dpkg_lock="$(dirname "$(apt_state Dir::State::status/f)")/lock-frontend"
 
 echo "setup: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
+# No debconf dialog: nobody answers it. Given to apt-get itself, since sudo
+# resets the environment.
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait")
 wait_for_lock "$lists_lock"
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq
+"${apt_get[@]}" update -qq
 wait_for_lock "$dpkg_lock"
 # -q still prints a line per package, so that a long first install is not silent.
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "${missing[@]}"
+"${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}"
 generate_locales

@@ -4,7 +4,10 @@
 # apt-config is the real one, pointed at lock files of the case's own.
 #   nothing missing           nothing is run
 #   not root, no sudo         the missing packages and the root command are named; status 1
-#   not root, sudo            apt-get runs through sudo, with the lock timeout
+#   not root, sudo            apt-get runs through sudo (which resets the
+#                             environment), with the lock timeout and no debconf
+#                             dialog (DEBIAN_FRONTEND=noninteractive)
+#   root                      apt-get runs without sudo, and with no dialog either
 #   a held lock (each of two) it says it waits, and apt-get runs once the lock is free
 #   an unknown part           status 2
 # Usage: setup_check.sh SOURCE_DIR
@@ -25,7 +28,7 @@ printf 'Dir::State::lists "%s/apt/lists/";\nDir::State::status "%s/apt/dpkg/stat
 export APT_CONFIG="$work/apt.conf" KORIMBA_APT_LOCK_WAIT=60
 
 # Only these tools and the stand-ins are on the PATH, so that no real sudo or apt-get is found.
-for tool in bash grep sort stat awk cat sleep sed dirname apt-config perl; do
+for tool in bash grep sort stat awk cat sleep sed dirname apt-config perl env; do
   ln -s "$(command -v "$tool")" "$work/tools/$tool"
 done
 cat >"$work/stubs/dpkg-query" <<'EOF'
@@ -52,17 +55,19 @@ if perl -e 'use Fcntl; open(my \$f, "+<", \$ARGV[0]) or exit 2;
 else
   echo "lock HELD: apt-get \$*" >>"$work/calls"
 fi
+echo "apt-get \$*: DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-}" >>"$work/frontend"
 EOF
+# As the real sudo does, it runs the command in an environment of its own.
 cat >"$work/sudo" <<EOF
 #!/bin/sh
 echo "sudo \$*" >>"$work/calls"
-exec "\$@"
+exec env -i PATH="\$PATH" "\$@"
 EOF
 chmod +x "$work/stubs/"* "$work/sudo"
 
 # Runs setup.sh with PRETEND_* from the arguments before "--"; status in $status, stderr in $said.
 run_setup() {
-  rm -f "$work/calls"
+  rm -f "$work/calls" "$work/frontend"
   status=0
   env "$@" PATH="$work/stubs:$work/tools" bash "$setup" build 2>"$work/stderr" >/dev/null || status=$?
   said=$(cat "$work/stderr")
@@ -84,10 +89,21 @@ cp "$work/sudo" "$work/stubs/sudo"
 run_setup PRETEND_MISSING=all PRETEND_UID=1000
 rm "$work/stubs/sudo"
 [ "$status" -eq 0 ] || fail "not root, sudo: status $status ($said)"
-grep -qx 'sudo apt-get -o DPkg::Lock::Timeout=60 update -qq' <<<"$(calls)" ||
+grep -qE '^sudo .*apt-get -o DPkg::Lock::Timeout=60 update -qq$' <<<"$(calls)" ||
   fail "not root, sudo: no update through sudo: $(calls)"
-grep -qE '^sudo apt-get -o DPkg::Lock::Timeout=60 install .*cmake' <<<"$(calls)" ||
+grep -qE '^sudo .*apt-get -o DPkg::Lock::Timeout=60 install .*cmake' <<<"$(calls)" ||
   fail "not root, sudo: no install through sudo: $(calls)"
+noninteractive() {
+  [ "$(grep -c '^apt-get .* update .*: DEBIAN_FRONTEND=noninteractive$' "$work/frontend" 2>/dev/null)" -eq 1 ] &&
+    [ "$(grep -c '^apt-get .* install .*: DEBIAN_FRONTEND=noninteractive$' "$work/frontend" 2>/dev/null)" -eq 1 ] &&
+    [ "$(grep -c . "$work/frontend")" -eq 2 ]
+}
+noninteractive || fail "not root, sudo: apt-get ran with a dialog: $(cat "$work/frontend" 2>/dev/null)"
+
+run_setup PRETEND_MISSING=all PRETEND_UID=0
+[ "$status" -eq 0 ] || fail "root: status $status ($said)"
+grep -q '^sudo' <<<"$(calls)" && fail "root: it ran sudo: $(calls)"
+noninteractive || fail "root: apt-get ran with a dialog: $(cat "$work/frontend" 2>/dev/null)"
 
 # Another program holds a lock until told to let go; setup.sh must wait for it, and say so.
 for lock in "$work/apt/lists/lock" "$work/apt/dpkg/lock-frontend"; do
