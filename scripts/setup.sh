@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running, packaging and testing
 # Korimba need, when any is missing.
-# Usage: scripts/setup.sh [build|package|test|bench|windows]...
+# Usage: scripts/setup.sh [build|package|test|fuzz|bench|windows]...
 #
 # Waits up to KORIMBA_APT_LOCK_WAIT seconds (default 600) for another package
 # manager to let go of apt's locks. Without root it uses sudo; without sudo it
@@ -17,6 +17,9 @@ need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont
       qt6-translations-l10n)
 # package: dpkg-shlibdeps computes the dependencies; it needs file.
 packaging=(dpkg-dev file)
+# fuzz: clang and libclang-rt-14-dev (libFuzzer, clang's sanitizers) build the
+# fuzz targets (tests/fuzz/run.sh).
+fuzzing=(clang libclang-rt-14-dev)
 # windows: the MinGW-w64 cross compiler, GoogleTest's sources to build for it,
 # Wine to run the tests (with its preloader, which keeps the addresses Windows
 # programs need free: without it a start now and then fails with "failed to
@@ -29,20 +32,20 @@ for what in "$@"; do
     build) ;;
     package) need+=("${packaging[@]}") ;;
     # openbox and pcmanfm: a window manager, and a file manager to drag from;
-    # clang and libclang-rt-14-dev (libFuzzer, clang's sanitizers): the fuzz targets;
-    # systemd: systemd-analyze verifies korimba-cli's user units; mpv and chromium
+    # what fuzz needs, for the fuzz targets; systemd: systemd-analyze verifies korimba-cli's user units; mpv and chromium
     # play and open a --relative list that travelled; locales: the sources from
     # which a test makes locales that are not UTF-8
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
-                 clang libclang-rt-14-dev systemd mpv chromium locales) ;;
+                 "${fuzzing[@]}" systemd mpv chromium locales) ;;
+    fuzz) need+=("${fuzzing[@]}") ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
     # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
     # (screenshots) and a Japanese font: the window program's end-to-end tests.
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine64-preloader
                     googletest locales nsis xvfb xauth x11-utils xdotool openbox pcmanfm imagemagick fonts-ipafont-gothic)
              locales_wanted+=(ja_JP.UTF-8 en_US.UTF-8) ;;
-    *) echo "setup: unknown part '$what' (build, package, test, bench or windows)." >&2; exit 2 ;;
+    *) echo "setup: unknown part '$what' (build, package, test, fuzz, bench or windows)." >&2; exit 2 ;;
   esac
 done
 

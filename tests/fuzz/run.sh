@@ -15,6 +15,9 @@ shift $(($# > 0 ? 1 : 0))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(settings uri_list normalised_path hand_over user_dirs time files_from options)
 
+# clang and its libFuzzer, as every script sets up what it needs.
+scripts/setup.sh fuzz
+
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKORIMBA_FUZZ=ON \
   -DKORIMBA_WERROR=ON >/dev/null
 cmake --build build-fuzz
