@@ -54,6 +54,9 @@ set(CPACK_DEBIAN_APP_PACKAGE_NAME korimba)
 # What shlibdeps cannot see: Qt loads the Wayland plugin at run time, and the
 # windows ask fontconfig for IPA Gothic by name.
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "qt6-wayland, fonts-ipafont-gothic")
+# Its manual and its message on a machine without a display send the user to
+# korimba-cli.
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "korimba-cli")
 set(CPACK_COMPONENT_APP_DESCRIPTION "drop files and folders to make a playlist
 Korimba turns files and folders into a playlist. Drop them on its tiny
 always-on-top window, or name them on the command line: it searches every

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` puts both programs, the icon, the desktop entry, the
 # manual pages and the shell completions where desktops, man and shells look
-# for them.
+# for them; the build's uninstall.cmake then removes every file it put there
+# and the folders left empty, but not the prefix's own folders, nor what
+# others put there.
 # Usage: install_check.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -34,4 +36,11 @@ if command -v desktop-file-validate >/dev/null; then
   said=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects the entry: $said"
   [ -z "$said" ] || fail "desktop-file-validate says: $said"
 fi
+# What another program put in the prefix stays, and so do the prefix's own folders.
+mkdir -p "$prefix/share/doc/other"
+: >"$prefix/share/doc/other/README"
+said=$(cmake -P "$build/uninstall.cmake" 2>&1) || fail "uninstall.cmake: $said"
+left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./bin ./lib ./share ./share/doc ./share/doc/other ./share/doc/other/README ./share/man ./share/man/man1 " ] ||
+  fail "uninstall.cmake left: $left"
 echo "install: ok"

@@ -69,6 +69,8 @@ done
 # A version bound comes only from the libraries' shlibs: dpkg-shlibdeps ran.
 field "$app" Depends | grep -qE 'libqt6widgets6 \(>= [0-9]' ||
   fail "korimba's Qt dependencies carry no version: $(field "$app" Depends)"
+# The window program's manual and its no-display message send the user to korimba-cli.
+[ "$(field "$app" Recommends)" = korimba-cli ] || fail "korimba does not recommend korimba-cli: '$(field "$app" Recommends)'"
 cli_dependencies=$(dependencies "$cli")
 for needed in libc6 libstdc++6; do
   grep -qx "$needed" <<<"$cli_dependencies" || fail "korimba-cli does not depend on $needed"
