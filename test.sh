@@ -7,8 +7,12 @@
 # last the Windows build, whose tests run under Wine (the zip and the
 # installer among them).
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: one per processor).
+# Outside CI a stage whose packages cannot be installed is skipped with a
+# message; under CI (CI set, as CI services do, to anything but false or 0)
+# it fails the run, so that no stage can drop out unseen.
 set -euo pipefail
 cd "$(dirname "$0")"
+case "${CI:-}" in "" | false | 0) under_ci=false ;; *) under_ci=true ;; esac
 scripts/setup.sh build test
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
@@ -51,6 +55,9 @@ if scripts/setup.sh windows; then
   trap 'build-windows/wine-run.sh --down' EXIT
   build-windows/wine-run.sh --up
   ctest --test-dir build-windows --output-on-failure -j"$jobs" -L windows
+elif [ "$under_ci" = true ]; then
+  echo "test.sh: scripts/setup.sh windows failed; under CI (CI=$CI) the Windows build and its tests may not be skipped." >&2
+  exit 1
 else
-  echo "test.sh: scripts/setup.sh windows failed, so the Windows build and its tests are skipped." >&2
+  echo "test.sh: scripts/setup.sh windows failed, so the Windows build and its tests are skipped (under CI this fails the run)." >&2
 fi
