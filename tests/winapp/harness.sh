@@ -2,7 +2,8 @@
 # on an X display of the script's own (Xvfb, with openbox as window manager)
 # and in a Wine prefix of its own, since Wine binds its desktop to the display
 # it was started on. The prefix has a Japanese locale, so the ANSI code page
-# is 932 (Shift_JIS). Everything started here ends when the script ends.
+# is 932 (Shift_JIS). Everything started here ends when the script ends, and
+# the prefix (some 700 MB) is removed then; the logs stay in the work folder.
 #
 #   . harness.sh
 #   winapp_begin WORK [DPI]          the display at DPI (96), openbox, the prefix (bounded: minutes)
@@ -48,6 +49,8 @@ winapp_end() {
   for pid in $winapp_pids; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$winapp_display_pid" ]; then kill "$winapp_display_pid" 2>/dev/null || true; fi
   for pid in $winapp_pids $winapp_display_pid; do wait "$pid" 2>/dev/null || true; done
+  # The prefix goes once nothing runs in it.
+  if [ -n "$winapp_work" ] && [ "${WINEPREFIX:-}" = "$winapp_work/prefix" ]; then rm -rf "$WINEPREFIX"; fi
 }
 
 # The processes of this script's prefix (the server, its services, the programs).

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs a Windows test program under Wine with no X server: in a Wine prefix of
-# its own (made on first use and kept) whose display driver is Wine's
-# windowless one, so that windows can be made, laid out and measured. The
-# Japanese locale gives the ANSI code page 932 and Japanese fonts; DPI is the
-# system's DPI for this run (the prefix's LogPixels).
+# its own (made on first use; the suite removes it after its last run) whose
+# display driver is Wine's windowless one, so that windows can be made, laid
+# out and measured. The Japanese locale gives the ANSI code page 932 and
+# Japanese fonts; DPI is the system's DPI for this run (the prefix's LogPixels).
 # Usage: headless.sh WINE WINESERVER PREFIX DPI PROGRAM [ARGUMENT...]
 set -eu
 wine=$1
