@@ -730,12 +730,14 @@ TEST_F(CliFixture, APipeNamedAsTheOutputGetsTheListAlone) {
     for (const bool html : {false, true}) {
         SCOPED_TRACE(html ? "--html" : "--m3u");
         clear_output();
+        // The reader is there first: a FIFO that nobody reads is refused.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        EXPECT_EQ(run({html ? "--html" : "--m3u", "-o", "pipe", "Music"}), ExitCode::Written) << err.str();
         std::string read_back;
-        std::thread reader([&] { read_back = read_file(fifo); });
-        const bool written = run({html ? "--html" : "--m3u", "-o", "pipe", "Music"}) == ExitCode::Written;
-        EXPECT_TRUE(written) << err.str();
-        if (!written) ::close(::open(fifo.c_str(), O_WRONLY));  // lets the reader go
-        reader.join();
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) read_back.append(buffer, static_cast<std::size_t>(n));
+        ::close(reader);
         if (html)
             EXPECT_NE(read_back.find("<title>Korimba - pipe</title>"), std::string::npos) << read_back;
         else
