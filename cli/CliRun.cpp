@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "cli/PathList.h"
 #include "cli/Progress.h"
+#include "core/output/OutputWriter.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
@@ -236,10 +238,12 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
             return ExitCode::NotWritten;
         }
     }
-    const bool to_stdout = options.output && *options.output == "-";
+    const std::string output_name = options.output ? joined_to_folder(environment.working_folder, *options.output) : "";
+    // /dev/stdout, /dev/stderr and /dev/fd/N name streams the program already has: written as "-" is.
+    const std::optional<int> own_stream = options.output ? platform::own_stream_descriptor(output_name) : std::nullopt;
+    const bool to_stdout = options.output && (*options.output == "-" || own_stream == 1);
     // Like "-", a pipe or a terminal named as the output gets the list alone, no path line after it.
-    const bool to_stream =
-        to_stdout || (options.output && platform::names_stream(joined_to_folder(environment.working_folder, *options.output)));
+    const bool to_stream = to_stdout || (options.output && platform::names_stream(output_name));
 
     Progress progress(environment.progress, err, environment.clock);
     CliView view(progress, out, err, !options.quiet && !to_stream);
@@ -257,8 +261,10 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     if (to_stdout)
         choices.output_stream = RunChoices::Stream{
             "-", stream_writer(environment.list_output ? *environment.list_output : out), environment.working_folder};
+    else if (own_stream)
+        choices.output_stream = RunChoices::Stream{output_name, atomic_file_writer(), environment.working_folder};
     else if (options.output)
-        choices.output_path = joined_to_folder(environment.working_folder, *options.output);
+        choices.output_path = output_name;
     if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
     choices.never_ask = true;
     choices.relative = options.relative;

@@ -723,6 +723,90 @@ TEST_F(CliFixture, APlantedLinkInASharedFolderIsRefusedWithItsReason) {
     EXPECT_EQ(read_file(victim), "root:x:0:0::/root:/bin/sh\n");
 }
 
+// The cases of a link or FIFO planted by another user in a folder open to
+// all, as root; each is refused with the planted reason, nothing written.
+TEST_F(CliFixture, WhatAnotherUserPlantedInASharedFolderIsNeverWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the links and the FIFO are planted as another user";
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string shared = tree.folder("shared");
+    ::chmod(shared.c_str(), 01777);
+    const std::string victims = tree.folder("home/victim");
+    std::ofstream(victims + "/secret") << "theirs\n";
+    (void)::chown(victims.c_str(), 1, 1);
+    (void)::chown((victims + "/secret").c_str(), 1, 1);
+    ASSERT_EQ(korimba::testing::run_unprivileged([&] {
+                  return ::symlink(victims.c_str(), (shared + "/sub").c_str()) == 0 &&
+                                 ::mkfifo((shared + "/fifo.m3u").c_str(), 0666) == 0
+                             ? 0
+                             : 1;
+              }),
+              0);
+    // A reader on the FIFO, as a planter would keep one.
+    const int reader = ::open((shared + "/fifo.m3u").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {{"-o", shared + "/sub/secret", "Music"}, shared + "/sub/secret"},
+        {{"--html", "-o", shared + "/sub/x.htm", "Music"}, shared + "/sub/x.htm"},
+        {{"-o", shared + "/fifo.m3u", "Music"}, shared + "/fifo.m3u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        clear_output();
+        EXPECT_EQ(run(c.args), ExitCode::NotWritten);
+        EXPECT_EQ(err.str(), "korimba-cli: error: cannot write '" + c.refused +
+                                 "': it is another user's link or file in a folder open to all users, so it is "
+                                 "neither followed nor replaced. Nothing was written.\n");
+    }
+    char c;
+    EXPECT_EQ(::read(reader, &c, 1), 0) << "the list reached the FIFO's reader";
+    ::close(reader);
+    EXPECT_EQ(read_file(victims + "/secret"), "theirs\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(victims), std::filesystem::directory_iterator{}), 1);
+}
+
+TEST_F(CliFixture, AFifoThatNobodyReadsIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(tree.path("work/fifo.m3u").c_str(), 0644), 0);
+    const std::string expected = "korimba-cli: error: cannot write '" + tree.path("work/fifo.m3u") +
+                                 "': it is a FIFO that no program reads from. The old file, if any, is unchanged.\n";
+    // In a child: a run that waits for a reader would never end.
+    const auto said = korimba::testing::run_in_child_within(std::chrono::seconds(60), [&]() -> std::string {
+        if (run({"-o", "fifo.m3u", "Music"}) != ExitCode::NotWritten) return "written: " + err.str();
+        return err.str() == expected ? "" : err.str();
+    });
+    ASSERT_TRUE(said.has_value()) << "the run waited for a reader";
+    EXPECT_EQ(*said, "");
+}
+
+// /dev/stdout, /dev/stderr and /dev/fd/N are streams the run already has: the
+// list goes to them as to "-", so a log they append to keeps what it held.
+TEST_F(CliFixture, TheRunsOwnStreamsNamedAsTheOutputAreWrittenAsStandardOutputIs) {
+    const std::string playlist = music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n";
+    std::ostringstream list_output;
+    environment.list_output = &list_output;
+    EXPECT_EQ(run({"-o", "/dev/stdout", "Music"}), ExitCode::Written);
+    EXPECT_EQ(list_output.str(), playlist);
+    EXPECT_EQ(out.str(), "") << "the list alone, no path line";
+    EXPECT_FALSE(exists(tree.path("work/stdout")));
+
+    const std::string log = tree.path("log");
+    std::ofstream(log) << "keep\n";
+    const int fd = ::fcntl(::open(log.c_str(), O_WRONLY | O_APPEND), F_DUPFD_CLOEXEC, 60);
+    ASSERT_GE(fd, 0);
+    const std::string name = "/dev/fd/" + std::to_string(fd);
+    clear_output();
+    EXPECT_EQ(run({"-q", "-o", name, "Music"}), ExitCode::Written) << err.str();
+    EXPECT_EQ(run({"--relative", "-o", name, "Music"}), ExitCode::Written) << err.str();
+    ::close(fd);
+    // Relative entries start from the working folder, as for "-".
+    EXPECT_EQ(read_file(log), "keep\n" + playlist + "Music/Album/01 intro.mp3\r\nMusic/Album/02 Song.OGG\r\n\r\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(CliFixture, APipeNamedAsTheOutputGetsTheListAlone) {
     const std::string fifo = tree.path("work/pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
