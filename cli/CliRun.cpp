@@ -215,8 +215,11 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     if (options.files_from) {
         const char separator = options.null_separated ? '\0' : '\n';
         const std::string& name = *options.files_from;
+        const std::string shown = name == "-" ? std::string("on standard input") : quoted(joined_to_folder(environment.working_folder, name));
+        bool whole = true;
         if (name == "-") {
-            if (environment.input != nullptr) read_path_list(*environment.input, separator, paths);
+            if (environment.input != nullptr)
+                whole = read_path_list(*environment.input, separator, paths, environment.most_list_bytes);
         } else {
             const std::string file = joined_to_folder(environment.working_folder, name);
             // The name is UTF-8, which a plain string is not on Windows.
@@ -226,11 +229,16 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
                     << platform::error_text(errno) << ". Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
-            read_path_list(in, separator, paths);
-            if (in.bad()) {
+            whole = read_path_list(in, separator, paths, environment.most_list_bytes);
+            if (whole && in.bad()) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << " to its end. Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
+        }
+        if (!whole) {
+            err << "korimba-cli: error: the PATH list " << shown << " goes on past "
+                << environment.most_list_bytes << " bytes, more than any list of paths holds. Nothing was written.\n";
+            return ExitCode::NotWritten;
         }
         if (paths.empty()) {
             err << "korimba-cli: error: no PATH given, and " << (name == "-" ? std::string("standard input") : quoted(name))

@@ -92,7 +92,7 @@ constexpr OptionSpec kOptions[] = {
      "take files written in the last N days (default 1000)", "number of days",
      "Take files written in the last\n"
      ".I N\n"
-     "days (default 1000).\n"},
+     "days (default 1000; at most 3650000).\n"},
     {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
      "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
      "settings file",

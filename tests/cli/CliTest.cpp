@@ -695,6 +695,50 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
 }
 
+// A stream of one byte for ever, as /dev/zero is.
+class EndlessBytes : public std::streambuf {
+public:
+    explicit EndlessBytes(char byte) : bytes_(4096, byte) { setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size()); }
+
+protected:
+    int_type underflow() override {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+        return traits_type::to_int_type(bytes_.front());
+    }
+
+private:
+    std::string bytes_;
+};
+
+// Both separators end at the same bound: NULs (empty PATHs) as soon as one
+// long line, from standard input and from a file.
+TEST_F(CliFixture, APathListThatNeverEndsIsRefusedAtTheBound) {
+    environment.most_list_bytes = 100000;
+    const std::string file = tree.path("work/list");
+    std::ofstream(file, std::ios::binary) << std::string(100001, '\0');
+    struct Case {
+        const char* name;
+        char byte;
+        std::vector<std::string> args;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"NULs", '\0', {"-0", "--files-from", "-"}, "on standard input"},
+        {"one long line", 'a', {"--files-from", "-"}, "on standard input"},
+        {"a file", '\0', {"-0", "--files-from", "list"}, "'" + file + "'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_output();
+        EndlessBytes bytes(c.byte);
+        std::istream input(&bytes);
+        environment.input = &input;
+        EXPECT_EQ(run(c.args), ExitCode::NotWritten);
+        EXPECT_EQ(err.str(), "korimba-cli: error: the PATH list " + c.shown +
+                                 " goes on past 100000 bytes, more than any list of paths holds. Nothing was written.\n");
+    }
+}
+
 TEST_F(CliFixture, AListedPathHoldingANulIsSkippedWithAWarning) {
     // Newline-separated lists can hold a NUL byte; no file name can.
     const std::string line = std::string("t1") + '\0' + music("01 intro.mp3");
@@ -1107,9 +1151,10 @@ TEST(CliOptions, EachBadCommandLineIsNamedExactly) {
         {{"--html=yes", "a"}, "option '--html' takes no value."},
         {{"--quiet=1", "a"}, "option '--quiet' takes no value."},
         {{"--h", "a"}, "option '--h' is ambiguous: '--html', '--help'."},
-        {{"--days", "-3", "a"}, "'--days' needs a whole number of days from 0 up, not '-3'."},
-        {{"--days", "ten", "a"}, "'--days' needs a whole number of days from 0 up, not 'ten'."},
-        {{"--days=", "a"}, "'--days' needs a whole number of days from 0 up, not ''."},
+        {{"--days", "-3", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not '-3'."},
+        {{"--days", "ten", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not 'ten'."},
+        {{"--days=", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not ''."},
+        {{"--days", "3650001", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not '3650001'."},
         {{"-0", "a"}, "'-0' says how '--files-from FILE' separates its PATHs; give that option too."},
     };
     for (const bool posixly_correct : {false, true}) {
