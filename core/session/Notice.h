@@ -33,6 +33,10 @@ struct Unsearched {
     bool swallowed_quote = false;
 };
 
+/// The most items of a list that a message box names; "ほか N 件" counts the
+/// rest, so that a box stays on the screen however many there are.
+inline constexpr std::size_t kListedInMessage = 3;
+
 struct Notice {
     enum class Kind {
         Written,           ///< the output was written (path, format, written, left_out, unheld, beside); the text names the file
