@@ -174,6 +174,15 @@ public:
                 else
                     err_ << "korimba-cli: error: cannot write " << quoted(notice.path) << ": " << notice.reason
                          << ". The old file, if any, is unchanged.\n";
+                if (!notice.beside.empty()) {
+                    // The UTF-8 playlist went beside it first: written, and told as the run's output.
+                    written_ = true;
+                    partly_ = true;
+                    written_path_ = notice.beside;
+                    if (print_path_) out_ << printable(notice.beside) << '\n';
+                    err_ << "korimba-cli: warning: every entry is in " << quoted(notice.beside)
+                         << ", written in UTF-8 before that.\n";
+                }
                 break;
             case Kind::SomeUnsearched:
                 partly_ = true;

@@ -90,12 +90,17 @@ std::string Notice::composed_text() const {
         case Kind::InUse: return kInUseText;
         case Kind::NoOutputPath:
         case Kind::OptionsNeedPath: return kNoPathText;
-        case Kind::WriteFailed:
-            if (read_only) return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas;
+        case Kind::WriteFailed: {
+            // The UTF-8 playlist beside, written before this one failed, is told: it may have replaced one.
+            const std::string written_beside =
+                beside.empty() ? std::string() : "\nすべての項目を UTF-8 で次のファイルに書きました。\n" + beside;
+            if (read_only)
+                return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas + written_beside;
             if (planted)
                 return "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + path +
-                       "\n" + kKeptAsItWas;
-            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas;
+                       "\n" + kKeptAsItWas + written_beside;
+            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas + written_beside;
+        }
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:
             return std::string(all_missing(unsearched) ? "指定されたパスが見つかりません。" : "指定されたパスを検索できません。") +
