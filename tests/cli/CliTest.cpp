@@ -335,6 +335,47 @@ TEST_F(CliFixture, AReadOnlyPlaylistIsLeftAsItWasAndSaysSo) {
 #endif
 }
 
+#ifdef _WIN32
+// A name's trailing dots and blanks are part of it, whatever the path's length:
+// "Album." is searched, and "list.m3u." is the file written.
+TEST_F(CliFixture, NamesThatEndInADotOrABlankAreThoseNames) {
+    const std::string song = tree.file("work/Album./03 dot.mp3");
+    tree.file("work/Album/04 plain.mp3");
+    EXPECT_EQ(run({"-o", "-", "Album."}), ExitCode::Written) << err.str();
+    EXPECT_EQ(out.str(), song + "\r\n\r\n");
+    EXPECT_EQ(err.str(), "");
+    for (const char* name : {"list.m3u.", "list.m3u "}) {
+        SCOPED_TRACE(name);
+        clear_output();
+        EXPECT_EQ(run({"-o", name, "Album."}), ExitCode::Written) << err.str();
+        EXPECT_EQ(out.str(), tree.path(std::string("work/") + name) + "\n");
+        // Read in the long form too: the plain one would open list.m3u.
+        EXPECT_EQ(read_file("\\\\?\\" + tree.path(std::string("work/") + name)), song + "\r\n\r\n");
+        EXPECT_FALSE(exists(tree.path("work/list.m3u")));
+    }
+}
+
+// The .m3u8 beside went first, then the .m3u failed: the run names the
+// written one and ends as partly written.
+TEST_F(CliFixture, APlaylistThatFailsAfterTheUtf8OneBesideNamesThatOne) {
+    if (::GetACP() == CP_UTF8) GTEST_SKIP() << "a UTF-8 code page holds every name: nothing goes beside";
+    tree.file("work/Emoji/a.mp3");
+    tree.file("work/Emoji/\xF0\x9F\x98\x80.mp3");  // no ANSI code page holds it
+    const std::string playlist = tree.path("work/list.m3u");
+    const std::string beside = tree.path("work/list.m3u8");
+    std::ofstream(playlist, std::ios::binary) << "old\r\n";
+    ASSERT_TRUE(::SetFileAttributesW(korimba::testing::temp_tree_detail::long_form(playlist).c_str(),
+                                     FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(run({"-o", "list.m3u", "Emoji"}), ExitCode::WrittenPartly);
+    EXPECT_EQ(out.str(), beside + "\n");
+    EXPECT_EQ(err.str(), "korimba-cli: error: cannot write '" + playlist +
+                             "': the file is read-only; it was left as it was.\n"
+                             "korimba-cli: warning: every entry is in '" + beside + "', written in UTF-8 before that.\n");
+    EXPECT_EQ(read_file(playlist), "old\r\n");
+    EXPECT_TRUE(exists(beside));
+}
+#endif
+
 TEST_F(CliFixture, APlaylistLockedByAnotherProgramIsLeftAlone) {
     const std::string playlist = tree.file("work/locked.m3u");
     std::ofstream(playlist) << "old";
