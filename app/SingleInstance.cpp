@@ -86,8 +86,8 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& args,
 
 SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& args, const std::string& cwd) {
     const HandOver hand_over{cwd, args};
-    if (const std::size_t size = hand_over_size(hand_over); size > kMostHandOverBytes) {
-        error_ = QStringLiteral("the paths take %1 bytes, more than the %2 a hand-over takes")
+    if (const std::size_t size = hand_over_cost(hand_over); size > kMostHandOverBytes) {
+        error_ = QStringLiteral("the paths count for %1 bytes, more than the %2 a hand-over takes")
                      .arg(static_cast<qulonglong>(size))
                      .arg(static_cast<qulonglong>(kMostHandOverBytes));
         return Role::TooLarge;

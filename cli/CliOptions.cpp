@@ -59,11 +59,14 @@ const OptionSpec* spec_of_value(int value) {
     return nullptr;
 }
 
+// Ten thousand years back: a threshold that every file system date still follows.
+constexpr long kMostDays = 3650000;
+
 std::optional<int> parse_days(const char* text) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 3650000) return std::nullopt;
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > kMostDays) return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -136,7 +139,8 @@ ParseResult parse_cli_options(int argc, char** argv) {
                 if (const auto days = parse_days(optarg)) {
                     o.days = *days;
                 } else {
-                    result.error = "'--days' needs a whole number of days from 0 up, not '" + std::string(optarg) + "'.";
+                    result.error = "'--days' needs a whole number of days from 0 to " + std::to_string(kMostDays) + ", not '" +
+                                   std::string(optarg) + "'.";
                     return result;
                 }
                 break;

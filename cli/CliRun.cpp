@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "cli/PathList.h"
 #include "cli/Progress.h"
+#include "core/output/OutputWriter.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
@@ -172,6 +174,15 @@ public:
                 else
                     err_ << "korimba-cli: error: cannot write " << quoted(notice.path) << ": " << notice.reason
                          << ". The old file, if any, is unchanged.\n";
+                if (!notice.beside.empty()) {
+                    // The UTF-8 playlist went beside it first: written, and told as the run's output.
+                    written_ = true;
+                    partly_ = true;
+                    written_path_ = notice.beside;
+                    if (print_path_) out_ << printable(notice.beside) << '\n';
+                    err_ << "korimba-cli: warning: every entry is in " << quoted(notice.beside)
+                         << ", written in UTF-8 before that.\n";
+                }
                 break;
             case Kind::SomeUnsearched:
                 partly_ = true;
@@ -213,8 +224,11 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     if (options.files_from) {
         const char separator = options.null_separated ? '\0' : '\n';
         const std::string& name = *options.files_from;
+        const std::string shown = name == "-" ? std::string("on standard input") : quoted(joined_to_folder(environment.working_folder, name));
+        bool whole = true;
         if (name == "-") {
-            if (environment.input != nullptr) read_path_list(*environment.input, separator, paths);
+            if (environment.input != nullptr)
+                whole = read_path_list(*environment.input, separator, paths, environment.most_list_bytes);
         } else {
             const std::string file = joined_to_folder(environment.working_folder, name);
             // The name is UTF-8, which a plain string is not on Windows.
@@ -224,11 +238,16 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
                     << platform::error_text(errno) << ". Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
-            read_path_list(in, separator, paths);
-            if (in.bad()) {
+            whole = read_path_list(in, separator, paths, environment.most_list_bytes);
+            if (whole && in.bad()) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << " to its end. Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
+        }
+        if (!whole) {
+            err << "korimba-cli: error: the PATH list " << shown << " goes on past "
+                << environment.most_list_bytes << " bytes, more than any list of paths holds. Nothing was written.\n";
+            return ExitCode::NotWritten;
         }
         if (paths.empty()) {
             err << "korimba-cli: error: no PATH given, and " << (name == "-" ? std::string("standard input") : quoted(name))
@@ -236,10 +255,12 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
             return ExitCode::NotWritten;
         }
     }
-    const bool to_stdout = options.output && *options.output == "-";
+    const std::string output_name = options.output ? joined_to_folder(environment.working_folder, *options.output) : "";
+    // /dev/stdout, /dev/stderr and /dev/fd/N name streams the program already has: written as "-" is.
+    const std::optional<int> own_stream = options.output ? platform::own_stream_descriptor(output_name) : std::nullopt;
+    const bool to_stdout = options.output && (*options.output == "-" || own_stream == 1);
     // Like "-", a pipe or a terminal named as the output gets the list alone, no path line after it.
-    const bool to_stream =
-        to_stdout || (options.output && platform::names_stream(joined_to_folder(environment.working_folder, *options.output)));
+    const bool to_stream = to_stdout || (options.output && platform::names_stream(output_name));
 
     Progress progress(environment.progress, err, environment.clock);
     CliView view(progress, out, err, !options.quiet && !to_stream);
@@ -257,8 +278,10 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     if (to_stdout)
         choices.output_stream = RunChoices::Stream{
             "-", stream_writer(environment.list_output ? *environment.list_output : out), environment.working_folder};
+    else if (own_stream)
+        choices.output_stream = RunChoices::Stream{output_name, atomic_file_writer(), environment.working_folder};
     else if (options.output)
-        choices.output_path = joined_to_folder(environment.working_folder, *options.output);
+        choices.output_path = output_name;
     if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
     choices.never_ask = true;
     choices.relative = options.relative;

@@ -9,6 +9,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
+#include "cli/PathList.h"
 
 namespace korimba::cli {
 
@@ -21,6 +22,7 @@ struct CliEnvironment {
     /// The clock the progress line is drawn by; tests drive their own.
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
     std::istream* input = nullptr;  ///< "--files-from -" reads here; nothing to read when null
+    std::uint64_t most_list_bytes = kMostPathListBytes;  ///< the most bytes a --files-from list is read for
     /// The output of "-o -", bytes as written; `out` when null. Windows
     /// converts the texts of `out` for the console, never these.
     std::ostream* list_output = nullptr;

@@ -34,7 +34,12 @@ constexpr OptionSpec kOptions[] = {
      "appended.\n"
      ".RB \\(lq \\- \\(rq\n"
      "writes to standard output: no temporary file, no in-use check, no path line;\n"
-     "a failed write of standard output (a closed pipe, a full disk) is an error.\n"},
+     "a failed write of standard output (a closed pipe, a full disk) is an error.\n"
+     ".IR /dev/stdout ,\n"
+     ".I /dev/stderr\n"
+     "and\n"
+     ".I /dev/fd/N\n"
+     "are written the same way, where they stand, and a FIFO that no program reads is refused at once.\n"},
     {OptionId::FilesFrom, '\0', "files-from", "FILE", ValueKind::File, false,
      "take more PATHs from FILE, one per line (\"-\": standard input)",
      "take more PATHs from FILE, one per line (\"-\": standard input)", "file of PATHs",
@@ -92,7 +97,7 @@ constexpr OptionSpec kOptions[] = {
      "take files written in the last N days (default 1000)", "number of days",
      "Take files written in the last\n"
      ".I N\n"
-     "days (default 1000).\n"},
+     "days (default 1000; at most 3650000).\n"},
     {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
      "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
      "settings file",

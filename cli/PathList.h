@@ -2,15 +2,22 @@
 // The PATHs of --files-from: one per line, or each ending in a NUL byte
 // (as 'find -print0' writes them).
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
 
 namespace korimba::cli {
 
+/// The most bytes a PATH list is read for, separators counted: far beyond
+/// any real list, and an end for one that never ends (/dev/zero).
+inline constexpr std::uint64_t kMostPathListBytes = std::uint64_t(1) << 30;
+
 /// Appends the PATHs in `in`, each ending in `separator`, to `paths`; empty
 /// ones are no PATH, and a last one without its separator counts too. A PATH
 /// may hold any other byte, a NUL too (the session skips it with a warning).
-void read_path_list(std::istream& in, char separator, std::vector<std::string>& paths);
+/// False, with the PATHs read so far, when `in` holds more than `most` bytes.
+bool read_path_list(std::istream& in, char separator, std::vector<std::string>& paths,
+                    std::uint64_t most = kMostPathListBytes);
 
 }  // namespace korimba::cli

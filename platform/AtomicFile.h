@@ -31,6 +31,8 @@ struct WriteResult {
     static WriteResult read_only_file();
     /// The refusal of another user's link or file in a shared folder.
     static WriteResult planted_by_other();
+    /// The refusal of a FIFO that no program has open for reading (error ENXIO).
+    static WriteResult no_reader();
 };
 
 /// The bytes of a file as they are made: hands each piece in order to `put`,
@@ -40,19 +42,23 @@ using ByteSource = std::function<void(const std::function<bool(std::string_view)
 /// The write(2) call of an atomic write; tests pass one that fails (a full disk).
 using WriteCall = std::function<long(int fd, const char* data, std::size_t size)>;
 
-/// Replaces the file at `path` with `contents` atomically. A link at `path` is
-/// followed, so the file it names is replaced and the link stays; but in a
-/// folder that all users may write to and only owners may clean (sticky), a
-/// link or a file that belongs neither to the user nor to the folder's owner
-/// is refused (planted), as the kernel refuses such links and files. A FIFO
-/// or a character device (/dev/stdout) is written to as it is. An existing
-/// file's permission bits (and, where allowed, its owner) carry over to the
-/// new one; a new file gets 0666 less the umask. An existing file that the
-/// user may not write is not replaced (read_only): one without any write
-/// permission bit counts as read-only even for root. Fails on a folder, a
-/// missing folder or one without write access, and on any failed write, flush,
-/// close or rename; the old file is then untouched. Safe to call from several
-/// threads at once.
+/// Replaces the file at `path` with `contents` atomically. Links are
+/// followed, so the file a link names is replaced and the link stays; but in
+/// a folder that all users may write to and only owners may clean (sticky),
+/// a link that belongs neither to the user nor to the folder's owner is not
+/// followed, wherever it stands in the path (a link to a folder too), and a
+/// file, FIFO or device of such a user there is not written (planted), as the
+/// kernel refuses such links and files. A FIFO or a character device is
+/// written to as it is; a FIFO that nobody reads is refused at once
+/// (no_reader), never waited for. A stream the program already has
+/// (/dev/stdout, /dev/stderr, /dev/fd/N) is written where it stands, as
+/// standard output is. An existing file's permission bits (and, where
+/// allowed, its owner) carry over to the new one; a new file gets 0666 less
+/// the umask. An existing file that the user may not write is not replaced
+/// (read_only): one without any write permission bit counts as read-only
+/// even for root. Fails on a folder, a missing folder or one without write
+/// access, and on any failed write, flush, close or rename; the old file is
+/// then untouched. Safe to call from several threads at once.
 WriteResult write_file_atomically(const std::string& path, std::string_view contents,
                                   const WriteCall& write_call = {});
 

@@ -20,12 +20,15 @@ enum class LockProbe {
 ///
 /// On POSIX:
 /// fcntl locks are asked for with F_OFD_GETLK (F_GETLK on kernels without
-/// it), which only reports. flock locks cannot be asked for; they are tested
-/// by taking an exclusive flock with LOCK_NB on a descriptor of our own and
-/// releasing it at once. flock locks belong to open file descriptions, so this
-/// never takes over or breaks another holder's lock: it only succeeds when
-/// nobody holds one. For that instant another process's non-blocking flock
-/// attempt would fail, and a blocking one waits for the release.
+/// it), which only reports; the one byte far past the end that this
+/// program's own writers mark (a renamed temporary file keeps its writer's
+/// mark for a moment) is left out of the question. flock locks are looked up
+/// in the system's list of locks (/proc/locks), which also only reports, so
+/// that probes of several writers at once never find each other. Where that
+/// list cannot be read, an flock is tested by taking an exclusive one with
+/// LOCK_NB on a descriptor of our own and releasing it at once; that never
+/// takes over or breaks another holder's lock, but for that instant another
+/// probe's attempt fails as well.
 ///
 /// The file is opened read-only (with O_NOATIME where allowed, O_NONBLOCK so
 /// that a lease holder is not waited for): opening for writing would wake

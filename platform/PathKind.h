@@ -2,6 +2,7 @@
 // What a path names, links followed: the first look at a path handed over;
 // and the making of a folder that is the user's alone.
 
+#include <optional>
 #include <string>
 
 namespace korimba::platform {
@@ -23,10 +24,16 @@ struct PathStatus {
 /// Looks `path` up, following links (stat).
 PathStatus path_status(const std::string& path);
 
-/// Whether `path` names a FIFO or a character device (/dev/stdout, a
-/// terminal), links followed: an output written to as it is, never replaced
-/// and never renamed. Never on Windows.
+/// Whether `path` names a FIFO or a character device (a terminal), links
+/// followed, or a stream the program already has (own_stream_descriptor):
+/// an output written to as it is, never replaced and never renamed. Never on
+/// Windows.
 bool names_stream(const std::string& path);
+
+/// The descriptor that `path` names when it is one of the names of the
+/// program's own open streams: "/dev/stdout" 1, "/dev/stderr" 2, "/dev/fd/N"
+/// and "/proc/self/fd/N" N. Never on Windows.
+std::optional<int> own_stream_descriptor(const std::string& path);
 
 /// Creates the folder `path` (its parent must exist) for this user alone:
 /// mode 0700 on POSIX; on Windows it takes the rights of its parent, which

@@ -13,4 +13,6 @@ WriteResult WriteResult::planted_by_other() {
     return WriteResult{EPERM, "another user's link or file in a folder open to all users", false, true};
 }
 
+WriteResult WriteResult::no_reader() { return WriteResult{ENXIO, "it is a FIFO that no program reads from", false}; }
+
 }  // namespace korimba::platform

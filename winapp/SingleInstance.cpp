@@ -150,8 +150,8 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& args,
 
 SingleInstance::Role SingleInstance::forward(const std::vector<std::string>& args, const std::string& cwd) {
     const HandOver hand_over{cwd, args};
-    if (const std::size_t size = hand_over_size(hand_over); size > kMostHandOverBytes) {
-        error_ = "the paths take " + std::to_string(size) + " bytes, more than the " +
+    if (const std::size_t size = hand_over_cost(hand_over); size > kMostHandOverBytes) {
+        error_ = "the paths count for " + std::to_string(size) + " bytes, more than the " +
                  std::to_string(kMostHandOverBytes) + " a hand-over takes";
         return Role::TooLarge;
     }

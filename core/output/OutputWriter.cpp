@@ -95,6 +95,7 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
             outcome.result = target.writer(outcome.beside, whole(text));
             if (!outcome.ok()) {
                 outcome.path = outcome.beside;
+                outcome.beside.clear();  // not written
                 return outcome;
             }
         }

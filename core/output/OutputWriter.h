@@ -35,7 +35,9 @@ struct WriteOutcome {
     std::size_t left_out = 0;    ///< entries left out because they hold CR or LF
     std::size_t unheld = 0;      ///< playlist entries left out: the encoding lacks a character of theirs
     std::vector<std::string> first_unheld;  ///< the first of those entries (kUnheldShown at most)
-    std::string beside;          ///< the UTF-8 playlist written beside with every entry; empty when none
+    /// The UTF-8 playlist written beside with every entry; empty when none.
+    /// Also kept when the playlist itself then failed: that file was written.
+    std::string beside;
     platform::WriteResult result;  ///< the write's outcome; the old file is unchanged on failure
     bool ok() const { return result.ok(); }
 };
@@ -57,7 +59,8 @@ struct WriteTarget {
 /// "?" in its place, the line would name no file, or another one. Then the
 /// whole list also goes, in UTF-8, to utf8_playlist_path(path) (unless
 /// may_write_beside is false), before the playlist itself: a failure there
-/// leaves both files as they were.
+/// leaves both files as they were; a failure of the playlist after it leaves
+/// the one beside written, and `beside` says so.
 WriteOutcome write_playlist(const std::string& path, ListText list, const WriteTarget& target);
 
 /// Writes the HTML list of `entries` at `path`; entries with a line break are

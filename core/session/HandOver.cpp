@@ -23,6 +23,10 @@ std::size_t hand_over_size(const HandOver& hand_over) {
     return size;
 }
 
+std::size_t hand_over_cost(const HandOver& hand_over) {
+    return hand_over_size(hand_over) + hand_over.args.size() * kHandOverPathCost;
+}
+
 std::string not_handed_over_text(std::size_t path_count) {
     std::string text = kNotAnsweringText;
     if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
@@ -81,8 +85,8 @@ HandOverReader::State HandOverReader::feed(std::string_view bytes, std::size_t& 
                     state_ = State::Malformed;
                     break;
                 }
-                // Each argument takes its length at least: a count past the limit is known at once.
-                if (!account(std::uint64_t{value} * 4)) break;
+                // Each argument costs its length and its share at least: a count past the limit is known at once.
+                if (!account(std::uint64_t{value} * (4 + kHandOverPathCost))) break;
                 count_ = value;
                 next_ = Next::ArgLength;
                 continue;
@@ -93,7 +97,7 @@ HandOverReader::State HandOverReader::feed(std::string_view bytes, std::size_t& 
                 if (!account(8 + std::uint64_t{length})) break;
                 next_ = Next::Cwd;
             } else {
-                // Its 4-byte length was counted with the count.
+                // Its 4-byte length and its share were counted with the count.
                 if (!account(length)) break;
                 --count_;
                 message_.args.emplace_back();

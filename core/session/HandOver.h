@@ -19,8 +19,13 @@
 namespace korimba {
 
 /// The largest hand-over message taken in: 64 MiB, room for 100,000 paths of
-/// 600 bytes each (each path also costs its 4-byte length).
+/// 600 bytes each (each path also costs its 4-byte length and kHandOverPathCost).
 inline constexpr std::size_t kMostHandOverBytes = std::size_t{64} << 20;
+
+/// What each path counts towards kMostHandOverBytes beyond its bytes: the
+/// work and memory of a path in the running instance, which an empty one
+/// costs as well; without it 16 million empty paths would fit.
+inline constexpr std::size_t kHandOverPathCost = 64;
 
 /// What a later start hands over.
 struct HandOver {
@@ -31,6 +36,10 @@ struct HandOver {
 
 /// The message's size in bytes.
 std::size_t hand_over_size(const HandOver& hand_over);
+
+/// What the message counts towards kMostHandOverBytes: its size and
+/// kHandOverPathCost for each argument.
+std::size_t hand_over_cost(const HandOver& hand_over);
 
 /// The message itself (whatever its size).
 std::string hand_over_message(const HandOver& hand_over);
@@ -51,7 +60,7 @@ public:
     enum class State {
         Reading,    ///< more bytes are needed
         Complete,   ///< the message is whole: take() it
-        TooLarge,   ///< it says it is larger than kMostHandOverBytes: no more is read
+        TooLarge,   ///< it says it costs more than kMostHandOverBytes (hand_over_cost): no more is read
         Malformed,  ///< a length that no message holds (a null argument count)
     };
 

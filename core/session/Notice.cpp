@@ -1,5 +1,7 @@
 #include "core/session/Notice.h"
 
+#include <algorithm>
+
 #include "core/session/UserTexts.h"
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
@@ -12,10 +14,18 @@ constexpr const char* kKeptAsItWas = "元のファイルはそのままです。
 // The path as meant: what came before the swallowed quote.
 std::string quote_free(const std::string& path) { return path.substr(0, path.find('"')); }
 
-// One line per path; a path that exists says why it was skipped.
+// "ほか N 件" after the first items of a list of `count`, when more there are.
+std::string more_line(std::size_t shown, std::size_t count) {
+    return count > shown ? "\nほか " + std::to_string(count - shown) + " 件" : std::string();
+}
+
+// One line per path, the first kListedInMessage of them; a path that exists
+// says why it was skipped.
 std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
     std::string text;
-    for (const auto& u : unsearched) {
+    const std::size_t shown = std::min(unsearched.size(), kListedInMessage);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Unsearched& u = unsearched[i];
         text += "\n" + u.path;
         if (u.swallowed_quote)
             text += "（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ を省くか、\\\\ と二つ重ねてください: \"" +
@@ -25,15 +35,15 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
         if (u.why == Unsearched::Why::HoldsNul) text += "（NUL 文字を含むため使えません）";
         if (u.why == Unsearched::Why::Cycle) text += "（自分を含むフォルダーと同じフォルダーです。ファイルシステムのループのため入りません）";
     }
-    return text;
+    return text + more_line(shown, unsearched.size());
 }
 
 // The entries named, one per line, and how many more there are.
 std::string entry_lines(const std::vector<std::string>& named, std::size_t count) {
     std::string text;
-    for (const auto& entry : named) text += "\n" + entry;
-    if (count > named.size()) text += "\nほか " + std::to_string(count - named.size()) + " 件";
-    return text;
+    const std::size_t shown = std::min(named.size(), kListedInMessage);
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + named[i];
+    return text + more_line(shown, count);
 }
 
 bool all_missing(const std::vector<Unsearched>& unsearched) {
@@ -48,8 +58,11 @@ std::string Notice::text() const {
     Notice shown = *this;
     shown.path = printable(path);
     shown.beside = printable(beside);
-    for (auto& entry : shown.first_unheld) entry = printable(entry);
-    for (auto& u : shown.unsearched) u.path = printable(u.path);
+    // Only what the text lists is cleaned.
+    for (std::size_t i = 0; i < shown.first_unheld.size() && i < kListedInMessage; ++i)
+        shown.first_unheld[i] = printable(shown.first_unheld[i]);
+    for (std::size_t i = 0; i < shown.unsearched.size() && i < kListedInMessage; ++i)
+        shown.unsearched[i].path = printable(shown.unsearched[i].path);
     return shown.composed_text();  // the settings problems clean their own
 }
 
@@ -77,12 +90,17 @@ std::string Notice::composed_text() const {
         case Kind::InUse: return kInUseText;
         case Kind::NoOutputPath:
         case Kind::OptionsNeedPath: return kNoPathText;
-        case Kind::WriteFailed:
-            if (read_only) return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas;
+        case Kind::WriteFailed: {
+            // The UTF-8 playlist beside, written before this one failed, is told: it may have replaced one.
+            const std::string written_beside =
+                beside.empty() ? std::string() : "\nすべての項目を UTF-8 で次のファイルに書きました。\n" + beside;
+            if (read_only)
+                return "ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n" + kKeptAsItWas + written_beside;
             if (planted)
                 return "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + path +
-                       "\n" + kKeptAsItWas;
-            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas;
+                       "\n" + kKeptAsItWas + written_beside;
+            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas + written_beside;
+        }
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:
             return std::string(all_missing(unsearched) ? "指定されたパスが見つかりません。" : "指定されたパスを検索できません。") +

@@ -33,12 +33,16 @@ struct Unsearched {
     bool swallowed_quote = false;
 };
 
+/// The most items of a list that a message box names; "ほか N 件" counts the
+/// rest, so that a box stays on the screen however many there are.
+inline constexpr std::size_t kListedInMessage = 3;
+
 struct Notice {
     enum class Kind {
         Written,           ///< the output was written (path, format, written, left_out, unheld, beside); the text names the file
         InUse,             ///< the playlist (path) is held by another program; the collection was dropped
         NoOutputPath,      ///< the output path is empty; nothing written, the collection kept
-        WriteFailed,       ///< the file (path) could not be written (error, reason, read_only, planted); the collection kept
+        WriteFailed,       ///< the file (path) could not be written (error, reason, read_only, planted; beside when that one was); the collection kept
         SomeUnsearched,    ///< some given paths were skipped, or some folders could not be read (unsearched); the rest was taken in
         NothingToSearch,   ///< no given path could be searched (unsearched): nothing was taken in or written
         SettingsProblems,  ///< the settings file could not be read or created whole (problems)
@@ -58,7 +62,7 @@ struct Notice {
     std::size_t left_out = 0;               ///< entries left out because they hold CR or LF
     std::size_t unheld = 0;                 ///< playlist entries left out: the files' encoding lacks a character of theirs
     std::vector<std::string> first_unheld;  ///< the first few of those entries
-    std::string beside;                     ///< the UTF-8 playlist written beside with every entry; empty when none
+    std::string beside;                     ///< the UTF-8 playlist written beside with every entry (also WriteFailed); empty when none
     int error = 0;                          ///< errno of a failed write
     std::string reason;                     ///< the system's description of `error`
     bool read_only = false;                 ///< the write failed because the file is read-only to the user

@@ -506,6 +506,7 @@ void Session::write_output() {
         failure.reason = outcome.result.reason;
         failure.read_only = outcome.result.read_only;
         failure.planted = outcome.result.planted;
+        failure.beside = std::move(outcome.beside);  // written before the playlist failed
         keep_after_failure(std::move(failure));
         return;
     }

@@ -11,63 +11,149 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "platform/AtomicWriteSteps.h"
+#include "platform/PathKind.h"
+#include "platform/posix/WriterMark.h"
 #include "platform/posix/InterruptCleanup.h"
 
 namespace korimba::platform {
 namespace {
 
-std::string folder_of(const std::string& path);
+// A descriptor that is closed when let go.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 // In a folder that everyone may write to and only owners may clean (sticky,
 // as /tmp), what another user put there is theirs: a link of theirs is not
-// followed, a file of theirs not replaced, unless the folder is theirs too.
-// This is the kernel's protected_symlinks and protected_regular rule; the
-// writer resolves and renames itself, so the kernel never applies it here.
-bool planted_by_other(const std::string& path, const struct stat& entry) {
-    struct stat folder {};
-    if (::stat(folder_of(path).c_str(), &folder) != 0) return false;  // the steps below fail and say why
+// followed, a file, FIFO or device of theirs not written, unless the folder
+// is theirs too. This is the kernel's protected_symlinks, protected_fifos and
+// protected_regular rule; the writer resolves and renames itself, so the
+// kernel never applies it here.
+bool planted_by_other(const struct stat& folder, const struct stat& entry) {
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
-// The file a write replaces: links are followed one by one, so that the file
-// a link names is replaced and the link stays; a dangling link is replaced
-// itself. False when a link may not be followed.
-bool resolve_target(const std::string& path, std::string& target) {
-    target = path;
-    // Past the system's own limit of links in a row the steps below fail with ELOOP.
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat link {};
-        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-        if (planted_by_other(target, link)) return false;
-        struct stat end {};
-        if (::stat(target.c_str(), &end) != 0) return true;  // dangling
-        std::string text(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return true;
-        text.resize(static_cast<std::size_t>(length));
-        std::string next = text.front() == '/' ? text : folder_of(target) + "/" + text;
-        // Links of /proc name no path ("pipe:[…]"); the system follows them itself.
-        struct stat there {};
-        if (::lstat(next.c_str(), &there) != 0) return true;
-        target = std::move(next);
+// Where a write goes: a folder, held open, and a name in it.
+struct Place {
+    Descriptor folder;      // O_PATH
+    struct stat folder_stat {};
+    std::string name;
+    bool link = false;      // the name is a link left for the system to follow (dangling, or of /proc)
+    int error = 0;          // errno of the walk; EPERM with `planted`
+    bool planted = false;
+};
+
+int open_start(const std::string& path) {
+    return ::open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Puts the names of `path` on `rest`, the next one last.
+void push_names(std::vector<std::string>& rest, std::string_view path) {
+    std::vector<std::string> names;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t end = path.find('/', begin);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > begin) names.emplace_back(path.substr(begin, end - begin));
+        begin = end + 1;
     }
-    return true;
+    // A trailing slash makes the last name a folder that is gone into.
+    if (!path.empty() && path.back() == '/') names.emplace_back(".");
+    rest.insert(rest.end(), names.rbegin(), names.rend());
 }
 
-std::string folder_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// Walks `path` name by name as the system would, so that the rule for
+// another user's links applies to every link on the way, not only to the
+// last; the folder reached is held, so nothing renamed meanwhile redirects
+// the write. Links at the end are followed one by one, so that the file a
+// link names is replaced and the link stays; a dangling link is replaced
+// itself.
+void find_place(const std::string& path, Place& place) {
+    const auto fail = [&place](int error) { place.error = error; };
+    place.folder.reset(open_start(path));
+    if (place.folder.get() < 0) return fail(errno);
+    std::vector<std::string> rest;
+    push_names(rest, path);
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::string name = std::move(rest.back());
+        rest.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            place.folder.reset(::openat(place.folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (place.folder.get() < 0) return fail(errno);
+            continue;
+        }
+        const bool last = rest.empty();
+        struct stat entry {};
+        if (::fstatat(place.folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return fail(errno);
+            place.name = name;  // a new file
+            break;
+            return fail(errno);
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            if (::fstat(place.folder.get(), &place.folder_stat) != 0) return fail(errno);
+            if (planted_by_other(place.folder_stat, entry)) {
+                place.planted = true;
+                return fail(EPERM);
+            }
+            // Past the system's own limit of links in a row.
+            if (++hops > 40) return fail(ELOOP);
+            std::string text(PATH_MAX, '\0');
+            const ssize_t length = ::readlinkat(place.folder.get(), name.c_str(), text.data(), text.size());
+            if (length < 0) return fail(errno);
+            if (length == 0 || static_cast<std::size_t>(length) >= text.size()) return fail(ENAMETOOLONG);
+            text.resize(static_cast<std::size_t>(length));
+            if (last) {
+                struct stat end {};
+                struct stat there {};
+                // Links of /proc name no path ("pipe:[…]"); the system follows them itself.
+                if (::fstatat(place.folder.get(), name.c_str(), &end, 0) != 0 ||
+                    ::fstatat(place.folder.get(), text.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+                    place.name = name;
+                    place.link = true;
+                    break;
+                }
+            }
+            if (text.front() == '/') {
+                place.folder.reset(open_start(text));
+                if (place.folder.get() < 0) return fail(errno);
+            }
+            push_names(rest, text);
+            if (rest.empty()) rest.emplace_back(".");  // the link named "/"
+            continue;
+        }
+        if (last) {
+            place.name = name;
+            break;
+        }
+        if (!S_ISDIR(entry.st_mode)) return fail(ENOTDIR);
+        place.folder.reset(::openat(place.folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (place.folder.get() < 0) return fail(errno);
+    }
+    // A walk that ends in a folder ("/", "..", "list/") names no file.
+    if (place.name.empty()) return fail(EISDIR);
+    if (::fstat(place.folder.get(), &place.folder_stat) != 0) return fail(errno);
 }
 
 std::string random_suffix() {
@@ -83,25 +169,24 @@ std::string random_suffix() {
 
 // A file without any write permission bit is read-only even to root, who may
 // write anything; otherwise the kernel knows (ACLs, ownership, mounts).
-bool may_replace(const std::string& target, const struct stat& old) {
+bool may_replace(const Place& place, const struct stat& old) {
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+    return ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
-// The folder the temporary file goes in; one that may be entered but not
-// listed is still written in, without looking for abandoned files.
-int open_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The folder the temporary file goes in, opened again from the one the walk
+// reached; one that may be entered but not listed is still written in,
+// without looking for abandoned files.
+int open_folder(const Place& place) {
+    const int fd = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 || errno != EACCES) return fd;
-    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return ::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0);
 }
 
-// Without a lock of its own nobody holds a temporary file: it is left over.
-// NFS takes an exclusive flock only on a descriptor open for writing.
-bool lock_free(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    return errno == EBADF && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-}
+// Without a mark of its writer nobody holds a temporary file: it is left
+// over. The cleaner's shared mark keeps a writer from taking the file while
+// it is removed.
+bool lock_free(int fd) { return writer_mark::take(fd, false) == 0; }
 
 // Removes this target's temporary files that no writer holds locked: those of
 // a write that crashed or was killed. The lock is kept while removing, so a
@@ -138,13 +223,13 @@ void remove_abandoned_temporaries(int folder_fd, const std::string& prefix) {
     }
 }
 
-// A temporary file being written: locked from its creation until it is
+// A temporary file being written: marked from its creation until it is
 // renamed into place, and removed if a signal ends the process.
 struct Temporary {
     int folder_fd = -1;
     std::string name;
     int fd = -1;       // written and closed
-    int lock_fd = -1;  // the same open file, so the lock outlasts close(fd) until the rename
+    int lock_fd = -1;  // the same open file, so the mark outlasts close(fd) until the rename
     int watch = -1;
 };
 
@@ -156,11 +241,11 @@ void release(Temporary& temp, bool keep) {
     if (temp.lock_fd >= 0) ::close(temp.lock_fd);
 }
 
-// A cleaner may have opened the new file before it was locked. Then either it
-// holds the lock, or it has already removed the file (no link left).
+// A cleaner may have opened the new file before it was marked. Then either
+// it holds its mark, or it has already removed the file (no link left).
 bool lock_new_temporary(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
     // Any other error: the file system has no such locks, and no cleaner can take one either.
+    if (writer_mark::held_by_other(writer_mark::take(fd, true))) return false;
     struct stat st {};
     return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
@@ -202,29 +287,30 @@ int create_temporary(Temporary& temp, const std::string& prefix) {
 
 long default_write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 
+// A stream the program already has (/dev/stdout): written where it stands,
+// as the program's own output is, never opened anew, which would start a
+// file that it appends to over again.
+WriteResult write_to_descriptor(int fd, const ByteSource& source, const WriteCall& write_call) {
+    if (::fcntl(fd, F_GETFL) < 0) return WriteResult::failure(errno);
+    const int error = atomic_write::write_pieces(fd, source, write_call ? write_call : default_write);
+    return error != 0 ? WriteResult::failure(error) : WriteResult{};
+}
+
 // A pipe or a character device is written to, not replaced: there is no old
-// file to keep and nothing to rename.
-WriteResult write_straight(const std::string& path, const ByteSource& source, const WriteCall& write_call) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return WriteResult::failure(errno);
+// file to keep and nothing to rename. It is opened without waiting, for a
+// FIFO that nobody reads would hold the program up for as long.
+WriteResult write_straight(const Place& place, const ByteSource& source, const WriteCall& write_call) {
+    const int follow = place.link ? 0 : O_NOFOLLOW;
+    const int fd = ::openat(place.folder.get(), place.name.c_str(),
+                            O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | follow);
+    if (fd < 0) return errno == ENXIO ? WriteResult::no_reader() : WriteResult::failure(errno);
+    // Once open, a slow reader is waited for as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const int error = atomic_write::write_pieces(fd, source, write_call ? write_call : default_write);
     if (::close(fd) != 0 && error == 0 && errno != EINTR) return WriteResult::failure(errno);
     return error != 0 ? WriteResult::failure(error) : WriteResult{};
 }
-
-class FolderHandle {
-public:
-    explicit FolderHandle(const std::string& folder) : fd_(open_folder(folder)) {}
-    ~FolderHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -237,28 +323,35 @@ WriteResult write_file_atomically(const std::string& path, const ByteSource& sou
     if (path.empty()) return WriteResult::failure(ENOENT);
     // The system would stop at the NUL and write to a shorter name than the one reported.
     if (path.find('\0') != std::string::npos) return WriteResult::failure(EINVAL);
-    std::string target;
-    if (!resolve_target(path, target)) return WriteResult::planted_by_other();
+    if (const auto fd = own_stream_descriptor(path)) return write_to_descriptor(*fd, source, write_call);
+    Place place;
+    find_place(path, place);
+    if (place.planted) return WriteResult::planted_by_other();
+    if (place.error != 0) return WriteResult::failure(place.error);
 
+    struct stat entry {};
     struct stat old {};
-    const bool had_old = ::stat(target.c_str(), &old) == 0;
+    const bool had_old = ::fstatat(place.folder.get(), place.name.c_str(), &old, 0) == 0;
     if (had_old && S_ISDIR(old.st_mode)) return WriteResult::failure(EISDIR);
-    // A pipe or a terminal (/dev/stdout) takes the bytes as they come.
-    if (had_old && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return write_straight(target, source, write_call);
+    // Whatever kind it is (a FIFO too), another user's planted entry is theirs.
+    if (had_old && ::fstatat(place.folder.get(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        planted_by_other(place.folder_stat, entry))
+        return WriteResult::planted_by_other();
+    // A pipe or a terminal takes the bytes as they come.
+    if (had_old && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return write_straight(place, source, write_call);
     // Any other device, or a socket, is never replaced by a plain file.
     if (had_old && !S_ISREG(old.st_mode)) return WriteResult::failure(EINVAL);
-    if (had_old && planted_by_other(target, old)) return WriteResult::planted_by_other();
-    if (had_old && !may_replace(target, old)) return WriteResult::read_only_file();
+    if (had_old && !may_replace(place, old)) return WriteResult::read_only_file();
 
-    const FolderHandle folder(folder_of(target));
-    if (folder.fd() < 0) return WriteResult::failure(errno);
-    const std::string target_name = name_of(target);
+    const Descriptor folder(open_folder(place));
+    if (folder.get() < 0) return WriteResult::failure(errno);
+    const std::string& target_name = place.name;
     const std::string prefix = atomic_write::temporary_prefix<char>(target_name);
-    remove_abandoned_temporaries(folder.fd(), prefix);
+    remove_abandoned_temporaries(folder.get(), prefix);
 
     install_interrupt_cleanup();
     Temporary temp;
-    temp.folder_fd = folder.fd();
+    temp.folder_fd = folder.get();
     if (const int error = create_temporary(temp, prefix); error != 0) return WriteResult::failure(error);
 
     const auto fail = [&](int error) {
@@ -279,16 +372,16 @@ WriteResult write_file_atomically(const std::string& path, const ByteSource& sou
     if (const int error = atomic_write::write_pieces(temp.fd, source, write_call ? write_call : default_write); error != 0)
         return fail(error);
     if (::fsync(temp.fd) != 0) return fail(errno);
-    // Network file systems may report a failed write only at close. The lock
+    // Network file systems may report a failed write only at close. The mark
     // stays with the duplicate until the rename.
     const int closed = ::close(temp.fd);
     temp.fd = -1;
     if (closed != 0) return fail(errno);
-    if (::renameat(folder.fd(), temp.name.c_str(), folder.fd(), target_name.c_str()) != 0) return fail(errno);
+    if (::renameat(folder.get(), temp.name.c_str(), folder.get(), target_name.c_str()) != 0) return fail(errno);
     release(temp, true);
     // Makes the rename itself durable; the file is already in place, so a
     // failure here is no failure of the write.
-    (void)::fsync(folder.fd());
+    (void)::fsync(folder.get());
     return {};
 }
 

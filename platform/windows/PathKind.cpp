@@ -12,6 +12,8 @@ namespace korimba::platform {
 // Devices (NUL, CON) are refused as outputs here, as before.
 bool names_stream(const std::string&) { return false; }
 
+std::optional<int> own_stream_descriptor(const std::string&) { return std::nullopt; }
+
 PathStatus path_status(const std::string& path) {
     const std::wstring wide = windows::openable_path(path);
     // No path of the system is longer than this (the "\\?\" form's limit):

@@ -2,7 +2,10 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 namespace korimba::platform::windows {
 
@@ -33,13 +36,70 @@ std::wstring long_form_of_full(const std::wstring& full) {
     return out;
 }
 
+namespace {
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Whether a name in `path` ends in a dot or a blank, which the plain form
+// drops ("Album." would open "Album"); "." and ".." are no such names.
+bool has_name_ending_in_dot_or_blank(const std::wstring& path) {
+    std::size_t begin = 0;
+    while (begin < path.size()) {
+        std::size_t end = begin;
+        while (end < path.size() && !is_separator(path[end])) ++end;
+        const std::wstring_view name(path.data() + begin, end - begin);
+        if (!name.empty() && name != L"." && name != L".." && (name.back() == L'.' || name.back() == L' ')) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// `path` (drive-absolute or UNC) with "." and empty names dropped and ".."
+// taking the name before it, as the plain form would have it: the "\\?\"
+// form takes every name literally.
+std::wstring resolved_names(const std::wstring& path, bool unc) {
+    // The root: "C:\" or "\\server\share\".
+    std::size_t root_end = 3;
+    if (unc) {
+        std::size_t at = 2;
+        for (int names = 0; names < 2 && at <= path.size(); ++names) {
+            while (at < path.size() && !is_separator(path[at])) ++at;
+            ++at;
+        }
+        root_end = std::min(at, path.size());
+    }
+    std::wstring root = path.substr(0, root_end);
+    if (!root.empty() && !is_separator(root.back())) root += L'\\';
+    std::vector<std::wstring> names;
+    std::size_t begin = root_end;
+    while (begin <= path.size()) {
+        std::size_t end = begin;
+        while (end < path.size() && !is_separator(path[end])) ++end;
+        std::wstring name = path.substr(begin, end - begin);
+        if (name == L"..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != L".") {
+            names.push_back(std::move(name));
+        }
+        begin = end + 1;
+    }
+    std::wstring out = root;
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i == 0 ? L"" : L"\\") + names[i];
+    return out;
+}
+
+}  // namespace
+
 std::wstring openable(std::wstring path) {
     constexpr std::size_t kShortest = MAX_PATH - 12;
-    if (path.size() < kShortest || path.rfind(L"\\\\?\\", 0) == 0) return path;
-    const bool unc = path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
-    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+    const bool trailing = has_name_ending_in_dot_or_blank(path);
+    if (path.size() < kShortest && !trailing) return path;
+    const bool unc = path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
+    const bool drive = path.size() >= 3 && path[1] == L':' && is_separator(path[2]);
     if (!unc && !drive) return path;
-    return long_form_of_full(path);
+    // A name's trailing dots and blanks are part of it, at any length.
+    return long_form_of_full(trailing ? resolved_names(path, unc) : path);
 }
 
 std::wstring openable_path(std::string_view path) { return openable(widen(path)); }

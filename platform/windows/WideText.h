@@ -22,8 +22,10 @@ std::wstring long_form_of_full(const std::wstring& full);
 
 /// `path` as every path-taking call of the system takes it, whatever its
 /// length: a full path that a call could find too long (248 units or more:
-/// CreateDirectoryW's limit, the lowest) in its "\\?\" form, with "/" as "\";
-/// shorter ones and relative ones as they are, so nothing changes for them.
+/// CreateDirectoryW's limit, the lowest), or one with a name that ends in a
+/// dot or a blank (which the plain form drops), in its "\\?\" form, with "/"
+/// as "\" (and, for the second, "." and ".." resolved as the plain form
+/// would); shorter ones and relative ones as they are.
 std::wstring openable(std::wstring path);
 
 /// The UTF-8 path `path` widened and openable().

@@ -335,6 +335,47 @@ TEST_F(CliFixture, AReadOnlyPlaylistIsLeftAsItWasAndSaysSo) {
 #endif
 }
 
+#ifdef _WIN32
+// A name's trailing dots and blanks are part of it, whatever the path's length:
+// "Album." is searched, and "list.m3u." is the file written.
+TEST_F(CliFixture, NamesThatEndInADotOrABlankAreThoseNames) {
+    const std::string song = tree.file("work/Album./03 dot.mp3");
+    tree.file("work/Album/04 plain.mp3");
+    EXPECT_EQ(run({"-o", "-", "Album."}), ExitCode::Written) << err.str();
+    EXPECT_EQ(out.str(), song + "\r\n\r\n");
+    EXPECT_EQ(err.str(), "");
+    for (const char* name : {"list.m3u.", "list.m3u "}) {
+        SCOPED_TRACE(name);
+        clear_output();
+        EXPECT_EQ(run({"-o", name, "Album."}), ExitCode::Written) << err.str();
+        EXPECT_EQ(out.str(), tree.path(std::string("work/") + name) + "\n");
+        // Read in the long form too: the plain one would open list.m3u.
+        EXPECT_EQ(read_file("\\\\?\\" + tree.path(std::string("work/") + name)), song + "\r\n\r\n");
+        EXPECT_FALSE(exists(tree.path("work/list.m3u")));
+    }
+}
+
+// The .m3u8 beside went first, then the .m3u failed: the run names the
+// written one and ends as partly written.
+TEST_F(CliFixture, APlaylistThatFailsAfterTheUtf8OneBesideNamesThatOne) {
+    if (::GetACP() == CP_UTF8) GTEST_SKIP() << "a UTF-8 code page holds every name: nothing goes beside";
+    tree.file("work/Emoji/a.mp3");
+    tree.file("work/Emoji/\xF0\x9F\x98\x80.mp3");  // no ANSI code page holds it
+    const std::string playlist = tree.path("work/list.m3u");
+    const std::string beside = tree.path("work/list.m3u8");
+    std::ofstream(playlist, std::ios::binary) << "old\r\n";
+    ASSERT_TRUE(::SetFileAttributesW(korimba::testing::temp_tree_detail::long_form(playlist).c_str(),
+                                     FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(run({"-o", "list.m3u", "Emoji"}), ExitCode::WrittenPartly);
+    EXPECT_EQ(out.str(), beside + "\n");
+    EXPECT_EQ(err.str(), "korimba-cli: error: cannot write '" + playlist +
+                             "': the file is read-only; it was left as it was.\n"
+                             "korimba-cli: warning: every entry is in '" + beside + "', written in UTF-8 before that.\n");
+    EXPECT_EQ(read_file(playlist), "old\r\n");
+    EXPECT_TRUE(exists(beside));
+}
+#endif
+
 TEST_F(CliFixture, APlaylistLockedByAnotherProgramIsLeftAlone) {
     const std::string playlist = tree.file("work/locked.m3u");
     std::ofstream(playlist) << "old";
@@ -695,6 +736,50 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
     EXPECT_EQ(err.str(), "korimba-cli: error: no PATH given, and standard input holds none. Nothing was written.\n");
 }
 
+// A stream of one byte for ever, as /dev/zero is.
+class EndlessBytes : public std::streambuf {
+public:
+    explicit EndlessBytes(char byte) : bytes_(4096, byte) { setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size()); }
+
+protected:
+    int_type underflow() override {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+        return traits_type::to_int_type(bytes_.front());
+    }
+
+private:
+    std::string bytes_;
+};
+
+// Both separators end at the same bound: NULs (empty PATHs) as soon as one
+// long line, from standard input and from a file.
+TEST_F(CliFixture, APathListThatNeverEndsIsRefusedAtTheBound) {
+    environment.most_list_bytes = 100000;
+    const std::string file = tree.path("work/list");
+    std::ofstream(file, std::ios::binary) << std::string(100001, '\0');
+    struct Case {
+        const char* name;
+        char byte;
+        std::vector<std::string> args;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"NULs", '\0', {"-0", "--files-from", "-"}, "on standard input"},
+        {"one long line", 'a', {"--files-from", "-"}, "on standard input"},
+        {"a file", '\0', {"-0", "--files-from", "list"}, "'" + file + "'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_output();
+        EndlessBytes bytes(c.byte);
+        std::istream input(&bytes);
+        environment.input = &input;
+        EXPECT_EQ(run(c.args), ExitCode::NotWritten);
+        EXPECT_EQ(err.str(), "korimba-cli: error: the PATH list " + c.shown +
+                                 " goes on past 100000 bytes, more than any list of paths holds. Nothing was written.\n");
+    }
+}
+
 TEST_F(CliFixture, AListedPathHoldingANulIsSkippedWithAWarning) {
     // Newline-separated lists can hold a NUL byte; no file name can.
     const std::string line = std::string("t1") + '\0' + music("01 intro.mp3");
@@ -723,6 +808,90 @@ TEST_F(CliFixture, APlantedLinkInASharedFolderIsRefusedWithItsReason) {
     EXPECT_EQ(read_file(victim), "root:x:0:0::/root:/bin/sh\n");
 }
 
+// The cases of a link or FIFO planted by another user in a folder open to
+// all, as root; each is refused with the planted reason, nothing written.
+TEST_F(CliFixture, WhatAnotherUserPlantedInASharedFolderIsNeverWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the links and the FIFO are planted as another user";
+    ::chmod(tree.root().c_str(), 0755);
+    const std::string shared = tree.folder("shared");
+    ::chmod(shared.c_str(), 01777);
+    const std::string victims = tree.folder("home/victim");
+    std::ofstream(victims + "/secret") << "theirs\n";
+    (void)::chown(victims.c_str(), 1, 1);
+    (void)::chown((victims + "/secret").c_str(), 1, 1);
+    ASSERT_EQ(korimba::testing::run_unprivileged([&] {
+                  return ::symlink(victims.c_str(), (shared + "/sub").c_str()) == 0 &&
+                                 ::mkfifo((shared + "/fifo.m3u").c_str(), 0666) == 0
+                             ? 0
+                             : 1;
+              }),
+              0);
+    // A reader on the FIFO, as a planter would keep one.
+    const int reader = ::open((shared + "/fifo.m3u").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {{"-o", shared + "/sub/secret", "Music"}, shared + "/sub/secret"},
+        {{"--html", "-o", shared + "/sub/x.htm", "Music"}, shared + "/sub/x.htm"},
+        {{"-o", shared + "/fifo.m3u", "Music"}, shared + "/fifo.m3u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        clear_output();
+        EXPECT_EQ(run(c.args), ExitCode::NotWritten);
+        EXPECT_EQ(err.str(), "korimba-cli: error: cannot write '" + c.refused +
+                                 "': it is another user's link or file in a folder open to all users, so it is "
+                                 "neither followed nor replaced. Nothing was written.\n");
+    }
+    char c;
+    EXPECT_EQ(::read(reader, &c, 1), 0) << "the list reached the FIFO's reader";
+    ::close(reader);
+    EXPECT_EQ(read_file(victims + "/secret"), "theirs\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(victims), std::filesystem::directory_iterator{}), 1);
+}
+
+TEST_F(CliFixture, AFifoThatNobodyReadsIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(tree.path("work/fifo.m3u").c_str(), 0644), 0);
+    const std::string expected = "korimba-cli: error: cannot write '" + tree.path("work/fifo.m3u") +
+                                 "': it is a FIFO that no program reads from. The old file, if any, is unchanged.\n";
+    // In a child: a run that waits for a reader would never end.
+    const auto said = korimba::testing::run_in_child_within(std::chrono::seconds(60), [&]() -> std::string {
+        if (run({"-o", "fifo.m3u", "Music"}) != ExitCode::NotWritten) return "written: " + err.str();
+        return err.str() == expected ? "" : err.str();
+    });
+    ASSERT_TRUE(said.has_value()) << "the run waited for a reader";
+    EXPECT_EQ(*said, "");
+}
+
+// /dev/stdout, /dev/stderr and /dev/fd/N are streams the run already has: the
+// list goes to them as to "-", so a log they append to keeps what it held.
+TEST_F(CliFixture, TheRunsOwnStreamsNamedAsTheOutputAreWrittenAsStandardOutputIs) {
+    const std::string playlist = music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n";
+    std::ostringstream list_output;
+    environment.list_output = &list_output;
+    EXPECT_EQ(run({"-o", "/dev/stdout", "Music"}), ExitCode::Written);
+    EXPECT_EQ(list_output.str(), playlist);
+    EXPECT_EQ(out.str(), "") << "the list alone, no path line";
+    EXPECT_FALSE(exists(tree.path("work/stdout")));
+
+    const std::string log = tree.path("log");
+    std::ofstream(log) << "keep\n";
+    const int fd = ::fcntl(::open(log.c_str(), O_WRONLY | O_APPEND), F_DUPFD_CLOEXEC, 60);
+    ASSERT_GE(fd, 0);
+    const std::string name = "/dev/fd/" + std::to_string(fd);
+    clear_output();
+    EXPECT_EQ(run({"-q", "-o", name, "Music"}), ExitCode::Written) << err.str();
+    EXPECT_EQ(run({"--relative", "-o", name, "Music"}), ExitCode::Written) << err.str();
+    ::close(fd);
+    // Relative entries start from the working folder, as for "-".
+    EXPECT_EQ(read_file(log), "keep\n" + playlist + "Music/Album/01 intro.mp3\r\nMusic/Album/02 Song.OGG\r\n\r\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(CliFixture, APipeNamedAsTheOutputGetsTheListAlone) {
     const std::string fifo = tree.path("work/pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -730,12 +899,14 @@ TEST_F(CliFixture, APipeNamedAsTheOutputGetsTheListAlone) {
     for (const bool html : {false, true}) {
         SCOPED_TRACE(html ? "--html" : "--m3u");
         clear_output();
+        // The reader is there first: a FIFO that nobody reads is refused.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        EXPECT_EQ(run({html ? "--html" : "--m3u", "-o", "pipe", "Music"}), ExitCode::Written) << err.str();
         std::string read_back;
-        std::thread reader([&] { read_back = read_file(fifo); });
-        const bool written = run({html ? "--html" : "--m3u", "-o", "pipe", "Music"}) == ExitCode::Written;
-        EXPECT_TRUE(written) << err.str();
-        if (!written) ::close(::open(fifo.c_str(), O_WRONLY));  // lets the reader go
-        reader.join();
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) read_back.append(buffer, static_cast<std::size_t>(n));
+        ::close(reader);
         if (html)
             EXPECT_NE(read_back.find("<title>Korimba - pipe</title>"), std::string::npos) << read_back;
         else
@@ -1021,9 +1192,10 @@ TEST(CliOptions, EachBadCommandLineIsNamedExactly) {
         {{"--html=yes", "a"}, "option '--html' takes no value."},
         {{"--quiet=1", "a"}, "option '--quiet' takes no value."},
         {{"--h", "a"}, "option '--h' is ambiguous: '--html', '--help'."},
-        {{"--days", "-3", "a"}, "'--days' needs a whole number of days from 0 up, not '-3'."},
-        {{"--days", "ten", "a"}, "'--days' needs a whole number of days from 0 up, not 'ten'."},
-        {{"--days=", "a"}, "'--days' needs a whole number of days from 0 up, not ''."},
+        {{"--days", "-3", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not '-3'."},
+        {{"--days", "ten", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not 'ten'."},
+        {{"--days=", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not ''."},
+        {{"--days", "3650001", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not '3650001'."},
         {{"-0", "a"}, "'-0' says how '--files-from FILE' separates its PATHs; give that option too."},
     };
     for (const bool posixly_correct : {false, true}) {

@@ -370,7 +370,7 @@ TEST(AtomicFileLeftovers, OnlyThisTargetsUnlockedTemporaryFilesAreRemoved) {
     write_bytes(tree.path(".list.m3u.korimba-held42"), "being written");
     write_bytes(tree.path(".list.m3u.korimba-stale9"), "abandoned");
     write_bytes(tree.path(".list.m3u.korimba-0zz9a1"), "abandoned");
-    ChildLock writer(tree.path(".list.m3u.korimba-held42"), ChildLock::Kind::FlockExclusive);
+    ChildLock writer(tree.path(".list.m3u.korimba-held42"), ChildLock::Kind::WriterMark);
 
     ASSERT_TRUE(write_file_atomically(path, "new\r\n").ok());
     std::vector<std::string> expected = look_alike;
@@ -664,6 +664,122 @@ TEST_F(SharedFolderFixture, AnotherUsersLeftoverTemporaryFileStays) {
     EXPECT_TRUE(std::filesystem::exists(leftover));
 }
 
+TEST_F(SharedFolderFixture, AnotherUsersLinkAnywhereOnThePathIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the planted link is planted as another user";
+    // Nobody's link to a folder of a third user, and root's own links that lead through it.
+    const std::string victims = tree.path("elsewhere");
+    plant_link(victims, "sub");
+    ASSERT_EQ(::symlink((shared + "/sub").c_str(), tree.path("mine").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/theirs", (shared + "/root-to-sub.m3u").c_str()), 0);
+    ::chown(victims.c_str(), 1, 1);
+    const ino_t victim_inode = inode_of(victim);
+    const std::string cases[] = {
+        shared + "/sub/theirs",         // replacing a file of theirs
+        shared + "/sub/new.m3u",        // or putting a new one beside it
+        shared + "/sub/../x.m3u",       // gone through, then back out
+        shared + "/sub/",               // the link itself as a folder
+        tree.path("mine/theirs"),       // reached through root's own link
+        shared + "/root-to-sub.m3u",    // root's link in the shared folder, whose text goes through theirs
+    };
+    for (const auto& path : cases) {
+        SCOPED_TRACE(path);
+        const auto result = write_file_atomically(path, "root's playlist\r\n");
+        EXPECT_TRUE(result.planted);
+        EXPECT_EQ(result.error, EPERM);
+    }
+    EXPECT_EQ(read_bytes(victim), "their file\n");
+    EXPECT_EQ(inode_of(victim), victim_inode);
+    EXPECT_EQ(names_in(victims), std::vector<std::string>{"theirs"});
+    EXPECT_EQ(left_beside(tree.root(), {"elsewhere", "mine", "shared"}), std::vector<std::string>{});
+    EXPECT_EQ(left_beside(shared, {"sub", "root-to-sub.m3u"}), std::vector<std::string>{});
+    // Nobody follows their own link.
+    ::chmod(victims.c_str(), 0777);
+    EXPECT_EQ(testing::run_unprivileged([&] { return write_file_atomically(shared + "/sub/nobody.m3u", "x\r\n").ok() ? 0 : 1; }), 0);
+    EXPECT_EQ(read_bytes(victims + "/nobody.m3u"), "x\r\n");
+}
+
+TEST_F(SharedFolderFixture, AnotherUsersFifoIsRefusedWhetherOrNotItIsRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the FIFO is made as another user";
+    const std::string fifo = shared + "/fifo.m3u";
+    ASSERT_EQ(testing::run_unprivileged([&] { return ::mkfifo(fifo.c_str(), 0666) == 0 ? 0 : 1; }), 0);
+    // Read: the list must not reach them. Unread: the write must not wait.
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "unread");
+        const int reader = read ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const auto result = write_file_atomically(fifo, "root's playlist\r\n");
+        EXPECT_TRUE(result.planted);
+        if (reader >= 0) {
+            char c;
+            EXPECT_EQ(::read(reader, &c, 1), 0) << "bytes reached the FIFO";
+            ::close(reader);
+        }
+    }
+}
+
+// A FIFO that nobody reads is refused at once rather than waited for. The
+// write runs in a child, so that a wait ends with the child, not the run.
+TEST(AtomicFileStreams, AFifoThatNobodyReadsIsRefusedWithoutWaiting) {
+    TempTree tree;
+    const std::string fifo = tree.path("fifo.m3u");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60);  // a write that waits would wait for ever
+        const auto result = write_file_atomically(fifo, "a.mp3\r\n");
+        ::_exit(result.error == ENXIO && result.reason == "it is a FIFO that no program reads from" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// /dev/stdout, /dev/stderr and /dev/fd/N are the streams the program has:
+// written where they stand, so a log that standard output appends to keeps
+// what it held, and a socket takes the bytes as a pipe does.
+TEST(AtomicFileStreams, TheProgramsOwnStreamsAreWrittenWhereTheyStand) {
+    struct Case {
+        const char* name;
+        int fd;
+    };
+    const Case cases[] = {{"/dev/stdout", 1}, {"/dev/stderr", 2}, {"/dev/fd/40", 40}, {"/proc/self/fd/40", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const std::string log = tree.path("log");
+        write_bytes(log, "keep\n");
+        int sockets[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Both kept above the descriptor named, which dup2 replaces.
+            const int appended = ::fcntl(::open(log.c_str(), O_WRONLY | O_APPEND), F_DUPFD, 50);
+            const int socket = ::fcntl(sockets[1], F_DUPFD, 50);
+            ::dup2(appended, c.fd);
+            bool ok = write_file_atomically(c.name, "a.mp3\r\n").ok();
+            // A socket there, as standard output is under a service manager.
+            ::dup2(socket, c.fd);
+            ::close(sockets[1]);
+            ok = ok && write_file_atomically(c.name, "b.mp3\r\n").ok();
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(sockets[1]);
+        std::string got;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(sockets[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+        ::close(sockets[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(read_bytes(log), "keep\na.mp3\r\n");
+        EXPECT_EQ(got, "b.mp3\r\n");
+        EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"log"});
+    }
+    // A descriptor the program does not have is no file of that name.
+    EXPECT_EQ(write_file_atomically("/dev/fd/987654", "x").error, EBADF);
+}
+
 TEST(AtomicFileStreams, APipeOrATerminalIsWrittenStraight) {
     // /dev/stdout into a pipe, as "korimba-cli -o /dev/stdout | ..." gives it.
     int pipe_fds[2];
@@ -689,12 +805,13 @@ TEST(AtomicFileStreams, APipeOrATerminalIsWrittenStraight) {
     TempTree tree;
     const std::string fifo = tree.path("fifo.m3u");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    std::string read_back;
-    std::thread reader([&] { read_back = read_bytes(fifo); });
-    const bool written = write_file_atomically(fifo, "b.mp3\r\n").ok();
-    EXPECT_TRUE(written);
-    if (!written) ::close(::open(fifo.c_str(), O_WRONLY));  // lets the reader go
-    reader.join();
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(write_file_atomically(fifo, "b.mp3\r\n").ok());
+    std::string read_back(64, '\0');
+    const ssize_t length = ::read(reader, read_back.data(), read_back.size());
+    read_back.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    ::close(reader);
     EXPECT_EQ(read_back, "b.mp3\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);

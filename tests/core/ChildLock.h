@@ -10,11 +10,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/posix/WriterMark.h"
+
 namespace korimba::testing {
 
 class ChildLock {
 public:
-    enum class Kind { FlockExclusive, FlockShared, FcntlWrite, FcntlRead };
+    /// WriterMark: the mark of a live writer of this program on its temporary file.
+    enum class Kind { FlockExclusive, FlockShared, FcntlWrite, FcntlRead, WriterMark };
 
     ChildLock(const std::string& path, Kind kind) {
         int ready[2];
@@ -28,7 +31,9 @@ public:
             const bool read_only = kind == Kind::FlockShared || kind == Kind::FcntlRead;
             const int fd = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
             bool ok = fd >= 0;
-            if (ok && (kind == Kind::FlockExclusive || kind == Kind::FlockShared)) {
+            if (ok && kind == Kind::WriterMark) {
+                ok = platform::writer_mark::take(fd, true) == 0;
+            } else if (ok && (kind == Kind::FlockExclusive || kind == Kind::FlockShared)) {
                 ok = ::flock(fd, kind == Kind::FlockExclusive ? LOCK_EX : LOCK_SH) == 0;
             } else if (ok) {
                 struct flock lock {};

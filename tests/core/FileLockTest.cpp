@@ -2,10 +2,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ChildLock.h"
+#include "FileBytes.h"
 #include "TempTree.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 
 namespace korimba::platform {
@@ -69,6 +77,65 @@ TEST(FileLock, ProbingLeavesTheHoldersLocksInPlace) {
 
     ChildLock child(path, ChildLock::Kind::FcntlWrite);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
+}
+
+// A temporary file renamed into place keeps its writer's mark for a moment:
+// that writer holds the file no more than anybody else.
+TEST(FileLock, TheMarkOfAWriterOfThisProgramIsNoHold) {
+    TempTree tree;
+    const auto path = tree.file("list.m3u");
+    ChildLock writer(path, ChildLock::Kind::WriterMark);
+    EXPECT_EQ(probe_file_lock(path), LockProbe::Free);
+    ChildLock other(path, ChildLock::Kind::FlockShared);
+    EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
+}
+
+// Eight writers of one file at once, each probing before it writes, as every
+// output step does: none takes another for a holder, every write lands, and
+// the file is always one writer's whole list.
+TEST(FileLock, WritersOfOneFileAtOnceNeverFindItInUse) {
+    TempTree tree;
+    const auto path = tree.file("same.m3u");
+    constexpr int kWriters = 8;
+    constexpr int kRounds = 50;
+    const auto list_of = [](int writer) {
+        std::string list;
+        for (int line = 0; line < 200; ++line) list += "/music/" + std::to_string(writer) + "/" + std::to_string(line) + ".mp3\r\n";
+        return list;
+    };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            char c;
+            (void)!::read(start[0], &c, 1);  // all start together once the pipe closes
+            const std::string list = list_of(writer);
+            for (int round = 0; round < kRounds; ++round) {
+                if (probe_file_lock(path) == LockProbe::Held) ::_exit(2);
+                if (!write_file_atomically(path, list).ok()) ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: found in use, 3: a write failed";
+    }
+    const std::string last = testing::read_bytes(path);
+    bool whole = false;
+    for (int writer = 0; writer < kWriters; ++writer) whole = whole || last == list_of(writer);
+    EXPECT_TRUE(whole) << last.size() << " bytes";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()), std::filesystem::directory_iterator{}), 1)
+        << "a temporary file was left";
 }
 
 }  // namespace

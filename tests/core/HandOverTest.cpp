@@ -59,6 +59,8 @@ TEST(HandOver, AMessageThatSaysItIsTooLargeIsRefusedAtOnce) {
         {"a working folder one byte past the limit",
          big_endian(static_cast<std::uint32_t>(kMostHandOverBytes - 8 + 1)) , State::TooLarge},
         {"17 million arguments", big_endian(1) + "/" + big_endian(17u << 20), State::TooLarge},
+        // Each path costs the running instance work and memory, an empty one too.
+        {"a million empty arguments", big_endian(1) + "/" + big_endian(1000000), State::TooLarge},
         {"an argument of 4 GB", big_endian(1) + "/" + big_endian(1) + big_endian(0xFFFFFFF0u), State::TooLarge},
         {"a null argument list", big_endian(1) + "/" + big_endian(0xFFFFFFFFu), State::Malformed},
     };
@@ -69,6 +71,10 @@ TEST(HandOver, AMessageThatSaysItIsTooLargeIsRefusedAtOnce) {
         EXPECT_EQ(reader.feed("more", used), c.state) << c.what;
         EXPECT_EQ(used, 0u) << c.what << ": nothing more is read";
     }
+    // What the limit is there for still fits: 100,000 paths of 600 bytes.
+    EXPECT_LE(hand_over_cost({std::string(4096, 'w'), std::vector<std::string>(100000, std::string(600, 'p'))}),
+              kMostHandOverBytes);
+    EXPECT_EQ(hand_over_cost({"/w", {"", "a"}}), hand_over_size({"/w", {"", "a"}}) + 2 * kHandOverPathCost);
     // Exactly at the limit it is taken.
     HandOverReader reader;
     std::size_t used = 0;

@@ -571,6 +571,33 @@ TEST_F(OutputFixture, AUtf8PlaylistThatCannotBeWrittenLeavesBothFilesAsTheyWere)
     EXPECT_EQ(candidates().size(), 2u);
 }
 
+// A full disk after the UTF-8 playlist went beside: that file is written (an
+// old one replaced), and the message names it besides the failure.
+TEST_F(OutputFixture, APlaylistThatFailsAfterItsUtf8OneBesideTellsThatOneWritten) {
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
+    session.set_encoding(sjis);
+    const std::string beside = desktop + kSeparator + "Favorites.m3u8";
+    write_bytes(favorites(), "precious\r\n");
+    write_bytes(beside, "old utf-8 list\r\n");
+    use_writer(whole_file_writer([&](const std::string& path, std::string_view bytes) {
+        if (path == favorites()) return platform::WriteResult::failure(ENOSPC);
+        return platform::write_file_atomically(path, bytes);
+    }));
+    add({"/Björk/a.mp3", "/音楽/b.mp3"});
+    const std::vector<std::string> order = candidates();
+    session.write_output();
+    EXPECT_EQ(read_bytes(favorites()), "precious\r\n");
+    EXPECT_EQ(read_bytes(beside), order[0] + "\r\n" + order[1] + "\r\n\r\n");
+    const Notice& f = only_notice();
+    EXPECT_EQ(f.kind, Notice::Kind::WriteFailed);
+    EXPECT_EQ(f.path, favorites());
+    EXPECT_EQ(f.beside, beside);
+    EXPECT_EQ(f.text(), "ファイルを書き込めませんでした。\n" + favorites() + "\n理由: " + platform::error_text(ENOSPC) +
+                            "\n元のファイルはそのままです。リストは消していません。\n"
+                            "すべての項目を UTF-8 で次のファイルに書きました。\n" + beside);
+    EXPECT_EQ(candidates().size(), 2u) << "the collection is kept for another try";
+}
+
 TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
     const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
     session.set_encoding(sjis);

@@ -849,6 +849,44 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     EXPECT_NE(problems.text().find("/c/TOVEN.ini"), std::string::npos);
 }
 
+// However many paths a message is about, its box names the first three and
+// counts the rest, so that it stays on the screen.
+TEST(NoticeTexts, EveryListInABoxNamesThreeAndCountsTheRest) {
+    const auto missing = [](std::size_t count) {
+        std::vector<Unsearched> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back({"/gone/" + std::to_string(i), Unsearched::Why::Missing, ENOENT, "No such file", true});
+        return list;
+    };
+    const std::string three = "\n/gone/0\n/gone/1\n/gone/2";
+    struct Case {
+        Notice::Kind kind;
+        std::size_t count;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Notice::Kind::NothingToSearch, 3, "指定されたパスが見つかりません。" + three + "\n何も書き出していません。"},
+        {Notice::Kind::NothingToSearch, 4, "指定されたパスが見つかりません。" + three + "\nほか 1 件\n何も書き出していません。"},
+        {Notice::Kind::NothingToSearch, 200, "指定されたパスが見つかりません。" + three + "\nほか 197 件\n何も書き出していません。"},
+        {Notice::Kind::SomeUnsearched, 10000, "検索できないパスを飛ばしました。" + three + "\nほか 9997 件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        Notice notice(c.kind);
+        notice.unsearched = missing(c.count);
+        EXPECT_EQ(notice.text(), c.text);
+    }
+    // The entries that a playlist could not hold, also when more were kept than are shown.
+    Notice written(Notice::Kind::Written);
+    written.path = "/m/list.m3u";
+    written.beside = "/m/list.m3u8";
+    written.unheld = 6;
+    written.first_unheld = {"/a", "/b", "/c", "/d", "/e"};
+    const std::string text = written.text();
+    EXPECT_NE(text.find("\n/a\n/b\n/c\nほか 3 件\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/d"), std::string::npos) << text;
+}
+
 // The message boxes show names cleaned (an escape, a C1 control, a byte that
 // is not UTF-8, a bidirectional override each become "?"); their own
 // Japanese text and the Japanese in a name pass unchanged.

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(korimba::hand_over_message(message) == bytes.substr(0, taken_in_pieces) ||
               bytes.substr(0, taken_in_pieces).find("\xff\xff\xff\xff") != std::string_view::npos,
           "the message is what the writer makes of it (a null text reads as an empty one)", {{"bytes", bytes}});
-    check(korimba::hand_over_size(message) <= korimba::kMostHandOverBytes, "a message taken is within the limit",
+    check(korimba::hand_over_cost(message) <= korimba::kMostHandOverBytes, "a message taken is within the limit",
           {{"bytes", bytes}});
     return 0;
 }

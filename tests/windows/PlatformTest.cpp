@@ -377,6 +377,13 @@ TEST(WindowsLongPath, EveryCallTakesALongPathInItsLongForm) {
         {share, L"\\\\?\\UNC\\server\\share\\" + std::wstring(240, L'a')},
         {L"\\\\?\\" + folder, L"\\\\?\\" + folder},
         {std::wstring(260, L'r'), std::wstring(260, L'r')},  // relative: as it is
+        // A name that ends in a dot or a blank keeps it only in the long form, at any length.
+        {L"C:\\Music\\Album.", L"\\\\?\\C:\\Music\\Album."},
+        {L"C:/Music/list.m3u. ", L"\\\\?\\C:\\Music\\list.m3u. "},
+        {L"C:\\Music.\\a.mp3", L"\\\\?\\C:\\Music.\\a.mp3"},
+        {L"C:\\x\\..\\Music\\.\\\\Album.", L"\\\\?\\C:\\Music\\Album."},
+        {L"\\\\server\\share\\Album.", L"\\\\?\\UNC\\server\\share\\Album."},
+        {L"C:\\Music\\..\\a.mp3", L"C:\\Music\\..\\a.mp3"},  // no such name: as it is
     };
     for (const auto& [path, openable] : cases) EXPECT_EQ(windows::openable(path), openable) << narrow(path);
 }

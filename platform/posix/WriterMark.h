@@ -1,0 +1,36 @@
+#pragma once
+// The lock by which writers of this program and their cleaners of leftover
+// temporary files keep out of each other's way: an open-file-description
+// lock on one byte far past any file's end. A temporary file keeps it after
+// it has been renamed into place, until its writer lets go; the in-use probe
+// asks only about the bytes below it, so a write of this program never makes
+// another one take the file for one that someone else holds.
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+namespace korimba::platform::writer_mark {
+
+/// The marked byte; every lock that a holder takes on real contents lies below it.
+inline constexpr off_t kAt = off_t(1) << 62;
+
+/// Tries to take the mark on `fd` without waiting: exclusive for the writer
+/// (`fd` open for writing), shared for a cleaner. 0, or the errno (EAGAIN or
+/// EACCES when someone holds it; EINVAL, ENOLCK and the like where the file
+/// system has no such locks).
+inline int take(int fd, bool exclusive) {
+    struct flock mark {};
+    mark.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = kAt;
+    mark.l_len = 1;
+    mark.l_pid = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &mark) == 0 ? 0 : errno;
+}
+
+/// Whether `error` from take() means that another writer or cleaner holds the mark.
+inline bool held_by_other(int error) { return error == EAGAIN || error == EACCES; }
+
+}  // namespace korimba::platform::writer_mark
