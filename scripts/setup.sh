@@ -38,9 +38,10 @@ for what in "$@"; do
                  clang libclang-rt-14-dev systemd mpv vlc-bin vlc-plugin-base chromium locales) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
     # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
-    # (screenshots) and a Japanese font: the window program's end-to-end tests.
+    # (screenshots) and a Japanese font: the window program's end-to-end tests; mpv
+    # plays a list that korimba-cli.exe made.
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine64-preloader
-                    googletest locales nsis xvfb xauth x11-utils xdotool openbox pcmanfm imagemagick fonts-ipafont-gothic)
+                    googletest locales nsis mpv xvfb xauth x11-utils xdotool openbox pcmanfm imagemagick fonts-ipafont-gothic)
              locales_wanted+=(ja_JP.UTF-8 en_US.UTF-8) ;;
     *) echo "setup: unknown part '$what' (build, package, test, bench or windows)." >&2; exit 2 ;;
   esac
