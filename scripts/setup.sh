@@ -31,11 +31,12 @@ for what in "$@"; do
     # openbox and pcmanfm: a window manager, and a file manager to drag from;
     # clang and libclang-rt-14-dev (libFuzzer, clang's sanitizers): the fuzz targets;
     # systemd: systemd-analyze verifies korimba-cli's user units; mpv, VLC (vlc-bin,
-    # vlc-plugin-base) and chromium play and open the lists; locales: the sources from
+    # vlc-plugin-base), Audacious (audacious, headless) and chromium play and open the
+    # lists; locales: the sources from
     # which a test makes locales that are not UTF-8
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
-                 clang libclang-rt-14-dev systemd mpv vlc-bin vlc-plugin-base chromium locales) ;;
+                 clang libclang-rt-14-dev systemd mpv vlc-bin vlc-plugin-base audacious chromium locales) ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
     # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
     # (screenshots) and a Japanese font: the window program's end-to-end tests; mpv

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Real players read korimba-cli's lists of a library whose names players
+# Real players (mpv, VLC, Audacious) read korimba-cli's lists of a library whose names players
 # misread most easily: "#" starting a folder's name and inside one, a leading
 # blank, "?", "%41", "&", a name that reads as an address ("http:x"), Japanese,
 # an accent composed (NFC) and decomposed (NFD), an emoji, a byte that is not
@@ -10,8 +10,10 @@
 #             a stick (a name with a blank), played from another folder;
 #   urls:     `--urls`, played from another folder.
 # VLC reads a relative entry as an address, so its relative list is made of
-# the names it can read in a path (no "#", "?", "%", every byte UTF-8); mpv's
-# of every name. Usage: players_read.sh KORIMBA_CLI relative|urls mpv|vlc
+# the names it can read in a path (no "#", "?", "%", every byte UTF-8), and
+# Audacious takes a list's bytes that are not UTF-8 for Latin-1, so its
+# relative list has every name but that one; mpv's has every name.
+# Usage: players_read.sh KORIMBA_CLI relative|urls mpv|vlc|audacious
 set -euo pipefail
 program=$(realpath "$1") form=$2 player=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/korimba-players-XXXXXX")
@@ -32,10 +34,14 @@ tone() {
 plain=(" Intro/a.wav" "Other/x.wav" "Other/Rock & Roll.wav" "http:x.wav" "C:x.wav" "日本語/曲.wav"
        $'Other/caf\xC3\xA9 NFC.wav' $'Other/cafe\xCC\x81 NFD.wav' $'Other/\xF0\x9F\x8E\xB5.wav'
        "Other/a+b;c=d,e'f(g).wav" "Albums/a b/one.wav")
-addresses=("#1 Record/01 Feel.wav" "Other/Track #3.wav" "Other/Why?.wav" "Other/%41 decoded.wav"
-           $'Other/lat\xE9.wav' "Other/100%.wav")
+addresses=("#1 Record/01 Feel.wav" "Other/Track #3.wav" "Other/Why?.wav" "Other/%41 decoded.wav" "Other/100%.wav")
+not_utf8=($'Other/lat\xE9.wav')
 names=("${plain[@]}")
-[ "$form" = relative ] && [ "$player" = vlc ] || names+=("${addresses[@]}")
+case "$form.$player" in
+  relative.vlc) ;;
+  relative.audacious) names+=("${addresses[@]}") ;;
+  *) names+=("${addresses[@]}" "${not_utf8[@]}") ;;
+esac
 
 cd "$work"
 for name in "${names[@]}"; do tone "MUSIC/$name"; done
@@ -88,6 +94,20 @@ case "$player" in
     # Every input opened (the list itself aside), its URL decoded to the path.
     opened=$(sed -n "s|.* main input debug: \`file://\\(.*\\)' successfully opened\$|\\1|p" "$work/player.out" |
       while IFS= read -r url; do printf '%b\n' "${url//%/\\x}"; done | grep -avxF "$list" | sort) ;;
+  audacious)
+    # Headless, on a sound device that takes anything (ALSA's null device), on
+    # no session bus: an Audacious running elsewhere cannot take the list.
+    mkdir -p "$HOME/.config"
+    printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+    status=0
+    timeout 120 env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY PULSE_SERVER=none \
+      XDG_CONFIG_HOME="$HOME/.config" XDG_RUNTIME_DIR="$HOME" audacious --headless --quit-after-play -V "$list" \
+      </dev/null >"$work/player.out" 2>&1 || status=$?
+    # Each entry as Audacious took it in; each one it played set up the output once.
+    opened=$(sed -n 's|.*\[add_file\]: Adding file: file://||p' "$work/player.out" |
+      while IFS= read -r url; do printf '%b\n' "${url//%/\\x}"; done | sed 's|/\./|/|g' | sort)
+    played=$(grep -ac '\[setup_output\]: \(Setup\|Reuse\) output' "$work/player.out" || true)
+    [ "$played" -eq "${#names[@]}" ] || fail "audacious played $played of ${#names[@]} entries: $(tail -n 30 "$work/player.out")" ;;
   *) fail "unknown player" ;;
 esac
 [ "$status" -eq 0 ] || fail "$player ended with status $status: $(tail -n 20 "$work/player.out")"
