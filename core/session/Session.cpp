@@ -479,9 +479,10 @@ void Session::write_output() {
     const std::string base = !form.relative || path.empty() ? std::string()
                              : to_stream                    ? choices_.output_stream->folder
                                                             : folder_part(normalised_path(target_path));
-    // The playlist's lines, when they are not the full paths themselves.
+    // The playlist's lines, when they are not the full paths themselves (with
+    // no base, relative entries stay full paths).
     std::vector<std::string> lines;
-    if (!form.full_path() && !path.empty()) lines = list_entries(candidates_.entries(), base, form);
+    if (!form.full_path()) lines = list_entries(candidates_.entries(), base, form);
     ListText staged = list_text(form.full_path() ? candidates_.entries() : lines);
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.

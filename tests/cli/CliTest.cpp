@@ -31,6 +31,7 @@
 #include "cli/CliRun.h"
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
+#include "core/output/FileUrl.h"
 #include "core/text/Printable.h"
 #include "platform/ErrorText.h"
 #include "platform/NativePath.h"
@@ -541,6 +542,14 @@ TEST_F(CliFixture, RelativeEntriesStartFromTheOutputFileOrTheWorkingFolder) {
                         "01 intro.mp3</a>"),
               std::string::npos)
         << page;
+}
+
+TEST_F(CliFixture, UrlsWriteEachEntryAsAFileUrl) {
+    EXPECT_EQ(run({"--urls", "-o", "Music/recent.m3u", "Music"}), ExitCode::Written);
+    const std::string list = read_file(tree.path("work/Music/recent.m3u"));
+    EXPECT_EQ(list, file_url(music("01 intro.mp3")) + "\r\n" + file_url(music("02 Song.OGG")) + "\r\n\r\n");
+    EXPECT_EQ(list.rfind("file:///", 0), 0u) << list;
+    EXPECT_NE(list.find("01%20intro.mp3\r\n"), std::string::npos) << list;
 }
 
 TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
