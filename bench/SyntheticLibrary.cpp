@@ -255,7 +255,7 @@ private:
         const CaseStyle style = case_roll < 75 ? CaseStyle::Lower : case_roll < 88 ? CaseStyle::Upper : CaseStyle::Mixed;
         const auto naming = rng_.below(10);
         const std::size_t discs = rng_.percent(compilation ? 40 : 12) ? rng_.between(2, 3) : 1;
-        const bool forks = rng_.percent(3);  // "._" files left by a Mac: hidden, and media by name
+        const bool forks = rng_.percent(3);  // "._" files left by a Mac: media by name, never selected
         const bool flac = format == ".flac";
 
         for (std::size_t disc = 1; disc <= discs; ++disc) {
@@ -439,7 +439,11 @@ private:
     throw std::runtime_error(what + " '" + path + "': " + std::strerror(errno));
 }
 
-bool is_media(std::string_view path) { return is_media_name(path.substr(path.rfind('/') + 1)); }
+// Media by name, and no "._" companion (the walk passes over those).
+bool is_media(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    return is_media_name(name) && !name.starts_with("._");
+}
 
 }  // namespace
 

@@ -230,16 +230,27 @@ report="$results/report.md"
 say() { echo "$@" | tee -a "$report"; }
 
 # The selection: the 33 media extensions in any case, files and links to
-# files (links followed, judged by their target), written within 1000 days.
+# files (links followed, judged by their target), written within 1000 days,
+# neither in a trash folder nor a Mac's "._" companion. (fd's excludes also
+# pass over a folder named "._x", which korimba-cli walks; the generated
+# library has none.)
 exts=(rm ra au aif avi ram rmp ogg ogm mpg asf m1v m2v mpa mp3 mp4 wav mid wmv aiff midi mpeg m4e mp1 mp2 mpe
       mpv rmi wma mov mp2v mpga mpv2)
-find_expr=("(")
+trash=(.Trash '.Trash-[0-9]*' .Trashes '$RECYCLE.BIN' RECYCLER .AppleDouble)
+find_expr=(-type d "(")
+for t in "${trash[@]}"; do
+  [ "${find_expr[-1]}" = "(" ] || find_expr+=(-o)
+  find_expr+=(-iname "$t")
+done
+find_expr+=(")" -prune -o "(")
 for e in "${exts[@]}"; do
-  [ ${#find_expr[@]} -eq 1 ] || find_expr+=(-o)
+  [ "${find_expr[-1]}" = "(" ] || find_expr+=(-o)
   find_expr+=(-iname "*.$e")
 done
-find_expr+=(")" -type f -mtime -1000)
-fd_args=(-u -L -t f --changed-within 1000d -i "\\.($(IFS='|'; echo "${exts[*]}"))\$")
+find_expr+=(")" -type f -mtime -1000 ! -name '._*' -print)
+fd_args=(-u -L -t f --changed-within 1000d)
+for t in "${trash[@]}" '._*'; do fd_args+=(-E "$t"); done
+fd_args+=(-i "\\.($(IFS='|'; echo "${exts[*]}"))\$")
 
 q() { printf '%q' "$1"; }
 qs() { local a out=""; for a in "$@"; do out+="${out:+ }$(q "$a")"; done; echo "$out"; }

@@ -135,6 +135,7 @@ ParseResult parse_cli_options(int argc, char** argv) {
             case OptionId::Html: o.html = true; break;
             case OptionId::M3u: o.html = false; break;
             case OptionId::Relative: o.relative = true; break;
+            case OptionId::Urls: o.urls = true; break;
             case OptionId::Days:
                 if (const auto days = parse_days(optarg)) {
                     o.days = *days;
@@ -154,6 +155,9 @@ ParseResult parse_cli_options(int argc, char** argv) {
     if (o.help || o.version) return result;
     if (o.null_separated && !o.files_from)
         result.error = "'-0' says how '--files-from FILE' separates its PATHs; give that option too.";
+    else if (o.relative && o.urls)
+        result.error = "'--relative' and '--urls' do not go together: players read a relative address differently"
+                       " (mpv as a path, VLC as an address), so no such entry plays in both; give one of them.";
     else if (o.paths.empty() && !o.files_from)
         result.error = "no PATH given.";
     return result;

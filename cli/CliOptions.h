@@ -14,6 +14,7 @@ struct CliOptions {
     std::optional<std::string> output;       ///< -o, --output FILE ("-": stdout)
     std::optional<bool> html;                ///< --html (true) or --m3u (false); the settings otherwise
     bool relative = false;                   ///< --relative: entries relative to the output file's folder
+    bool urls = false;                       ///< --urls: entries as file URLs
     int days = 1000;                         ///< --days N
     std::optional<std::string> settings;     ///< --settings FILE
     bool quiet = false;                      ///< -q, --quiet

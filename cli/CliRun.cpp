@@ -285,6 +285,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
     choices.never_ask = true;
     choices.relative = options.relative;
+    choices.urls = options.urls;
     // The settings are read, never written: a missing file means the defaults.
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);

@@ -68,18 +68,38 @@ constexpr OptionSpec kOptions[] = {
      "Write the M3U playlist (the default unless the settings say HTML).\n"},
     {OptionId::Relative, '\0', "relative", "", ValueKind::None, false,
      "write each entry (and the HTML list's links) relative to the\n"
-     "output file's folder, so that the folder copied elsewhere with\n"
-     "its list still plays; with -o -, relative to the working\n"
-     "folder. An entry that no relative path reaches (on another\n"
-     "drive) stays absolute. \"..\" is taken in the text, as the\n"
-     "PATHs are: it goes back over a link's name, not the link's target",
+     "output file's folder, with \"/\" on every system, so that the\n"
+     "folder copied elsewhere with its list still plays; with -o -,\n"
+     "relative to the working folder. An entry that no relative path\n"
+     "reaches (on another drive) stays absolute. One that starts with\n"
+     "\"#\" or a blank, or reads as an address (\"http:x.mp3\"), starts\n"
+     "with \"./\". \"..\" is taken in the text, as the PATHs are: it\n"
+     "goes back over a link's name, not the link's target. VLC reads\n"
+     "names with \"#\", \"?\" or \"%\" wrongly in such a list (see --urls)",
      "write entries relative to the folder of the output file", "",
      "Write each entry, and each link of the HTML list, relative to the folder of\n"
      "the output file\n"
      ".RB ( \\(lq../Albums/x.mp3\\(rq ,\n"
      ".BR \\(lqAlbums/x.mp3\\(rq ),\n"
+     "with\n"
+     ".RB \\(lq / \\(rq\n"
+     "on every system (Windows reads it too),\n"
      "so that the folder copied elsewhere with its list (a USB stick, a phone, a\n"
-     "share mounted at another place) still names every file.\n"
+     "share mounted at another place, another system) still names every file.\n"
+     "An entry that starts with\n"
+     ".RB \\(lq # \\(rq\n"
+     "(a comment to every playlist reader) or a blank (which players strip), or\n"
+     "whose first name holds a\n"
+     ".RB \\(lq : \\(rq\n"
+     "(read as an address or a drive), starts with\n"
+     ".RB \\(lq ./ \\(rq.\n"
+     "VLC reads a relative entry as an address: names with\n"
+     ".RB \\(lq # \\(rq,\n"
+     ".RB \\(lq ? \\(rq\n"
+     "or\n"
+     ".RB \\(lq % \\(rq\n"
+     "and names that are not UTF-8 do not play there; for VLC, see\n"
+     ".BR \\-\\-urls .\n"
      "With\n"
      ".BR \\-o\\ \\- ,\n"
      "which has no folder, entries are relative to the working folder.\n"
@@ -92,6 +112,31 @@ constexpr OptionSpec kOptions[] = {
      "shell's\n"
      ".B cd\n"
      "does, not to the link's target's parent.\n"},
+    {OptionId::Urls, '\0', "urls", "", ValueKind::None, false,
+     "write each entry as a percent-encoded file:// URL\n"
+     "(file:///C:/... on Windows): VLC needs it to play names with\n"
+     "\"#\", \"?\" or \"%\" and names that are not UTF-8, which it\n"
+     "reads wrongly in a plain path; mpv and Audacious play both.\n"
+     "Not with --relative; the HTML list's links are URLs already",
+     "write entries as file:// URLs (for VLC)", "",
+     "Write each entry of the playlist as a percent-encoded\n"
+     ".B file://\n"
+     "URL\n"
+     ".RB ( file:///home/me/Music/%231%20Record/01.mp3 ,\n"
+     "on Windows\n"
+     ".BR file:///C:/Music/... ).\n"
+     "VLC needs it: it reads a plain path as an address, so that\n"
+     ".RB \\(lq # \\(rq,\n"
+     ".RB \\(lq ? \\(rq\n"
+     "and\n"
+     ".RB \\(lq % \\(rq\n"
+     "in a name, and bytes that are not UTF-8, make it open another file, a whole\n"
+     "folder or nothing. mpv and Audacious play plain paths and URLs alike.\n"
+     "It does not go with\n"
+     ".BR \\-\\-relative :\n"
+     "mpv reads a relative address as a path, VLC as an address, so no relative\n"
+     "entry of such a name plays in both.\n"
+     "The HTML list's links are URLs already.\n"},
     {OptionId::Days, '\0', "days", "N", ValueKind::Number, false,
      "take files written in the last N days (default 1000)",
      "take files written in the last N days (default 1000)", "number of days",

@@ -9,7 +9,7 @@
 namespace korimba::cli {
 
 /// Which option a row is; the parser acts on it.
-enum class OptionId { Output, FilesFrom, Null, Html, M3u, Relative, Days, Settings, Quiet, Help, Version };
+enum class OptionId { Output, FilesFrom, Null, Html, M3u, Relative, Urls, Days, Settings, Quiet, Help, Version };
 
 /// What an option's value is, for the completions.
 enum class ValueKind {

@@ -32,18 +32,19 @@ for what in "$@"; do
     build) ;;
     package) need+=("${packaging[@]}") ;;
     # openbox and pcmanfm: a window manager, and a file manager to drag from;
-    # what fuzz needs, for the fuzz targets; systemd: systemd-analyze verifies korimba-cli's user units; mpv and chromium
-    # play and open a --relative list that travelled; locales: the sources from
-    # which a test makes locales that are not UTF-8
+    # what fuzz needs, for the fuzz targets; systemd: systemd-analyze verifies korimba-cli's user units;
+    # mpv, VLC (vlc-bin, vlc-plugin-base), Audacious (audacious, headless) and chromium play and open
+    # the lists; locales: the sources from which a test makes locales that are not UTF-8
     test) need+=("${packaging[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils imagemagick
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
-                 "${fuzzing[@]}" systemd mpv chromium locales) ;;
+                 "${fuzzing[@]}" systemd mpv vlc-bin vlc-plugin-base audacious chromium locales) ;;
     fuzz) need+=("${fuzzing[@]}") ;;
     bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
     # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
-    # (screenshots) and a Japanese font: the window program's end-to-end tests.
+    # (screenshots) and a Japanese font: the window program's end-to-end tests; mpv
+    # plays a list that korimba-cli.exe made.
     windows) need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine64-preloader
-                    googletest locales nsis xvfb xauth x11-utils xdotool openbox pcmanfm imagemagick fonts-ipafont-gothic)
+                    googletest locales nsis mpv xvfb xauth x11-utils xdotool openbox pcmanfm imagemagick fonts-ipafont-gothic)
              locales_wanted+=(ja_JP.UTF-8 en_US.UTF-8) ;;
     *) echo "setup: unknown part '$what' (build, package, test, fuzz, bench or windows)." >&2; exit 2 ;;
   esac

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/collection/LeftOutNames.h"
 #include "core/collection/MediaTypes.h"
 #include "core/text/PathParts.h"
 #include "platform/AsciiCase.h"
@@ -433,6 +434,7 @@ struct FolderWalker::Walk {
         std::string_view name;
         platform::EntryType type;
         while (!stopped() && w.listing.next(name, type)) {
+            if (is_left_out_entry_name(name)) continue;  // trash, a Mac's "._" companions
             // Names from the listing end in a NUL, so stat takes them as they are.
             switch (type) {
                 case platform::EntryType::Folder:

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/output/FileUrl.h"
 #include "core/output/Footer.h"
 #include "core/text/PathParts.h"
 
@@ -18,12 +19,6 @@ namespace korimba {
 
 /// `text` with "&", "<", ">" and the double quote written as character references.
 std::string escape_html(std::string_view text);
-
-/// The address of the file `path`: "file://" and the percent-encoded path for
-/// an absolute path (in the Windows style "file:///C:/..." and "file://srv/share/..."),
-/// the percent-encoded path alone otherwise. Only A-Z a-z 0-9 - . _ ~ and "/"
-/// stay as they are.
-std::string file_url(std::string_view path, PathStyle style = kNativePathStyle);
 
 /// The folder name shown for an entry: the last m characters of its folder
 /// part, m being the length of the entry's part before the last one (0 when

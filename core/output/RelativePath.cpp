@@ -37,8 +37,8 @@ bool same_name(std::string_view a, std::string_view b, PathStyle style) {
 
 }  // namespace
 
-std::string relative_path(std::string_view entry, std::string_view folder, PathStyle style) {
-    if (!fully_rooted(entry, style) || !fully_rooted(folder, style)) return std::string(entry);
+std::optional<std::string> reached_relative_path(std::string_view entry, std::string_view folder, PathStyle style) {
+    if (!fully_rooted(entry, style) || !fully_rooted(folder, style)) return std::nullopt;
     const std::size_t entry_root = root_length(entry, style);
     const std::string from = normalised_path(folder, {}, style);
     const std::string to = normalised_path(entry, {}, style);
@@ -46,7 +46,7 @@ std::string relative_path(std::string_view entry, std::string_view folder, PathS
     const std::size_t to_root = root_length(to, style);
     if (to_root == 0 || !same_name(std::string_view(from).substr(0, from_root),
                                    std::string_view(to).substr(0, to_root), style))
-        return std::string(entry);
+        return std::nullopt;
 
     const std::vector<std::string_view> up = names_of(from, style);
     const std::vector<std::string_view> down = names_of(to, style);
@@ -64,6 +64,11 @@ std::string relative_path(std::string_view entry, std::string_view folder, PathS
     // A folder entry ("D:\Music\") keeps its mark: the clean-up kept it for it.
     if (entry.size() > entry_root && is_separator(entry.back(), style)) relative += separator;
     return relative;
+}
+
+std::string relative_path(std::string_view entry, std::string_view folder, PathStyle style) {
+    auto reached = reached_relative_path(entry, folder, style);
+    return reached ? std::move(*reached) : std::string(entry);
 }
 
 std::vector<std::string> relative_paths(const std::vector<std::string>& entries, std::string_view folder,

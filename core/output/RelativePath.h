@@ -3,6 +3,7 @@
 // copied elsewhere with its playlist (a USB stick, a phone, a NAS mounted at
 // another place) still names every file.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ namespace korimba {
 /// names are compared with ASCII case ignored), and one without a root. The
 /// folder itself gives ".", and a separator at the entry's end stays.
 std::string relative_path(std::string_view entry, std::string_view folder, PathStyle style = kNativePathStyle);
+
+/// relative_path when a relative path reaches `entry`; none when it would stay as it is.
+std::optional<std::string> reached_relative_path(std::string_view entry, std::string_view folder,
+                                                 PathStyle style = kNativePathStyle);
 
 /// relative_path of each entry, in order.
 std::vector<std::string> relative_paths(const std::vector<std::string>& entries, std::string_view folder,

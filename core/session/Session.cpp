@@ -5,6 +5,7 @@
 #include "core/collection/FolderWalker.h"
 #include "core/collection/GivenPath.h"
 #include "core/collection/MediaTypes.h"
+#include "core/output/ListEntry.h"
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
 #include "core/output/RelativePath.h"
@@ -474,12 +475,15 @@ void Session::write_output() {
     const std::string target_path = named_stream || format == OutputFormat::Playlist ? path : html_path(path);
     // Batches wait while the step runs, so every entry present now was there
     // before the events ran: all of them are written.
-    std::vector<std::string> relative;
-    if (choices_.relative && !path.empty())
-        relative = relative_paths(candidates_.entries(),
-                                  to_stream ? choices_.output_stream->folder
-                                            : folder_part(normalised_path(target_path)));
-    ListText staged = list_text(choices_.relative ? relative : candidates_.entries());
+    const EntryForm form{choices_.relative, choices_.urls};
+    const std::string base = !form.relative || path.empty() ? std::string()
+                             : to_stream                    ? choices_.output_stream->folder
+                                                            : folder_part(normalised_path(target_path));
+    // The playlist's lines, when they are not the full paths themselves (with
+    // no base, relative entries stay full paths).
+    std::vector<std::string> lines;
+    if (!form.full_path()) lines = list_entries(candidates_.entries(), base, form);
+    ListText staged = list_text(form.full_path() ? candidates_.entries() : lines);
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.
     platform::Clipboard& clipboard = *environment_.clipboard;
@@ -497,7 +501,10 @@ void Session::write_output() {
         if (outcome.ok()) clipboard.clear();
     } else {
         std::string().swap(staged.text);  // the page is made from the entries
-        outcome = write_html_list(target_path, candidates_.entries(), target, relative);
+        std::vector<std::string>().swap(lines);
+        const std::vector<std::string> links =
+            form.relative && !path.empty() ? relative_paths(candidates_.entries(), base) : std::vector<std::string>();
+        outcome = write_html_list(target_path, candidates_.entries(), target, links);
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);

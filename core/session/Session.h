@@ -105,6 +105,8 @@ struct RunChoices {
     /// Entries (and the HTML list's links) relative to the written file's
     /// folder, or to the stream's; those that none reaches stay full paths.
     bool relative = false;
+    /// Playlist entries as percent-encoded file URLs (the HTML list's links are URLs already).
+    bool urls = false;
 };
 
 /// The three answers to "ファイルを追加しますか？".

@@ -31,6 +31,7 @@
 #include "cli/CliRun.h"
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
+#include "core/output/FileUrl.h"
 #include "core/text/Printable.h"
 #include "platform/ErrorText.h"
 #include "platform/NativePath.h"
@@ -555,7 +556,8 @@ TEST_F(CliFixture, DashAsTheOutputWritesToStandardOutput) {
 }
 
 TEST_F(CliFixture, RelativeEntriesStartFromTheOutputFileOrTheWorkingFolder) {
-    const std::string sep(1, platform::kNativeSeparator);
+    // "/" on every system, so that a list made on Windows plays where it travels.
+    const std::string sep = "/";
     const std::string album = "Album" + sep;
     EXPECT_EQ(run({"--relative", "-o", "Music/recent.m3u", "Music"}), ExitCode::Written);
     EXPECT_EQ(read_file(tree.path("work/Music/recent.m3u")),
@@ -576,9 +578,19 @@ TEST_F(CliFixture, RelativeEntriesStartFromTheOutputFileOrTheWorkingFolder) {
     tree.folder("work/lists");
     EXPECT_EQ(run({"--html", "--relative", "-o", "lists/./x.m3u", "Music"}), ExitCode::Written);
     const std::string page = read_file(tree.path("work/lists/x.htm"));
-    EXPECT_NE(page.find("<a href=\"../Music/Album/01%20intro.mp3\">.." + sep + "Music" + sep + album + "01 intro.mp3</a>"),
+    const std::string native(1, platform::kNativeSeparator);
+    EXPECT_NE(page.find("<a href=\"../Music/Album/01%20intro.mp3\">.." + native + "Music" + native + "Album" + native +
+                        "01 intro.mp3</a>"),
               std::string::npos)
         << page;
+}
+
+TEST_F(CliFixture, UrlsWriteEachEntryAsAFileUrl) {
+    EXPECT_EQ(run({"--urls", "-o", "Music/recent.m3u", "Music"}), ExitCode::Written);
+    const std::string list = read_file(tree.path("work/Music/recent.m3u"));
+    EXPECT_EQ(list, file_url(music("01 intro.mp3")) + "\r\n" + file_url(music("02 Song.OGG")) + "\r\n\r\n");
+    EXPECT_EQ(list.rfind("file:///", 0), 0u) << list;
+    EXPECT_NE(list.find("01%20intro.mp3\r\n"), std::string::npos) << list;
 }
 
 TEST_F(CliFixture, AFailedWriteOfStandardOutputIsAnError) {
@@ -1081,6 +1093,7 @@ void expect_same(const CliOptions& got, const CliOptions& expected) {
     EXPECT_EQ(got.output, expected.output);
     EXPECT_EQ(got.html, expected.html);
     EXPECT_EQ(got.relative, expected.relative);
+    EXPECT_EQ(got.urls, expected.urls);
     EXPECT_EQ(got.days, expected.days);
     EXPECT_EQ(got.settings, expected.settings);
     EXPECT_EQ(got.quiet, expected.quiet);
@@ -1122,6 +1135,10 @@ TEST(CliOptions, EverySpellingGivesTheSameOptions) {
          })},
         {"--relative, also shortened", {"--rel", "a", "--relative"}, with([](CliOptions& o) {
              o.relative = true;
+             o.paths = {"a"};
+         })},
+        {"--urls, also shortened", {"--url", "a", "--urls"}, with([](CliOptions& o) {
+             o.urls = true;
              o.paths = {"a"};
          })},
         {"a short option's value in the next word", {"-o", "out.m3u", "a"},
@@ -1197,6 +1214,9 @@ TEST(CliOptions, EachBadCommandLineIsNamedExactly) {
         {{"--days=", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not ''."},
         {{"--days", "3650001", "a"}, "'--days' needs a whole number of days from 0 to 3650000, not '3650001'."},
         {{"-0", "a"}, "'-0' says how '--files-from FILE' separates its PATHs; give that option too."},
+        {{"--urls", "a", "--relative"},
+         "'--relative' and '--urls' do not go together: players read a relative address differently (mpv as a "
+         "path, VLC as an address), so no such entry plays in both; give one of them."},
     };
     for (const bool posixly_correct : {false, true}) {
         std::optional<PosixlyCorrect> set;

@@ -3,7 +3,7 @@
 # fresh, as installed below ROOT with PREFIX: both where the user manager
 # looks, ExecStart naming the installed program, `systemd-analyze verify`
 # silent on them, and the README's cron line, run with the example
-# refresh.env, writing the relative playlist it promises. Then the service's
+# refresh.env, writing the playlist of file URLs it promises. Then the service's
 # own ExecStart, run as the user manager runs it (its Environment=, then
 # refresh.env; ${NAME} one argument, $NAME split at blanks), and its result
 # judged as the manager judges it (status 0 or one of SuccessExitStatus=):
@@ -63,8 +63,20 @@ sed -e "s|^KORIMBA_FOLDER=.*|KORIMBA_FOLDER=\"$home/My Music\"|" \
 status=0
 said=$(cd / && HOME=$home PATH="$root$prefix/bin:$PATH" sh -c "$cron" 2>&1) || status=$?
 [ "$status" -eq 0 ] && [ -z "$said" ] || fail "the cron line (status $status) says: $said"
+# The path percent-encoded, byte by byte: only A-Z a-z 0-9 - . _ ~ / stay.
+url_path() {
+  local LC_ALL=C text=$1 out='' c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in
+      [A-Za-z0-9._~/-]) out+=$c ;;
+      *) printf -v c '%%%02X' "'$c"; out+=$c ;;
+    esac
+  done
+  printf '%s' "$out"
+}
 got=$(cat "$home/My Music/recent.m3u" 2>/dev/null; printf x)
-[ "${got%x}" = $'Albums/a b.mp3\r\n\r\n' ] || fail "the cron line wrote: $(od -c "$home/My Music/recent.m3u" 2>&1 | head -5)"
+[ "${got%x}" = "file://$(url_path "$home/My Music/Albums/a b.mp3")"$'\r\n\r\n' ] || fail "the cron line wrote: $(od -c "$home/My Music/recent.m3u" 2>&1 | head -5)"
 
 # The service as the user manager runs it, with the same refresh.env.
 service=$units/korimba-refresh.service
@@ -83,7 +95,8 @@ run_service() {
 rm -f "$home/My Music/recent.m3u"
 run_service
 [ "$verdict" = "success (status 0)" ] && [ -z "$said" ] || fail "the service, everything written: $verdict, says: $said"
-[ "$(cat "$home/My Music/recent.m3u" 2>/dev/null)" = $'Albums/a b.mp3\r\n\r' ] ||
+got=$(cat "$home/My Music/recent.m3u" 2>/dev/null; printf x)
+[ "${got%x}" = "file://$(url_path "$home/My Music/Albums/a b.mp3")"$'\r\n\r\n' ] ||
   fail "the service wrote: $(od -c "$home/My Music/recent.m3u" 2>&1 | head -5)"
 # A name with a line break cannot be a playlist line: written, one entry left out.
 : >"$home/My Music/Albums/two"$'\n'"lines.mp3"

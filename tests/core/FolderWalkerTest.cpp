@@ -278,6 +278,23 @@ TEST(FolderWalker, ReportsNamesByteForByteAndWalksFoldersNamedLikeMedia) {
     EXPECT_EQ(walk(tree.path("Album ")).found, Paths{tree.path("Album /a.mp3")});
 }
 
+// Deleted files wait in trash folders on every kind of drive, and a Mac
+// leaves a "._" companion beside each file it writes: none is a song to list.
+TEST(FolderWalker, TrashFoldersAndMacCompanionsAreLeftOut) {
+    TempTree tree;
+    for (const char* left_out : {".Trashes/501/deleted.mp3", ".Trash-1000/files/gone.mp3", ".Trash/old.ogg",
+                                 "$RECYCLE.BIN/S-1-5-21-1/$R1.mp3", "Drive/$Recycle.Bin/x.wav", "RECYCLER/y.mp3",
+                                 ".AppleDouble/01.mp3", "Album/._01.mp3", "._top.ogg"})
+        tree.file(left_out);
+    const Paths kept = {tree.file(".Trash-me/kept.mp3"), tree.file("._folder/in.mp3"), tree.file("Album/01.mp3"),
+                        tree.file("Album/x._y.mp3"), tree.file("Trash/t.mp3"), tree.file("top.ogg")};
+    auto sorted = kept;
+    std::sort(sorted.begin(), sorted.end());
+    for (const unsigned threads : {1u, 4u}) EXPECT_EQ(walk(tree.root(), threads).found, sorted);
+    // A trash folder given as the root is what the user asked for: it is walked.
+    EXPECT_EQ(walk(tree.path(".Trashes")).found, Paths{tree.path(".Trashes/501/deleted.mp3")});
+}
+
 #ifndef _WIN32
 TEST(FolderWalker, TheRootSlashJoinsAsSlashName) {
     TempTree tree;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FileBytes.h"
+#include "FileUrlCases.h"
 #include "core/output/HtmlPage.h"
 
 namespace korimba {
@@ -210,6 +211,19 @@ TEST(HtmlPage, FileUrls) {
     EXPECT_EQ(file_url("relative:x.mp3", PathStyle::Posix), "relative%3Ax.mp3");
     EXPECT_EQ(file_url(R"(C:\Music\a b.mp3)", PathStyle::Windows), "file:///C:/Music/a%20b.mp3");
     EXPECT_EQ(file_url(R"(\\srv\share\a.mp3)", PathStyle::Windows), "file://srv/share/a.mp3");
+}
+
+TEST(HtmlPage, LinksAreTheFileUrlsThePlaylistWritesToo) {
+    for (const auto& c : testing::file_url_cases()) {
+        SCOPED_TRACE(c.what);
+        HtmlPageInput input;
+        input.title = "Favorites.htm";
+        input.charset = "UTF-8";
+        input.entries = {c.path};
+        input.style = c.style;
+        const std::string page = html_page(input);
+        EXPECT_NE(page.find("<a href=\"" + c.url + "\">"), std::string::npos) << page;
+    }
 }
 
 TEST(HtmlPage, OddPathsKeepTheirFolderNamesAndAddresses) {

@@ -103,7 +103,7 @@ TEST_F(RelativeRun, ThePlaylistAndTheHtmlListStartFromTheirOwnFolder) {
     RunChoices choices;
     choices.output_path = tree.folder("Lists") + platform::kNativeSeparator + "recent.m3u";
     run(choices);
-    const std::string sep(1, platform::kNativeSeparator);
+    const std::string sep = "/";  // on every system
     const std::string up = std::string("..") + sep + "Albums" + sep;
     EXPECT_EQ(read_bytes(tree.path("Lists/recent.m3u")), up + "deep" + sep + "y z.mp3\r\n" + up + "x.mp3\r\n\r\n");
 
@@ -126,7 +126,7 @@ TEST_F(RelativeRun, AStreamStartsFromItsFolderAndAnotherDriveStaysAbsolute) {
         std::string folder;
         std::string expected;
     };
-    std::vector<Case> cases = {{"the working folder", tree.root(), "Albums" + std::string(1, platform::kNativeSeparator) + "x.mp3\r\n\r\n"}};
+    std::vector<Case> cases = {{"the working folder", tree.root(), "Albums/x.mp3\r\n\r\n"}};
 #ifdef _WIN32
     // The tree is on one drive; no relative path reaches it from another.
     const char other = (tree.root()[0] | 0x20) == 'q' ? 'R' : 'Q';
