@@ -8,7 +8,7 @@
 # refresh.env; ${NAME} one argument, $NAME split at blanks), and its result
 # judged as the manager judges it (status 0 or one of SuccessExitStatus=):
 #   everything written                 success
-#   written, an entry left out (3)     success, the warning on stderr (the journal)
+#   written, a folder unreadable (3)   success, the warning on stderr (the journal)
 #   the folder gone, nothing written   failed
 # Usage: refresh_units_check.sh ROOT PREFIX SOURCE_DIR
 #        refresh_units_check.sh --install BUILD_DIR SOURCE_DIR  (installs the cli component first)
@@ -85,9 +85,10 @@ defaults=$(sed -n 's/^Environment=//p' "$service")
 successes=" 0 $(sed -n 's/^SuccessExitStatus=//p' "$service" | tr '\n' ' ') "
 command=$(sed -E 's/\$\{([A-Za-z_][A-Za-z0-9_]*)\}/"${\1}"/g' <<<"$exec_start")
 # Runs the service once; its verdict in $verdict, its stderr in $said.
+as_user=()
 run_service() {
   local status=0
-  said=$(cd / && env -i PATH="$PATH" HOME="$home" bash -c \
+  said=$(cd / && "${as_user[@]}" env -i PATH="$PATH" HOME="$home" bash -c \
     'root=$3; eval "export $1"; set -a; . "$HOME/.config/korimba/refresh.env"; set +a; eval "set -- $2"; "$root$@"' \
     service "$defaults" "$command" "$root" 2>&1) || status=$?
   case "$successes" in *" $status "*) verdict="success (status $status)" ;; *) verdict="failed (status $status)" ;; esac
@@ -98,13 +99,19 @@ run_service
 got=$(cat "$home/My Music/recent.m3u" 2>/dev/null; printf x)
 [ "${got%x}" = "file://$(url_path "$home/My Music/Albums/a b.mp3")"$'\r\n\r\n' ] ||
   fail "the service wrote: $(od -c "$home/My Music/recent.m3u" 2>&1 | head -5)"
-# A name with a line break cannot be a playlist line: written, one entry left out.
-: >"$home/My Music/Albums/two"$'\n'"lines.mp3"
+# A folder the service cannot read (a music partition's lost+found): written,
+# with a warning. Root reads every folder, so as root the service runs
+# without the capabilities that let it.
+mkdir "$home/My Music/Albums/lost+found"
+chmod 000 "$home/My Music/Albums/lost+found"
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --bounding-set=-dac_override,-dac_read_search --)
 rm -f "$home/My Music/recent.m3u"
 run_service
-[ "$verdict" = "success (status 3)" ] || fail "the service, an entry left out: $verdict, not a success with status 3 ($said)"
-[[ $said == *"warning: 1 entry was left out"* ]] || fail "the service, an entry left out: no warning for the journal: $said"
-[ -s "$home/My Music/recent.m3u" ] || fail "the service, an entry left out: no playlist"
+as_user=()
+chmod 755 "$home/My Music/Albums/lost+found"
+[ "$verdict" = "success (status 3)" ] || fail "the service, a folder unreadable: $verdict, not a success with status 3 ($said)"
+[[ $said == *"warning: cannot read the folder"*"lost+found"* ]] || fail "the service, a folder unreadable: no warning for the journal: $said"
+[ -s "$home/My Music/recent.m3u" ] || fail "the service, a folder unreadable: no playlist"
 rm -rf "$home/My Music"
 run_service
 [ "$verdict" = "failed (status 1)" ] || fail "the service, the folder gone: $verdict, not failed with status 1 ($said)"
