@@ -16,7 +16,7 @@ DescriptorBudget DescriptorBudget::for_limit(std::size_t limit, std::size_t most
         budget.bases = kMostBases;
         return budget;
     }
-    const std::size_t share = limit / 2;
+    const std::size_t share = limit / 2 > 1 ? limit / 2 - 1 : 0;  // the root's own aside
     budget.bases = std::clamp<std::size_t>(share / 8, 1, kMostBases);
     const std::size_t rest = share > budget.bases ? share - budget.bases : 0;
     // Each worker holds at least one folder: none has to open all of its
