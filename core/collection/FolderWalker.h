@@ -16,8 +16,8 @@
 //
 // A worker opens a folder by name below its parent while it still holds the
 // parent open (a few folders at most, at least one), else by its path below
-// the root's descriptor: no descriptor per level, so depth is bounded by
-// memory alone. Either way no link on the way is followed, and the folder
+// the root, or below the folder the link it lies behind led to: no
+// descriptor per level, so depth is bounded by memory alone. Either way no link on the way is followed, and the folder
 // opened must be the one listed (device and inode): a folder swapped for a
 // link meanwhile is taken as the link it now is. A folder that is one of
 // those holding it, however far up (a bind mount, or a file system that
