@@ -6,27 +6,29 @@
 //              waiting for the next round (FolderLink).
 //   Pace       when the workers beyond the CPUs start: once most folders
 //              of a worker take a millisecond (Pace::judge).
+//   Pool       the folder queue the workers share (share, refill) and
+//              their threads (start, join).
 //   Walk       one walk's state, in groups:
 //     Worker     each worker's own: its stack, listing buffer, held folders,
 //                loop check (ChainSet, WalkLoops.h) and what it found;
 //     budget     every descriptor the walk holds, counted in one place
 //                (DescriptorBudget and BaseCache, WalkBudget.h);
-//     Pool       the folder queue the workers share, and their threads;
-//     link rounds  the folders walked through links, claimed once each.
+//     pool       the Pool above;
+//     link rounds  the folders walked through links, claimed once each;
 //   and its functions, by job:
-//     opening    open / lister / base_of / relieve: a folder by name below
-//                its held parent, else by its path below its base, through
-//                no link; out of descriptors, relieve() lets go of what is
-//                held for speed.
-//     entering   enter(): open, check the identity, the loop check
-//                (is_cycle), list.
+//     the loop check  is_cycle: the root's holders and the worker's chain.
+//     links      claim / in_real_tree / linked / next_round: the rounds
+//                after the real tree.
+//     opening    open / base_of / lister / relieve: a folder by name below
+//                its held parent, else by its path below its base (the
+//                root, or a link's target), through no link; out of
+//                descriptors, relieve() lets go of what is held for speed.
+//     entering   enter(): open, check the identity, the loop check, list.
 //     listing    list() and take_entry(), the one place where an entry's
 //                name and type decide whether it is found, entered later
 //                or followed as a link; flush() hands the files found to
-//                the worker's outbox.
-//     links      linked / in_real_tree / next_round / claim: the rounds
-//                after the real tree.
-//     the pool   drain / share / refill / run / start_workers.
+//                the worker's outbox (FolderWalker::Outbox).
+//     the pool   drain (and the pace), run, start_later / start_helpers.
 //     the root   find_holders: the root and the folders above it.
 //   FolderWalker  the public face: walk, take_found, take_errors, progress.
 
@@ -138,6 +140,114 @@ struct Pace {
     }
 };
 
+// ---- Pool ----
+
+// The folders the workers share, and the workers' threads. A busy worker
+// hands work out (share) while others wait for it (refill); when all wait,
+// the round is over and the next one's folders, if any, come in.
+class Pool {
+public:
+    // Workers from `first_later` on start when the storage proves slow.
+    unsigned first_later = 0;
+    std::atomic<bool> later_started{true};
+    bool helpers_started = false;  // by the first worker alone
+
+    // Whether a worker waits for work.
+    bool hungry() const { return hungry_.load(std::memory_order_relaxed) > 0; }
+
+    // Hands the older half of `stack`, the folders nearest the top and so
+    // likely the largest, to the waiting workers.
+    void share(std::vector<Item>& stack) {
+        const std::size_t give = stack.size() / 2;
+        unsigned woken = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < give; ++i) {
+                shared_.push_back(std::move(stack[i]));
+                shared_.back().parent = 0;  // its parent stays open here, if at all
+            }
+            woken = waiting_;
+        }
+        stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(give));
+        if (give >= woken)
+            wake_.notify_all();
+        else
+            for (std::size_t i = 0; i < give; ++i) wake_.notify_one();
+    }
+
+    // Takes the next shared folder onto `stack`, waiting for one; false when
+    // the walk is over. The last to wait calls `next_round`, all others
+    // waiting, for the folders of the next round (none: the walk is over).
+    template <class NextRound>
+    bool refill(std::vector<Item>& stack, NextRound&& next_round) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!shared_.empty()) {
+                stack.push_back(std::move(shared_.front()));
+                shared_.pop_front();
+                return true;
+            }
+            if (done_) return false;
+            ++waiting_;
+            if (waiting_ == running_) {
+                // Nobody has work left: this round is over.
+                auto items = next_round();
+                --waiting_;
+                if (items.empty()) {
+                    done_ = true;
+                    wake_.notify_all();
+                    return false;
+                }
+                std::move(items.begin(), items.end(), std::back_inserter(shared_));
+                wake_.notify_all();
+                continue;
+            }
+            hungry_.store(waiting_, std::memory_order_relaxed);
+            wake_.wait(lock);
+            --waiting_;
+            hungry_.store(waiting_, std::memory_order_relaxed);
+        }
+    }
+
+    // Starts `run(i)` on a thread of its own for each i from `from` to `to`.
+    template <class Run>
+    void start(unsigned from, unsigned to, Run&& run) {
+        const std::lock_guard hold(threads_mutex_);
+        for (unsigned i = from; i < to; ++i) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++running_;
+            }
+            try {
+                threads_.emplace_back([run, i] { run(i); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: walk on with those there are.
+                const std::lock_guard lock(mutex_);
+                --running_;
+                break;
+            }
+        }
+    }
+
+    // Waits for the threads started; returns how many workers ran, the
+    // first (the caller's own) included.
+    unsigned join() {
+        for (auto& thread : threads_) thread.join();
+        return running_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Item> shared_;
+    unsigned running_ = 1;
+    unsigned waiting_ = 0;
+    bool done_ = false;
+    std::atomic<unsigned> hungry_{0};
+    std::mutex threads_mutex_;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 struct FolderWalker::Walk {
@@ -158,23 +268,6 @@ struct FolderWalker::Walk {
         std::shared_ptr<const platform::Folder> base;  // the link target in use, while one is
         ChainSet chain;  // the identities of the folders that hold the one being entered
         Pace pace;
-    };
-
-    // The pool: work a busy worker shares while others wait for it.
-    struct Pool {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<Item> shared;
-        unsigned running = 1;
-        unsigned waiting = 0;
-        bool done = false;
-        std::atomic<unsigned> hungry{0};
-        bool helpers_started = false;
-        // Workers from `first_later` on start when the storage proves slow.
-        unsigned first_later = 0;
-        std::atomic<bool> later_started{true};
-        std::mutex helpers_mutex;
-        std::vector<std::thread> helpers;
     };
 
     FolderWalker& owner;
@@ -612,7 +705,7 @@ struct FolderWalker::Walk {
             // Helpers start once there is more than one folder to walk.
             if (parallel && w.stack.size() > 1) {
                 if (!pool.helpers_started && w.index == 0) start_helpers();
-                if (pool.hungry.load(std::memory_order_relaxed) > 0) share(w);
+                if (pool.hungry()) pool.share(w.stack);
             }
             const Item item = std::move(w.stack.back());
             w.stack.pop_back();
@@ -633,78 +726,13 @@ struct FolderWalker::Walk {
         start_workers(pool.first_later, static_cast<unsigned>(workers.size()));
     }
 
-    // Hands the older half of the stack, the folders nearest the top and
-    // so likely the largest, to the waiting workers.
-    void share(Worker& w) {
-        const std::size_t give = w.stack.size() / 2;
-        unsigned woken = 0;
-        {
-            const std::lock_guard lock(pool.mutex);
-            for (std::size_t i = 0; i < give; ++i) {
-                pool.shared.push_back(std::move(w.stack[i]));
-                pool.shared.back().parent = 0;  // its parent stays open here, if at all
-            }
-            woken = pool.waiting;
-        }
-        w.stack.erase(w.stack.begin(), w.stack.begin() + static_cast<std::ptrdiff_t>(give));
-        if (give >= woken)
-            pool.wake.notify_all();
-        else
-            for (std::size_t i = 0; i < give; ++i) pool.wake.notify_one();
-    }
-
     void start_helpers() {
         pool.helpers_started = true;
         start_workers(1, pool.first_later);
     }
 
     void start_workers(unsigned from, unsigned to) {
-        const std::lock_guard hold(pool.helpers_mutex);
-        for (unsigned i = from; i < to; ++i) {
-            {
-                const std::lock_guard lock(pool.mutex);
-                ++pool.running;
-            }
-            try {
-                pool.helpers.emplace_back([this, i] { run(*workers[i]); });
-            } catch (const std::system_error&) {
-                // No more threads to be had: walk on with those there are.
-                const std::lock_guard lock(pool.mutex);
-                --pool.running;
-                break;
-            }
-        }
-    }
-
-    // Takes the next shared folder, waiting for one; false when the walk is over.
-    bool refill(Worker& w) {
-        std::unique_lock lock(pool.mutex);
-        for (;;) {
-            if (!pool.shared.empty()) {
-                w.stack.push_back(std::move(pool.shared.front()));
-                pool.shared.pop_front();
-                return true;
-            }
-            if (pool.done) return false;
-            ++pool.waiting;
-            if (pool.waiting == pool.running) {
-                // Nobody has work left: this round is over.
-                auto items = next_round();
-                --pool.waiting;
-                if (items.empty()) {
-                    pool.done = true;
-                    pool.wake.notify_all();
-                    return false;
-                }
-                std::move(items.begin(), items.end(), std::back_inserter(pool.shared));
-                pool.wake.notify_all();
-                continue;
-            }
-            pool.hungry.store(pool.waiting, std::memory_order_relaxed);
-            pool.wake.wait(lock);
-            --pool.waiting;
-            pool.hungry.store(pool.waiting, std::memory_order_relaxed);
-        }
+        pool.start(from, to, [this](unsigned i) { run(*workers[i]); });
     }
 
     void run(Worker& w) {
@@ -712,7 +740,7 @@ struct FolderWalker::Walk {
             drain(w);
             w.held.clear();
             if (parallel) {
-                if (!refill(w)) break;
+                if (!pool.refill(w.stack, [this] { return next_round(); })) break;
             } else {
                 w.stack = next_round();
                 if (w.stack.empty()) break;
@@ -758,8 +786,7 @@ struct FolderWalker::Walk {
     }
 
     void finish() {
-        for (auto& helper : pool.helpers) helper.join();
-        owner.workers_started_ = pool.running;
+        owner.workers_started_ = pool.join();
         for (auto& w : workers)
             std::move(w->errors.begin(), w->errors.end(), std::back_inserter(owner.errors_));
     }
