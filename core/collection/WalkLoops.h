@@ -6,11 +6,13 @@
 //
 // Each listing makes one Lineage node for the folder listed, shared by the
 // folders listed there: a chain up to the root's listing. A worker keeps the
-// identities of the chain it is walking down in a hash set (ChainSet),
-// brought in step with each folder's chain as it goes: a folder below the
-// last one adds one identity, a step back up drops those left, and only a
-// folder taken from another worker costs a walk up its chain. So the check
-// costs the same on a 25,000-deep tree as on a flat one.
+// identities of the chain it is walking down (ChainSet), brought in step
+// with each folder's chain as it goes: a folder below the last one adds one
+// identity, a step back up drops those left, and only a folder taken from
+// another worker costs a walk up its chain. The first levels are compared
+// one by one, those below them looked up in a hash set, so the check costs
+// about the same on a 25,000-deep tree as on a flat one, and nothing is
+// allocated for the few levels of a usual tree.
 
 #include <atomic>
 #include <cstddef>
@@ -76,9 +78,14 @@ public:
     void clear();
 
 private:
+    static constexpr std::size_t kCompared = 16;  // the levels compared one by one
+
     void follow(const Lineage* above);
+    void push(const Lineage* node);
+    void pop();
     std::vector<LineageRef> chain_;  // chain_[d]: the node at depth d; held, so no address is reused
-    std::unordered_set<Identity, IdentityHash> ids_;
+    std::vector<Identity> ids_;      // ids_[d]: chain_[d]'s identity
+    std::unordered_set<Identity, IdentityHash> deeper_;  // those from kCompared on
 };
 
 }  // namespace korimba::walk

@@ -575,15 +575,15 @@ TEST(FolderWalker, WorkersBeyondTheCpusStartWhenFoldersAreSlowAndNotWhenFast) {
     }
 }
 
-// Bind-mounts the folder "a" `depth` levels below itself, in a mount
-// namespace of the child's own, and walks its parent; 77 where no
-// namespace is to be had.
-int walk_a_folder_mounted_below_itself(const TempTree& tree, int depth, unsigned threads) {
-    std::string inside = "a";
+// Bind-mounts the folder `a` (a path below the root) `depth` levels below
+// itself, in a mount namespace of the child's own, and walks the root; 77
+// where no namespace is to be had.
+int walk_a_folder_mounted_below_itself(const TempTree& tree, const std::string& a, int depth, unsigned threads) {
+    std::string inside = a;
     for (int level = 0; level < depth; ++level) inside += "/x";
     return run_in_child([&] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(tree.path("a").c_str(), tree.path(inside).c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::mount(tree.path(a).c_str(), tree.path(inside).c_str(), nullptr, MS_BIND, nullptr) != 0)
             return 77;
         FolderWalker walker({0, threads});
         if (!walker.walk(tree.root())) return 2;
@@ -591,7 +591,7 @@ int walk_a_folder_mounted_below_itself(const TempTree& tree, int depth, unsigned
         walker.take_found(found);
         std::sort(found.begin(), found.end());
         Paths expected;
-        std::string level = "a";
+        std::string level = a;
         for (int at = 0; at < depth; ++at, level += "/x") expected.push_back(tree.path(level + "/f.mp3"));
         std::sort(expected.begin(), expected.end());
         if (found != expected) return 3;  // listed twice, or not at all
@@ -603,15 +603,22 @@ int walk_a_folder_mounted_below_itself(const TempTree& tree, int depth, unsigned
 }
 
 TEST(FolderWalker, AFolderMountedBelowItselfIsCaughtAtAnyDepth) {
-    for (const int depth : {1, 5, 63, 64, 65, 70, 129, 300}) {
+    struct Case {
+        int above;  // levels between the root and the folder
+        int depth;  // levels between the folder and its mount below itself
+    };
+    for (const Case& c : {Case{0, 1}, Case{0, 5}, Case{0, 63}, Case{0, 64}, Case{0, 65}, Case{0, 70}, Case{0, 129},
+                          Case{0, 300}, Case{3, 2}, Case{15, 1}, Case{16, 1}, Case{17, 3}, Case{40, 70}}) {
         TempTree tree;
-        std::string level = "a";
-        for (int at = 0; at < depth; ++at, level += "/x") tree.file(level + "/f.mp3");
+        std::string a = "a";
+        for (int at = 0; at < c.above; ++at) a += "/up";
+        std::string level = a;
+        for (int at = 0; at < c.depth; ++at, level += "/x") tree.file(level + "/f.mp3");
         tree.folder(level);
         for (const unsigned threads : {1u, 4u}) {
-            const int code = walk_a_folder_mounted_below_itself(tree, depth, threads);
+            const int code = walk_a_folder_mounted_below_itself(tree, a, c.depth, threads);
             if (code == 77) GTEST_SKIP() << "no mount namespace to be had here";
-            EXPECT_EQ(code, 0) << depth << " levels, " << threads << " threads";
+            EXPECT_EQ(code, 0) << c.above << " levels down, mounted " << c.depth << " below, " << threads << " threads";
         }
     }
 }
