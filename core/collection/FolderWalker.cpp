@@ -1,3 +1,38 @@
+// The folder walker, in parts with one job each, in this order:
+//
+//   Paths      the strings a walk builds: a folder's path, a separator
+//              appended, and the names joined to it.
+//   Items      a folder waiting to be walked (Item), and a link to a folder
+//              waiting for the next round (FolderLink).
+//   Pace       when the workers beyond the CPUs start: once most folders
+//              of a worker take a millisecond (Pace::judge).
+//   Pool       the folder queue the workers share (share, refill) and
+//              their threads (start, join).
+//   Walk       one walk's state, in groups:
+//     Worker     each worker's own: its stack, listing buffer, held folders,
+//                loop check (ChainSet, WalkLoops.h) and what it found;
+//     budget     every descriptor the walk holds, counted in one place
+//                (DescriptorBudget and BaseCache, WalkBudget.h);
+//     pool       the Pool above;
+//     link rounds  the folders walked through links, claimed once each;
+//   and its functions, by job:
+//     the loop check  is_cycle: the root's holders and the worker's chain.
+//     links      claim / in_real_tree / linked / next_round: the rounds
+//                after the real tree.
+//     opening    open / base_of / lister / relieve: a folder by name below
+//                its held parent, else by its path below its base (the
+//                root, or a link's target), through no link; out of
+//                descriptors, relieve() lets go of what is held for speed.
+//     entering   enter(): open, check the identity, the loop check, list.
+//     listing    list() and take_entry(), the one place where an entry's
+//                name and type decide whether it is found, entered later
+//                or followed as a link (trash and "._" names left out
+//                first, LeftOutNames.h); flush() hands the files found to
+//                the worker's outbox (FolderWalker::Outbox).
+//     the pool   drain (and the pace), run, start_later / start_helpers.
+//     the root   find_holders: the root and the folders above it.
+//   FolderWalker  the public face: walk, take_found, take_errors, progress.
+
 #include "core/collection/FolderWalker.h"
 
 #include <algorithm>
@@ -15,6 +50,8 @@
 
 #include "core/collection/LeftOutNames.h"
 #include "core/collection/MediaTypes.h"
+#include "core/collection/WalkBudget.h"
+#include "core/collection/WalkLoops.h"
 #include "core/text/PathParts.h"
 #include "platform/AsciiCase.h"
 #include "platform/Directory.h"
@@ -23,14 +60,12 @@
 namespace korimba {
 namespace {
 
-struct Identity {
-    std::uint64_t device, inode;
-    friend bool operator==(const Identity&, const Identity&) = default;
-};
-
-struct IdentityHash {
-    std::size_t operator()(const Identity& id) const { return id.inode * 0x9E3779B97F4A7C15ull ^ id.device; }
-};
+using walk::ChainSet;
+using walk::DescriptorBudget;
+using walk::Identity;
+using walk::IdentityHash;
+using walk::LineageRef;
+using walk::LinkBase;
 
 constexpr char kSeparator = platform::kNativeSeparator;
 
@@ -42,95 +77,9 @@ constexpr bool kChecksIdentity = false;
 constexpr bool kChecksIdentity = true;
 #endif
 
-// The folders that hold a listed one, nearest first, to tell a cycle by:
-// one node per listing, shared by the folders listed there and below.
-struct Lineage {
-    Identity id;
-    const Lineage* up = nullptr;   // owned: one count of it is this node's
-    std::size_t depth = 0;         // below the root
-    const Lineage* far = nullptr;  // the one at the last power of two of depth on the way down (or itself)
-    mutable std::atomic<std::size_t> owners{1};
-};
-
-// A counted hold on a lineage. Counted by hand, so that letting go of the
-// last hold frees a deep chain in a loop, where a chain of shared pointers
-// would free it by recursion and could use up a thread's stack.
-class LineageRef {
-public:
-    LineageRef() = default;
-    LineageRef(Identity id, const LineageRef& above) : node_(new Lineage) {
-        node_->id = id;
-        if (const Lineage* up = above.node_) {
-            up->owners.fetch_add(1, std::memory_order_relaxed);
-            node_->up = up;
-            node_->depth = up->depth + 1;
-        }
-        const bool power_of_two = (node_->depth & (node_->depth - 1)) == 0;
-        node_->far = power_of_two ? node_ : node_->up->far;
-    }
-    LineageRef(const LineageRef& other) : node_(other.node_) {
-        if (node_ != nullptr) node_->owners.fetch_add(1, std::memory_order_relaxed);
-    }
-    LineageRef(LineageRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
-    LineageRef& operator=(LineageRef other) noexcept {
-        std::swap(node_, other.node_);
-        return *this;
-    }
-    ~LineageRef() {
-        const Lineage* node = node_;
-        while (node != nullptr && node->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            const Lineage* up = node->up;
-            delete node;
-            node = up;
-        }
-    }
-    const Lineage* get() const { return node_; }
-    explicit operator bool() const { return node_ != nullptr; }
-
-private:
-    Lineage* node_ = nullptr;
-};
-
-// What the paths of a link round's folders are opened below: the folder a
-// link led to, and the length of the path (with its separator) it stands
-// for. No folder: the root.
-struct Base {
-    std::shared_ptr<const platform::Folder> folder;
-    std::size_t length = 0;
-};
-
-// A folder waiting to be walked. `dir` is its path with a separator
-// appended, so that appending a name gives a path below it.
-struct Item {
-    std::string dir;
-    std::uint64_t parent = 0;  // the listing it came from, while its worker may hold it open; 0: none
-    Identity id{};             // as listed, the entry itself: what opening it must find
-    LineageRef above;  // the folder it was listed in, and those above
-    Base base;
-    bool claimed = false;  // a link's target, already marked as walked
-    bool link = false;     // the link itself, to be followed: the first folder of its walk
-    bool by_listing = false;  // `id` is the listing's inode on the lister's device: stat decides if they differ
-};
-
-// Descriptors a worker may keep open for the folders it is walking down.
-constexpr std::size_t kMostHeldOpen = 8;
-
-// Workers of a default walk that start at once, however few CPUs; the rest,
-// up to the floor, start only once the storage proves slow: most of its
-// folders take a millisecond or more to open and list. On a warm local tree
-// a folder takes tens of microseconds, and more workers than CPUs would only
-// take turns sharing out work.
-constexpr unsigned kFirstWorkers = 4;
-constexpr auto kSlowFolder = std::chrono::milliseconds(1);
-constexpr std::size_t kFoldersToJudge = 8;
-
-struct FolderLink {
-    std::string dir;  // the link's path, a separator appended
-    Identity target;
-    Base base;  // of the listing it was found in
-};
-
 bool out_of_descriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// ---- Paths ----
 
 // Where the last name of `dir` (a separator appended) starts.
 std::size_t name_start(const std::string& dir) { return dir.rfind(kSeparator, dir.size() - 2) + 1; }
@@ -146,6 +95,160 @@ std::string joined(const std::string& dir, std::string_view name, bool as_folder
     if (as_folder) path += kSeparator;
     return path;
 }
+
+// ---- Items ----
+
+// A folder waiting to be walked. `dir` is its path with a separator
+// appended, so that appending a name gives a path below it.
+struct Item {
+    std::string dir;
+    std::uint64_t parent = 0;  // the listing it came from, while its worker may hold it open; 0: none
+    Identity id{};             // as listed, the entry itself: what opening it must find
+    LineageRef above;          // the folder it was listed in, and those above
+    std::shared_ptr<const LinkBase> base;  // what its path is opened below; null: the root
+    bool claimed = false;      // a link's target, already marked as walked
+    bool link = false;         // the link itself, to be followed: the first folder of its walk
+    bool by_listing = false;   // `id` is the listing's inode on the lister's device: stat decides if they differ
+};
+
+struct FolderLink {
+    std::string dir;  // the link's path, a separator appended
+    Identity target;
+    std::shared_ptr<const LinkBase> base;  // of the listing it was found in
+};
+
+// ---- Pace ----
+
+// Workers of a default walk that start at once, however few CPUs; the rest,
+// up to the floor, start only once the storage proves slow: most of its
+// folders take a millisecond or more to open and list. On a warm local tree
+// a folder takes tens of microseconds, and more workers than CPUs would only
+// take turns sharing out work.
+constexpr unsigned kFirstWorkers = 4;
+constexpr auto kSlowFolder = std::chrono::milliseconds(1);
+constexpr std::size_t kFoldersToJudge = 8;
+
+// One worker's judge of the storage, over its last few folders, so that a
+// slow share behind a folder link, met late, counts too.
+struct Pace {
+    std::size_t timed = 0, slow = 0;
+    // True when the window just closed found most folders slow.
+    bool judge(std::chrono::nanoseconds took) {
+        if (took >= kSlowFolder) ++slow;
+        if (++timed < kFoldersToJudge) return false;
+        const bool slow_storage = 2 * slow > timed;
+        timed = slow = 0;
+        return slow_storage;
+    }
+};
+
+// ---- Pool ----
+
+// The folders the workers share, and the workers' threads. A busy worker
+// hands work out (share) while others wait for it (refill); when all wait,
+// the round is over and the next one's folders, if any, come in.
+class Pool {
+public:
+    // Workers from `first_later` on start when the storage proves slow.
+    unsigned first_later = 0;
+    std::atomic<bool> later_started{true};
+    bool helpers_started = false;  // by the first worker alone
+
+    // Whether a worker waits for work.
+    bool hungry() const { return hungry_.load(std::memory_order_relaxed) > 0; }
+
+    // Hands the older half of `stack`, the folders nearest the top and so
+    // likely the largest, to the waiting workers.
+    void share(std::vector<Item>& stack) {
+        const std::size_t give = stack.size() / 2;
+        unsigned woken = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < give; ++i) {
+                shared_.push_back(std::move(stack[i]));
+                shared_.back().parent = 0;  // its parent stays open here, if at all
+            }
+            woken = waiting_;
+        }
+        stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(give));
+        if (give >= woken)
+            wake_.notify_all();
+        else
+            for (std::size_t i = 0; i < give; ++i) wake_.notify_one();
+    }
+
+    // Takes the next shared folder onto `stack`, waiting for one; false when
+    // the walk is over. The last to wait calls `next_round`, all others
+    // waiting, for the folders of the next round (none: the walk is over).
+    template <class NextRound>
+    bool refill(std::vector<Item>& stack, NextRound&& next_round) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!shared_.empty()) {
+                stack.push_back(std::move(shared_.front()));
+                shared_.pop_front();
+                return true;
+            }
+            if (done_) return false;
+            ++waiting_;
+            if (waiting_ == running_) {
+                // Nobody has work left: this round is over.
+                auto items = next_round();
+                --waiting_;
+                if (items.empty()) {
+                    done_ = true;
+                    wake_.notify_all();
+                    return false;
+                }
+                std::move(items.begin(), items.end(), std::back_inserter(shared_));
+                wake_.notify_all();
+                continue;
+            }
+            hungry_.store(waiting_, std::memory_order_relaxed);
+            wake_.wait(lock);
+            --waiting_;
+            hungry_.store(waiting_, std::memory_order_relaxed);
+        }
+    }
+
+    // Starts `run(i)` on a thread of its own for each i from `from` to `to`.
+    template <class Run>
+    void start(unsigned from, unsigned to, Run&& run) {
+        const std::lock_guard hold(threads_mutex_);
+        for (unsigned i = from; i < to; ++i) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++running_;
+            }
+            try {
+                threads_.emplace_back([run, i] { run(i); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: walk on with those there are.
+                const std::lock_guard lock(mutex_);
+                --running_;
+                break;
+            }
+        }
+    }
+
+    // Waits for the threads started; returns how many workers ran, the
+    // first (the caller's own) included.
+    unsigned join() {
+        for (auto& thread : threads_) thread.join();
+        return running_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Item> shared_;
+    unsigned running_ = 1;
+    unsigned waiting_ = 0;
+    bool done_ = false;
+    std::atomic<unsigned> hungry_{0};
+    std::mutex threads_mutex_;
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -164,59 +267,45 @@ struct FolderWalker::Walk {
         // the serial their listing got: their sub-folders open by name.
         std::vector<std::pair<std::uint64_t, std::shared_ptr<const platform::Folder>>> held;
         std::uint64_t serial = 0;
-        std::size_t timed = 0, slow = 0;  // folders of the window judged, and those that were slow
+        std::shared_ptr<const platform::Folder> base;  // the link target in use, while one is
+        ChainSet chain;  // the identities of the folders that hold the one being entered
+        Pace pace;
     };
 
     FolderWalker& owner;
     std::string root_dir;
     platform::Folder root;
     std::vector<Identity> holders;  // the root and each folder that holds it
-    LineageRef root_lineage;  // none: the root's listing starts the lineage
+    LineageRef root_lineage;        // none: the root's listing starts the lineage
 
     std::vector<std::unique_ptr<Worker>> workers;
     bool parallel = false;
-    std::size_t hold_at_most = kMostHeldOpen;
+
+    // Every descriptor held, against one budget.
+    DescriptorBudget budget;
+    walk::BaseCache bases;
     // Out of descriptors with none held for speed: the walk ends, said once.
     std::atomic<bool> abandoned{false};
+
+    Pool pool;
 
     // The folders walked in link rounds, and the targets claimed for them.
     bool link_round = false;
     std::mutex seen_mutex;
     std::unordered_set<Identity, IdentityHash> seen;
 
-    // The pool: work a busy worker shares while others wait for it.
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Item> shared;
-    unsigned running = 1;
-    unsigned waiting = 0;
-    bool done = false;
-    std::atomic<unsigned> hungry{0};
-    bool helpers_started = false;
-    // Workers from `first_later` on start when the storage proves slow.
-    unsigned first_later = 0;
-    std::atomic<bool> later_started{true};
-    std::mutex helpers_mutex;
-    std::vector<std::thread> helpers;
-
     Walk(FolderWalker& walker, std::string dir, platform::Folder root_folder)
-        : owner(walker), root_dir(std::move(dir)), root(std::move(root_folder)) {
-        // All workers together use at most a quarter of the descriptors the
-        // process may open: each has two or three in hand and holds at least
-        // one folder open, so that no folder below the first levels has to be
-        // opened from the root. A low limit means fewer workers.
-        std::size_t count = walker.threads_;
-        if (const std::size_t limit = platform::open_file_limit(); limit != 0) {
-            const std::size_t quarter = limit / 4;
-            count = std::clamp<std::size_t>(quarter / 4, 1, walker.threads_);
-            hold_at_most = std::clamp<std::size_t>(quarter / count, 4, kMostHeldOpen + 3) - 3;
-        }
+        : owner(walker),
+          root_dir(std::move(dir)),
+          root(std::move(root_folder)),
+          budget(DescriptorBudget::for_limit(platform::open_file_limit(), walker.threads_)),
+          bases(budget.bases) {
+        const auto count = static_cast<unsigned>(budget.workers);
         parallel = count > 1;
-        first_later = static_cast<unsigned>(count);
+        pool.first_later = count;
         if (walker.starts_lazily_) {
-            first_later = static_cast<unsigned>(
-                std::min<std::size_t>(count, std::max(platform::usable_cpu_count(), kFirstWorkers)));
-            later_started.store(first_later == count, std::memory_order_relaxed);
+            pool.first_later = std::min(count, std::max(platform::usable_cpu_count(), kFirstWorkers));
+            pool.later_started.store(pool.first_later == count, std::memory_order_relaxed);
         }
         workers.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
@@ -227,24 +316,18 @@ struct FolderWalker::Walk {
 
     bool stopped() const { return owner.stopped() || abandoned.load(std::memory_order_relaxed); }
 
+    // ---- the loop check ----
+
     // Whether `id` is a folder that holds the item: entering it would walk
-    // the same folders again, deeper each time. Compared are the nearest
-    // holders, which tells every loop of up to kNearest folders at once,
-    // and the one at the last power of two of the depth, which tells a
-    // longer loop within twice its length (Brent's way): no record of
-    // every folder walked, and no look up a deep tree's whole way.
-    bool is_cycle(const Item& item, const Identity& id) const {
-        constexpr int kNearest = 64;
-        if (holds_root(id)) return true;
-        if (!item.above) return false;
-        if (item.above.get()->far->id == id) return true;
-        int looked = 0;
-        for (const Lineage* up = item.above.get(); up != nullptr && looked < kNearest; up = up->up, ++looked)
-            if (up->id == id) return true;
-        return false;
+    // the same folders again, deeper each time. Every holder is compared,
+    // through the worker's set of the chain's identities.
+    bool is_cycle(Worker& w, const Item& item, const Identity& id) const {
+        return holds_root(id) || (item.above && w.chain.holds(item.above, id));
     }
 
     bool holds_root(const Identity& id) const { return std::find(holders.begin(), holders.end(), id) != holders.end(); }
+
+    // ---- link rounds ----
 
     // In link rounds the first claim of a folder wins.
     bool claim(const Identity& id) {
@@ -265,6 +348,7 @@ struct FolderWalker::Walk {
         bool inside = false;
         int error = 0;
         auto current = folder.open_below(name.data(), name.size(), error);
+        if (!current && out_of_descriptors(error) && relieve(w)) current = folder.open_below(name.data(), name.size(), error);
         while (current) {
             auto up = current->open_parent();
             const auto info = up ? up->stat_self() : std::nullopt;
@@ -286,6 +370,54 @@ struct FolderWalker::Walk {
         return inside;
     }
 
+    // `info` is the link's target (a broken link never gets here).
+    void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
+                const platform::EntryInfo& info, const std::shared_ptr<const LinkBase>& base) {
+        if (!info.is_folder) {
+            if (is_media_name(name)) found(w, dir, name, info);
+            return;
+        }
+        const Identity target{info.device, info.inode};
+        if (!holds_root(target) && !in_real_tree(w, folder, name, target))
+            w.links.push_back({joined(dir, name, true), target, base});
+    }
+
+    // Between rounds, while no worker runs: the links of the round just
+    // over, in path order, each to a folder nobody has walked yet.
+    std::vector<Item> next_round() {
+        std::vector<Item> items;
+        if (stopped()) return items;
+        std::vector<FolderLink> links;
+        for (auto& w : workers) {
+            std::move(w->links.begin(), w->links.end(), std::back_inserter(links));
+            w->links.clear();
+            w->chain.clear();
+        }
+        if (links.empty()) return items;
+        link_round = true;
+        std::sort(links.begin(), links.end(), [](const FolderLink& a, const FolderLink& b) {
+            return without_slash(a.dir) < without_slash(b.dir);
+        });
+        for (auto& link : links) {
+            if (!claim(link.target)) continue;
+            Item item{std::move(link.dir), 0, link.target, {}, std::move(link.base)};
+            item.claimed = true;
+            item.link = true;
+            items.push_back(std::move(item));
+        }
+        return items;
+    }
+
+    // ---- opening ----
+
+    // Out of descriptors: those held for speed go first, the worker's own
+    // and the link targets kept open. False when there were none.
+    bool relieve(Worker& w) {
+        const bool had = !w.held.empty();
+        w.held.clear();
+        return bases.release() || had;
+    }
+
     // The folder `item` came from, when its worker still holds it open.
     static const platform::Folder* held_parent(Worker& w, const Item& item) {
         if (item.parent == 0) return nullptr;
@@ -294,30 +426,79 @@ struct FolderWalker::Walk {
         return !w.held.empty() && w.held.back().first == item.parent ? w.held.back().second.get() : nullptr;
     }
 
-    const platform::Folder& base_of(const Item& item) const { return item.base.folder ? *item.base.folder : root; }
-    std::size_t base_length(const Item& item) const { return item.base.folder ? item.base.length : root_dir.size(); }
+    std::size_t base_length(const Item& item) const { return item.base ? item.base->dir.size() : root_dir.size(); }
+
+    // Opens the link `dir` (a separator appended) as a folder: the link is
+    // followed, nothing on the way to it below `from` (the folder its path
+    // after `from_length` is below) is.
+    std::optional<platform::Folder> open_link(Worker& w, const platform::Folder& from, std::size_t from_length,
+                                              const std::string& dir, int& error) {
+        const std::size_t name_at = name_start(dir);
+        std::optional<platform::Folder> lister;
+        if (name_at > from_length) {
+            w.name.assign(dir, from_length, name_at - 1 - from_length);
+            lister = from.open_inside(w.name.c_str(), w.name.size(), error);
+            if (!lister) return std::nullopt;
+        }
+        w.name.assign(dir, name_at, dir.size() - 1 - name_at);
+        return (lister ? *lister : from).open_below(w.name.c_str(), w.name.size(), error);
+    }
+
+    // The folder the item's path is opened below: the root, or the folder
+    // its link led to, from the cache or opened again from the bases above
+    // it. Null when that cannot be (`error`); ENOENT when the link leads
+    // elsewhere now.
+    const platform::Folder* base_of(Worker& w, const Item& item, int& error) {
+        if (!item.base) return &root;
+        if ((w.base = bases.find(item.base.get()))) return w.base.get();
+        // The bases from the item's up to the nearest one open, or the root.
+        std::vector<std::shared_ptr<const LinkBase>> way{item.base};
+        std::shared_ptr<const platform::Folder> from;
+        while (way.back()->up && !(from = bases.find(way.back()->up.get()))) way.push_back(way.back()->up);
+        for (auto at = way.rbegin(); at != way.rend(); ++at) {
+            const LinkBase& base = **at;
+            const std::size_t from_length = base.up ? base.up->dir.size() : root_dir.size();
+            auto opened = open_link(w, from ? *from : root, from_length, base.dir, error);
+            if (opened && kChecksIdentity) {
+                const auto info = opened->stat_self();
+                if (!info || !(Identity{info->device, info->inode} == base.target)) {
+                    error = ENOENT;  // the link was turned elsewhere since it was followed
+                    opened.reset();
+                }
+            }
+            if (!opened) return nullptr;
+            from = std::make_shared<const platform::Folder>(std::move(*opened));
+            bases.keep(*at, from);
+        }
+        w.base = std::move(from);
+        return w.base.get();
+    }
 
     // The folder that lists the item, opened through no link; nothing when
     // it cannot be (`error`). `storage` keeps one that had to be opened.
     const platform::Folder* lister(Worker& w, const Item& item, std::optional<platform::Folder>& storage, int& error) {
         if (const platform::Folder* parent = held_parent(w, item)) return parent;
+        const platform::Folder* base = base_of(w, item, error);
+        if (base == nullptr) return nullptr;
         const std::size_t from = base_length(item);
         const std::size_t name_at = name_start(item.dir);
-        if (name_at <= from) return &base_of(item);
+        if (name_at <= from) return base;
         w.name.assign(item.dir, from, name_at - 1 - from);
-        storage = base_of(item).open_inside(w.name.c_str(), w.name.size(), error);
+        storage = base->open_inside(w.name.c_str(), w.name.size(), error);
         return storage ? &*storage : nullptr;
     }
 
-    std::optional<platform::Folder> open(Worker& w, const Item& item, int& error) {
+    std::optional<platform::Folder> open_once(Worker& w, const Item& item, int& error) {
         if (item.link) {
             // The link is followed; nothing on the way to it is.
-            std::optional<platform::Folder> storage;
-            const platform::Folder* parent = lister(w, item, storage, error);
-            if (parent == nullptr) return std::nullopt;
-            const std::size_t name_at = name_start(item.dir);
-            w.name.assign(item.dir, name_at, item.dir.size() - 1 - name_at);
-            return parent->open_below(w.name.c_str(), w.name.size(), error);
+            if (const platform::Folder* parent = held_parent(w, item)) {
+                const std::size_t name_at = name_start(item.dir);
+                w.name.assign(item.dir, name_at, item.dir.size() - 1 - name_at);
+                return parent->open_below(w.name.c_str(), w.name.size(), error);
+            }
+            const platform::Folder* base = base_of(w, item, error);
+            if (base == nullptr) return std::nullopt;
+            return open_link(w, *base, base_length(item), item.dir, error);
         }
         if (const platform::Folder* parent = held_parent(w, item)) {
             const std::size_t name_at = name_start(item.dir);
@@ -325,13 +506,18 @@ struct FolderWalker::Walk {
             auto folder = parent->open_inside(w.name.c_str(), w.name.size(), error);
             if (folder || !out_of_descriptors(error)) return folder;
         }
+        const platform::Folder* base = base_of(w, item, error);
+        if (base == nullptr) return std::nullopt;
         const std::size_t from = base_length(item);
         w.name.assign(item.dir, from, item.dir.size() - 1 - from);
-        auto folder = base_of(item).open_inside(w.name.c_str(), w.name.size(), error);
-        if (!folder && out_of_descriptors(error) && !w.held.empty()) {
-            // Out of descriptors: those held for speed go first.
-            w.held.clear();
-            folder = base_of(item).open_inside(w.name.c_str(), w.name.size(), error);
+        return base->open_inside(w.name.c_str(), w.name.size(), error);
+    }
+
+    std::optional<platform::Folder> open(Worker& w, const Item& item, int& error) {
+        auto folder = open_once(w, item, error);
+        if (!folder && out_of_descriptors(error)) {
+            w.base.reset();
+            if (relieve(w)) folder = open_once(w, item, error);
         }
         return folder;
     }
@@ -364,7 +550,14 @@ struct FolderWalker::Walk {
         }
     }
 
+    // ---- entering ----
+
     void enter(Worker& w, const Item& item) {
+        enter_folder(w, item);
+        w.base.reset();
+    }
+
+    void enter_folder(Worker& w, const Item& item) {
         int error = 0;
         auto opened = open(w, item, error);
         if (!opened) {
@@ -392,30 +585,38 @@ struct FolderWalker::Walk {
             // folder may have been walked through an earlier link, or be a
             // target claimed in this round.
             if (!item.claimed && !claim(self)) return;
-        } else if (kChecksIdentity && is_cycle(item, self)) {
+        } else if (kChecksIdentity && is_cycle(w, item, self)) {
             w.errors.push_back({std::string(without_slash(item.dir)), ELOOP, true});
             return;
         }
         auto folder = std::make_shared<const platform::Folder>(std::move(*opened));
+        std::shared_ptr<const LinkBase> base = item.base;
+        if (item.link) {
+            // Everything below the link opens below the folder it led to.
+            base = std::make_shared<const LinkBase>(LinkBase{item.base, item.dir, self});
+            bases.keep(base, folder);
+        }
+        w.base.reset();
         const std::size_t pending = w.stack.size();
-        Base base = item.link ? Base{folder, item.dir.size()} : item.base;
-        const std::uint64_t serial = list(w, *folder, item.dir, Listed{self, &item.above, std::move(base)});
+        const std::uint64_t serial = list(w, *folder, item.dir, Listed{self, &item.above, base});
         if (w.stack.size() > pending) {
-            if (w.held.size() >= hold_at_most) w.held.erase(w.held.begin());
+            if (w.held.size() >= budget.held) w.held.erase(w.held.begin());
             w.held.emplace_back(serial, std::move(folder));
         }
     }
 
-    void found(Worker& w, const std::string& dir, std::string_view name, const platform::EntryInfo& info) {
-        if (info.is_file && info.write_ticks >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
-    }
+    // ---- listing ----
 
     // What a listing hands down to the folders it lists.
     struct Listed {
-        Identity self;                                // the folder listed
+        Identity self;            // the folder listed
         const LineageRef* above;  // the folders that hold it
-        Base base;
+        std::shared_ptr<const LinkBase> base;
     };
+
+    void found(Worker& w, const std::string& dir, std::string_view name, const platform::EntryInfo& info) {
+        if (info.is_file && info.write_ticks >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
+    }
 
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
                      const Listed& listed, LineageRef& lineage) {
@@ -433,44 +634,7 @@ struct FolderWalker::Walk {
         w.listing.start(folder);
         std::string_view name;
         platform::EntryType type;
-        while (!stopped() && w.listing.next(name, type)) {
-            if (is_left_out_entry_name(name)) continue;  // trash, a Mac's "._" companions
-            // Names from the listing end in a NUL, so stat takes them as they are.
-            switch (type) {
-                case platform::EntryType::Folder:
-                    // The listing's inode costs no call; opening it checks it.
-                    push_folder(w, dir, name, serial, {listed.self.device, w.listing.inode()}, listed, lineage);
-                    w.stack.back().by_listing = true;
-                    break;
-                case platform::EntryType::Unknown:
-                    if (const auto itself = folder.stat_entry_itself(name.data())) {
-                        if (itself->is_link) {
-                            if (const auto info = folder.stat_entry(name.data()))
-                                linked(w, folder, dir, name, *info, listed.base);
-                        } else if (itself->is_folder) {
-                            push_folder(w, dir, name, serial, {itself->device, itself->inode}, listed, lineage);
-                        } else if (itself->is_file && is_media_name(name)) {
-                            found(w, dir, name, *itself);
-                        }
-                    }
-                    break;
-                case platform::EntryType::File:
-                    if (is_media_name(name)) {
-                        if constexpr (platform::FolderListing::kGivesWriteTicks) {
-                            // The listing tells the time already: no call per file.
-                            if (w.listing.write_ticks() >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
-                        } else if (const auto info = folder.stat_entry(name.data())) {
-                            found(w, dir, name, *info);
-                        }
-                    }
-                    break;
-                case platform::EntryType::Link:
-                    if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info, listed.base);
-                    break;
-                case platform::EntryType::Special:
-                    break;
-            }
-        }
+        while (!stopped() && w.listing.next(name, type)) take_entry(w, folder, dir, name, type, serial, listed, lineage);
         if (w.listing.error() != 0) w.errors.push_back({std::string(without_slash(dir)), w.listing.error()});
 
         owner.outboxes_[w.index].folders.fetch_add(1, std::memory_order_relaxed);
@@ -478,7 +642,48 @@ struct FolderWalker::Walk {
         return serial;
     }
 
-    // Hands the files found to the outbox.
+    // One entry of a listing: what its name and type make of it. Names from
+    // the listing end in a NUL, so stat takes them as they are.
+    void take_entry(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
+                    platform::EntryType type, std::uint64_t serial, const Listed& listed, LineageRef& lineage) {
+        if (is_left_out_entry_name(name)) return;  // trash, a Mac's "._" companions
+        switch (type) {
+            case platform::EntryType::Folder:
+                // The listing's inode costs no call; opening it checks it.
+                push_folder(w, dir, name, serial, {listed.self.device, w.listing.inode()}, listed, lineage);
+                w.stack.back().by_listing = true;
+                break;
+            case platform::EntryType::Unknown:
+                if (const auto itself = folder.stat_entry_itself(name.data())) {
+                    if (itself->is_link) {
+                        if (const auto info = folder.stat_entry(name.data()))
+                            linked(w, folder, dir, name, *info, listed.base);
+                    } else if (itself->is_folder) {
+                        push_folder(w, dir, name, serial, {itself->device, itself->inode}, listed, lineage);
+                    } else if (itself->is_file && is_media_name(name)) {
+                        found(w, dir, name, *itself);
+                    }
+                }
+                break;
+            case platform::EntryType::File:
+                if (is_media_name(name)) {
+                    if constexpr (platform::FolderListing::kGivesWriteTicks) {
+                        // The listing tells the time already: no call per file.
+                        if (w.listing.write_ticks() >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
+                    } else if (const auto info = folder.stat_entry(name.data())) {
+                        found(w, dir, name, *info);
+                    }
+                }
+                break;
+            case platform::EntryType::Link:
+                if (const auto info = folder.stat_entry(name.data())) linked(w, folder, dir, name, *info, listed.base);
+                break;
+            case platform::EntryType::Special:
+                break;
+        }
+    }
+
+    // Hands the files found to the worker's outbox.
     void flush(Worker& w) {
         Outbox& out = owner.outboxes_[w.index];
         if (!w.batch.empty()) {
@@ -492,42 +697,7 @@ struct FolderWalker::Walk {
         }
     }
 
-    // `info` is the link's target (a broken link never gets here).
-    void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
-                const platform::EntryInfo& info, const Base& base) {
-        if (!info.is_folder) {
-            if (is_media_name(name)) found(w, dir, name, info);
-            return;
-        }
-        const Identity target{info.device, info.inode};
-        if (!holds_root(target) && !in_real_tree(w, folder, name, target))
-            w.links.push_back({joined(dir, name, true), target, base});
-    }
-
-    // Between rounds, while no worker runs: the links of the round just
-    // over, in path order, each to a folder nobody has walked yet.
-    std::vector<Item> next_round() {
-        std::vector<Item> items;
-        if (stopped()) return items;
-        std::vector<FolderLink> links;
-        for (auto& w : workers) {
-            std::move(w->links.begin(), w->links.end(), std::back_inserter(links));
-            w->links.clear();
-        }
-        if (links.empty()) return items;
-        link_round = true;
-        std::sort(links.begin(), links.end(), [](const FolderLink& a, const FolderLink& b) {
-            return without_slash(a.dir) < without_slash(b.dir);
-        });
-        for (auto& link : links) {
-            if (!claim(link.target)) continue;
-            Item item{std::move(link.dir), 0, link.target, {}, std::move(link.base)};
-            item.claimed = true;
-            item.link = true;
-            items.push_back(std::move(item));
-        }
-        return items;
-    }
+    // ---- the pool ----
 
     void drain(Worker& w) {
         while (!w.stack.empty()) {
@@ -537,105 +707,35 @@ struct FolderWalker::Walk {
             }
             // Helpers start once there is more than one folder to walk.
             if (parallel && w.stack.size() > 1) {
-                if (!helpers_started && w.index == 0) start_helpers();
-                if (hungry.load(std::memory_order_relaxed) > 0) share(w);
+                if (!pool.helpers_started && w.index == 0) start_helpers();
+                if (pool.hungry()) pool.share(w.stack);
             }
             const Item item = std::move(w.stack.back());
             w.stack.pop_back();
-            if (later_started.load(std::memory_order_relaxed)) {
+            if (pool.later_started.load(std::memory_order_relaxed)) {
                 enter(w, item);
                 continue;
             }
             const auto start = std::chrono::steady_clock::now();
             enter(w, item);
-            if (std::chrono::steady_clock::now() - start >= kSlowFolder) ++w.slow;
-            // Judged over its last few folders, so that a slow share behind a
-            // folder link, met late, counts too.
-            if (++w.timed == kFoldersToJudge) {
-                if (2 * w.slow > w.timed) start_later();
-                w.timed = w.slow = 0;
-            }
+            const auto took = owner.folder_time_ ? owner.folder_time_(item.dir) : std::chrono::steady_clock::now() - start;
+            if (w.pace.judge(took)) start_later();
         }
     }
 
     // The workers kept back, once: the storage makes each wait.
     void start_later() {
-        if (later_started.exchange(true)) return;
-        start_workers(first_later, static_cast<unsigned>(workers.size()));
-    }
-
-    // Hands the older half of the stack, the folders nearest the top and
-    // so likely the largest, to the waiting workers.
-    void share(Worker& w) {
-        const std::size_t give = w.stack.size() / 2;
-        unsigned woken = 0;
-        {
-            const std::lock_guard lock(mutex);
-            for (std::size_t i = 0; i < give; ++i) {
-                shared.push_back(std::move(w.stack[i]));
-                shared.back().parent = 0;  // its parent stays open here, if at all
-            }
-            woken = waiting;
-        }
-        w.stack.erase(w.stack.begin(), w.stack.begin() + static_cast<std::ptrdiff_t>(give));
-        if (give >= woken)
-            wake.notify_all();
-        else
-            for (std::size_t i = 0; i < give; ++i) wake.notify_one();
+        if (pool.later_started.exchange(true)) return;
+        start_workers(pool.first_later, static_cast<unsigned>(workers.size()));
     }
 
     void start_helpers() {
-        helpers_started = true;
-        start_workers(1, first_later);
+        pool.helpers_started = true;
+        start_workers(1, pool.first_later);
     }
 
     void start_workers(unsigned from, unsigned to) {
-        const std::lock_guard hold(helpers_mutex);
-        for (unsigned i = from; i < to; ++i) {
-            {
-                const std::lock_guard lock(mutex);
-                ++running;
-            }
-            try {
-                helpers.emplace_back([this, i] { run(*workers[i]); });
-            } catch (const std::system_error&) {
-                // No more threads to be had: walk on with those there are.
-                const std::lock_guard lock(mutex);
-                --running;
-                break;
-            }
-        }
-    }
-
-    // Takes the next shared folder, waiting for one; false when the walk is over.
-    bool refill(Worker& w) {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            if (!shared.empty()) {
-                w.stack.push_back(std::move(shared.front()));
-                shared.pop_front();
-                return true;
-            }
-            if (done) return false;
-            ++waiting;
-            if (waiting == running) {
-                // Nobody has work left: this round is over.
-                auto items = next_round();
-                --waiting;
-                if (items.empty()) {
-                    done = true;
-                    wake.notify_all();
-                    return false;
-                }
-                std::move(items.begin(), items.end(), std::back_inserter(shared));
-                wake.notify_all();
-                continue;
-            }
-            hungry.store(waiting, std::memory_order_relaxed);
-            wake.wait(lock);
-            --waiting;
-            hungry.store(waiting, std::memory_order_relaxed);
-        }
+        pool.start(from, to, [this](unsigned i) { run(*workers[i]); });
     }
 
     void run(Worker& w) {
@@ -643,13 +743,16 @@ struct FolderWalker::Walk {
             drain(w);
             w.held.clear();
             if (parallel) {
-                if (!refill(w)) return;
+                if (!pool.refill(w.stack, [this] { return next_round(); })) break;
             } else {
                 w.stack = next_round();
-                if (w.stack.empty()) return;
+                if (w.stack.empty()) break;
             }
         }
+        w.chain.clear();
     }
+
+    // ---- the root ----
 
     // False, with errno in `error`, when the root cannot tell its identity.
     bool find_holders(int& error) {
@@ -686,11 +789,13 @@ struct FolderWalker::Walk {
     }
 
     void finish() {
-        for (auto& helper : helpers) helper.join();
+        owner.workers_started_ = pool.join();
         for (auto& w : workers)
             std::move(w->errors.begin(), w->errors.end(), std::back_inserter(owner.errors_));
     }
 };
+
+// ---- FolderWalker ----
 
 FolderWalker::FolderWalker(Settings settings)
     : threshold_(settings.threshold),
@@ -702,6 +807,7 @@ FolderWalker::~FolderWalker() = default;
 
 bool FolderWalker::walk(const std::string& root) {
     root_error_ = 0;
+    workers_started_ = 0;
     int error = 0;
     auto folder = platform::Folder::open(root, error);
     if (!folder) {
@@ -711,6 +817,7 @@ bool FolderWalker::walk(const std::string& root) {
     if (stopped()) return true;
     Walk walk(*this, with_trailing_separator(root), std::move(*folder));
     if (!walk.find_holders(root_error_)) return false;
+    workers_started_ = 1;
     Walk::Worker& first = *walk.workers[0];
     // The root's sub-folders open by name below the root itself.
     walk.list(first, walk.root, walk.root_dir, Walk::Listed{walk.holders.front(), &walk.root_lineage, {}}, false);

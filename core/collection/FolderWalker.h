@@ -16,21 +16,26 @@
 //
 // A worker opens a folder by name below its parent while it still holds the
 // parent open (a few folders at most, at least one), else by its path below
-// the root's descriptor: no descriptor per level, so depth is bounded by
-// memory alone. Either way no link on the way is followed, and the folder
+// the root, or below the folder the link it lies behind led to: no
+// descriptor per level, so depth is bounded by memory alone. Either way no link on the way is followed, and the folder
 // opened must be the one listed (device and inode): a folder swapped for a
 // link meanwhile is taken as the link it now is. A folder that is one of
-// those holding it (a file system that shows a folder inside itself) is a
-// cycle: reported once, not entered. Workers are as many as the open-file
-// limit leaves room for; a limit too low to walk at all ends the walk with
-// one error instead of skipping folder after folder.
+// those holding it, however far up (a bind mount, or a file system that
+// shows a folder inside itself), is a cycle: reported once, not entered.
+// Every descriptor the walk holds counts against one budget drawn from the
+// open-file limit (WalkBudget.h), which also sets how many workers run; a
+// limit too low to walk at all ends the walk with one error instead of
+// skipping folder after folder.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korimba {
@@ -88,6 +93,16 @@ public:
 
     /// The most workers a walk runs on (the calling thread is one of them).
     unsigned threads() const { return threads_; }
+    /// How long a folder (its path, a separator appended) takes to open and
+    /// list, in place of the time measured, by which later walks tell slow
+    /// storage from fast: a seam for tests. Empty: the clock.
+    using FolderTime = std::function<std::chrono::nanoseconds(const std::string& dir)>;
+    void time_folders_by(FolderTime folder_time) { folder_time_ = std::move(folder_time); }
+
+    /// The workers the last walk started (the calling thread one of them):
+    /// fewer than threads() where the open-file limit leaves room for fewer,
+    /// or, on fast storage, where those beyond the CPUs were not needed.
+    unsigned workers_started() const { return workers_started_; }
 
 private:
     struct Walk;
@@ -102,6 +117,8 @@ private:
     std::int64_t threshold_;
     unsigned threads_;
     bool starts_lazily_;  // the default count: those beyond the CPUs wait for slow storage
+    FolderTime folder_time_;
+    unsigned workers_started_ = 0;
     int root_error_ = 0;
     std::atomic<bool> stopped_{false};
     std::unique_ptr<Outbox[]> outboxes_;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -26,6 +27,7 @@
 
 #include "core/collection/FolderWalker.h"
 #include "core/collection/MediaTypes.h"
+#include "core/collection/WalkBudget.h"
 #include "platform/Directory.h"
 #include "TempTree.h"
 #ifndef _WIN32
@@ -470,6 +472,172 @@ TEST(FolderWalker, AtAnyOpenFileLimitEveryFolderIsWalkedOrTheWalkSaysOnce) {
         return result.errors.size() == 1 && result.errors[0].second == EMFILE ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
+}
+
+// The descriptors the process has open besides the standard three, in a child.
+int lowest_free_descriptor() {
+    const int lowest = ::dup(0);
+    if (lowest >= 0) ::close(lowest);
+    return lowest;
+}
+
+bool limit_open_files(rlim_t limit) {
+    const rlimit low{limit, limit};
+    return ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+}
+
+TEST(FolderWalker, FolderLinksBeyondTheOpenFileLimitAreAllFollowed) {
+    // Each link leads out of the root to a folder holding one more link, to
+    // a folder with one file: the first link's target is the base of the
+    // second link, and so are 1,500 of them at once, more than the limit.
+    if (!TempTree::can_link()) GTEST_SKIP() << "links cannot be made here (no privilege, or the system makes none)";
+    TempTree tree;
+    constexpr int kLinks = 1500;
+    tree.folder("walked");
+    Paths expected;
+    for (int i = 0; i < kLinks; ++i) {
+        const std::string n = std::to_string(i);
+        tree.file("finals/" + n + "/x.mp3");
+        tree.folder("targets/" + n);
+        tree.link(tree.path("finals/" + n), "targets/" + n + "/next");
+        tree.link(tree.path("targets/" + n), "walked/" + n);
+        expected.push_back(tree.path("walked/" + n + "/next/x.mp3"));
+    }
+    std::sort(expected.begin(), expected.end());
+    struct Case {
+        int spare;  // descriptors beyond those the process has open; 0: the limit alone
+        rlim_t limit;
+    };
+    for (const Case& c : {Case{16, 0}, Case{60, 0}, Case{0, 256}, Case{0, 1024}}) {
+        for (const unsigned threads : {1u, 8u}) {
+            const int code = run_in_child([&] {
+                const int lowest = lowest_free_descriptor();
+                if (lowest < 0) return 2;
+                if (!limit_open_files(c.spare != 0 ? static_cast<rlim_t>(lowest + c.spare) : c.limit)) return 2;
+                const Walked result = walk(tree.path("walked"), threads);
+                if (!result.ok) return 3;
+                if (!result.errors.empty()) return 4;
+                return result.found == expected ? 0 : 1;
+            });
+            EXPECT_EQ(code, 0) << "limit " << c.limit << ", " << c.spare << " spare, " << threads << " threads";
+        }
+    }
+}
+
+TEST(FolderWalker, TheWorkersFollowTheOpenFileLimit) {
+    // A wide tree, so that every worker the walk may run starts at once.
+    TempTree tree;
+    for (int d = 0; d < 40; ++d) tree.file("wide/" + std::to_string(d) + "/x.mp3");
+    struct Case {
+        rlim_t limit;
+        unsigned workers;  // of 32 asked for
+    };
+    // Each worker needs a handful of descriptors besides those it holds;
+    // half the limit is the walk's.
+    for (const Case& c : {Case{64, 4}, Case{128, 9}, Case{256, 18}, Case{1024, 32}, Case{4096, 32}}) {
+        const int code = run_in_child([&] {
+            if (!limit_open_files(c.limit)) return 2;
+            FolderWalker walker({0, 32});
+            if (!walker.walk(tree.root())) return 3;
+            Paths found;
+            walker.take_found(found);
+            if (found.size() != 40) return 4;
+            return static_cast<int>(walker.workers_started()) + 10;
+        });
+        EXPECT_EQ(code, static_cast<int>(c.workers) + 10) << "limit " << c.limit;
+    }
+    // Whatever the limit, all that the walk may hold stays within its half.
+    for (std::size_t limit = 32; limit <= 70000; limit = limit * 5 / 4) {
+        for (const std::size_t most : {1u, 4u, 32u}) {
+            const auto budget = walk::DescriptorBudget::for_limit(limit, most);
+            EXPECT_LE(budget.total(), limit / 2) << limit << ", " << most;
+            EXPECT_GE(budget.workers, 1u);
+            EXPECT_LE(budget.workers, most);
+            EXPECT_GE(budget.held, 1u);
+            EXPECT_GE(budget.bases, 1u);
+        }
+    }
+}
+
+TEST(FolderWalker, WorkersBeyondTheCpusStartWhenFoldersAreSlowAndNotWhenFast) {
+    TempTree tree;
+    for (int d = 0; d < 20; ++d)
+        for (int e = 0; e < 10; ++e) tree.file("s/" + std::to_string(d) + "/" + std::to_string(e) + "/x.mp3");
+    struct Case {
+        std::chrono::nanoseconds folder_time;
+        bool all_start;
+    };
+    using std::chrono::microseconds;
+    for (const Case& c : {Case{microseconds(30), false}, Case{microseconds(999), false},
+                          Case{microseconds(1000), true}, Case{microseconds(20000), true}}) {
+        // On one CPU four start at once; the floor's others wait for slow storage.
+        const int code = run_in_child([&] {
+            cpu_set_t allowed, one;
+            if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 2;
+            int first = 0;
+            while (!CPU_ISSET(first, &allowed)) ++first;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            if (::sched_setaffinity(0, sizeof one, &one) != 0 || !limit_open_files(4096)) return 2;
+            FolderWalker walker({0, 0});
+            walker.time_folders_by([&](const std::string&) { return c.folder_time; });
+            if (!walker.walk(tree.root())) return 3;
+            Paths found;
+            walker.take_found(found);
+            if (found.size() != 200) return 4;
+            return static_cast<int>(walker.workers_started()) + 10;
+        });
+        EXPECT_EQ(code, (c.all_start ? static_cast<int>(kWalkThreadFloor) : 4) + 10)
+            << c.folder_time.count() << " ns a folder";
+    }
+}
+
+// Bind-mounts the folder `a` (a path below the root) `depth` levels below
+// itself, in a mount namespace of the child's own, and walks the root; 77
+// where no namespace is to be had.
+int walk_a_folder_mounted_below_itself(const TempTree& tree, const std::string& a, int depth, unsigned threads) {
+    std::string inside = a;
+    for (int level = 0; level < depth; ++level) inside += "/x";
+    return run_in_child([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(tree.path(a).c_str(), tree.path(inside).c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        FolderWalker walker({0, threads});
+        if (!walker.walk(tree.root())) return 2;
+        Paths found;
+        walker.take_found(found);
+        std::sort(found.begin(), found.end());
+        Paths expected;
+        std::string level = a;
+        for (int at = 0; at < depth; ++at, level += "/x") expected.push_back(tree.path(level + "/f.mp3"));
+        std::sort(expected.begin(), expected.end());
+        if (found != expected) return 3;  // listed twice, or not at all
+        const auto errors = walker.take_errors();
+        if (errors.size() != 1 || errors[0].path != tree.path(inside) || !errors[0].cycle || errors[0].error != ELOOP)
+            return 4;
+        return 0;
+    });
+}
+
+TEST(FolderWalker, AFolderMountedBelowItselfIsCaughtAtAnyDepth) {
+    struct Case {
+        int above;  // levels between the root and the folder
+        int depth;  // levels between the folder and its mount below itself
+    };
+    for (const Case& c : {Case{0, 1}, Case{0, 5}, Case{0, 63}, Case{0, 64}, Case{0, 65}, Case{0, 70}, Case{0, 129},
+                          Case{0, 300}, Case{3, 2}, Case{15, 1}, Case{16, 1}, Case{17, 3}, Case{40, 70}}) {
+        TempTree tree;
+        std::string a = "a";
+        for (int at = 0; at < c.above; ++at) a += "/up";
+        std::string level = a;
+        for (int at = 0; at < c.depth; ++at, level += "/x") tree.file(level + "/f.mp3");
+        tree.folder(level);
+        for (const unsigned threads : {1u, 4u}) {
+            const int code = walk_a_folder_mounted_below_itself(tree, a, c.depth, threads);
+            if (code == 77) GTEST_SKIP() << "no mount namespace to be had here";
+            EXPECT_EQ(code, 0) << c.above << " levels down, mounted " << c.depth << " below, " << threads << " threads";
+        }
+    }
 }
 
 TEST(FolderWalker, AFolderThatIsOneOfItsHoldersIsToldOnceAndNotEntered) {
