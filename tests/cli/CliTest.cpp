@@ -661,6 +661,10 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
         {"NUL on stdin, no final separator", {"-0", "--files-from", "-"}, std::string("Music\0Other", 12), ""},
         {"lines from a file, empty lines skipped", {"--files-from", "list"}, "", "Music\n\nOther"},
         {"a PATH on the line as well", {"--files-from", "-", "Other"}, "Music\n", ""},
+        // As Windows saves a list: CR LF, and Notepad's byte-order mark.
+        {"CR LF lines on stdin", {"--files-from", "-"}, "Music\r\nOther\r\n\r\n", ""},
+        {"CR LF lines after a byte-order mark", {"--files-from", "list"}, "", "\xEF\xBB\xBFMusic\r\nOther"},
+        {"a byte-order mark alone on the first line", {"--files-from", "list"}, "", "\xEF\xBB\xBF\r\nMusic\nOther\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

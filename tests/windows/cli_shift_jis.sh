@@ -5,7 +5,10 @@
 # cannot write is left out of it, and the whole list goes to the UTF-8
 # out.m3u8 beside it, which is named, as is the left-out entry (exit status
 # 3); "-o x.m3u8" writes UTF-8 alone; the path printed into a file is in
-# code page 932; the HTML list declares x-sjis.
+# code page 932; the HTML list declares x-sjis. Lists for --files-from as
+# `dir /s /b >` writes them (code page 932, CR LF) and as Notepad saves them
+# (UTF-8 with a byte-order mark) are read, and so are TOVEN.ini files in
+# UTF-8 with and without a mark naming a Japanese folder.
 # Usage: cli_shift_jis.sh WINE-RUN KORIMBA-CLI.EXE WORK-FOLDER
 set -eu
 run=$1 cli=$2 work=$3
@@ -79,4 +82,35 @@ grep -qF 'charset=x-sjis' "$page" || fail "the HTML list declares no x-sjis"
 grep -qF "$(printf '\203\164\203\100\203\103\203\213.ogg')" "$page" || fail "the HTML list holds no Shift_JIS name"
 ! grep -qF 'ファイル' "$page" || fail "the HTML list holds UTF-8"
 grep -qF '&#128512;.mp3' "$page" || fail "the name code page 932 lacks is not a character reference"
+# --files-from: the list in code page 932 with CR LF (from a file and from a
+# pipe), and in UTF-8 with a byte-order mark; each names two of the files.
+listed_lines() {
+  printf '%s\\%s\r\n' "$tree_windows" '音楽\アルバム\曲 1.mp3' "$tree_windows" '音楽\ファイル.ogg'
+}
+listed_lines | iconv -f UTF-8 -t CP932 >"$work/list-932.txt"
+{ printf '\357\273\277'; listed_lines; } >"$work/list-utf8.txt"
+{ listed_lines; printf '\r\n'; } >"$work/expected-listed.m3u8"
+for list in list-932.txt list-utf8.txt; do
+  rm -f "$work/listed.m3u8"
+  LANG=ja_JP.UTF-8 "$run" "$cli" -q -o "$(to_windows "$work/listed.m3u8")" --files-from "$(to_windows "$work/$list")" \
+    2>"$work/stderr" || fail "--files-from $list: exit status $? ($(cat "$work/stderr"))"
+  cmp -s "$work/listed.m3u8" "$work/expected-listed.m3u8" || fail "--files-from $list: $(od -c "$work/listed.m3u8" | head)"
+done
+rm -f "$work/listed.m3u8"
+LANG=ja_JP.UTF-8 "$run" "$cli" -q -o "$(to_windows "$work/listed.m3u8")" --files-from - <"$work/list-932.txt" \
+  2>"$work/stderr" || fail "--files-from - (code page 932): exit status $? ($(cat "$work/stderr"))"
+cmp -s "$work/listed.m3u8" "$work/expected-listed.m3u8" || fail "--files-from -: $(od -c "$work/listed.m3u8" | head)"
+
+# TOVEN.ini in UTF-8, as Notepad saves it with and without a mark: the
+# designated path in a Japanese folder is honoured as it is written (a code
+# page 932 reading would take the byte before a "\" as a lead byte).
+mkdir -p "$work/設定"
+for mark in yes no; do
+  rm -f "$work/設定/utf8.m3u"
+  { [ "$mark" = no ] || printf '\357\273\277'; printf '1,"%s\\設定\\utf8.m3u",0,0,1\r\n' "$(to_windows "$work")"; } \
+    >"$work/TOVEN-$mark.ini"
+  LANG=ja_JP.UTF-8 "$run" "$cli" -q --settings "$(to_windows "$work/TOVEN-$mark.ini")" "$tree_windows\\音楽\\ファイル.ogg" \
+    2>"$work/stderr" || fail "TOVEN.ini in UTF-8 (mark: $mark): exit status $? ($(cat "$work/stderr"))"
+  [ -f "$work/設定/utf8.m3u" ] || fail "TOVEN.ini in UTF-8 (mark: $mark) not honoured: $(ls "$work")"
+done
 echo "korimba-cli.exe wrote Shift_JIS"
