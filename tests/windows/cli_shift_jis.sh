@@ -5,7 +5,7 @@
 # cannot write is left out of it, and the whole list goes to the UTF-8
 # out.m3u8 beside it, which is named, as is the left-out entry (exit status
 # 3); "-o x.m3u8" writes UTF-8 alone; the path printed into a file is in
-# code page 932; the HTML list declares x-sjis. Lists for --files-from as
+# code page 932, its line ending in CR LF; the HTML list declares x-sjis. Lists for --files-from as
 # `dir /s /b >` writes them (code page 932, CR LF) and as Notepad saves them
 # (UTF-8 with a byte-order mark) are read, and so are TOVEN.ini files in
 # UTF-8 with and without a mark naming a Japanese folder.
@@ -54,9 +54,9 @@ utf8_lines() {
 [ "$(od -An -v -tx1 "$work/out.m3u8")" = "$(utf8_lines | od -An -v -tx1)" ] ||
   fail "the UTF-8 playlist beside: $(od -c "$work/out.m3u8" | head -20)"
 
-grep -qxF "korimba-cli: warning: 1 entry is not in '$(to_windows "$work/out.m3u")': a name with a character that the system's code page cannot write cannot be a line there; every entry is in '$(to_windows "$work/out.m3u8")', written in UTF-8." "$work/stderr" ||
+grep -qxF "korimba-cli: warning: 1 entry is not in '$(to_windows "$work/out.m3u")': a name with a character that the system's code page cannot write cannot be a line there; every entry is in '$(to_windows "$work/out.m3u8")', written in UTF-8.$(printf '\r')" "$work/stderr" ||
   fail "no warning of the left-out entry: $(cat "$work/stderr")"
-printf '%s\n%s\n' "$(to_windows "$work/out.m3u")" "$(to_windows "$work/out.m3u8")" >"$work/expected-stdout"
+printf '%s\r\n%s\r\n' "$(to_windows "$work/out.m3u")" "$(to_windows "$work/out.m3u8")" >"$work/expected-stdout"
 cmp -s "$work/stdout" "$work/expected-stdout" || fail "stdout names not both files: $(cat "$work/stdout")"
 
 # A playlist named .m3u8 is UTF-8 with every entry, and alone.
@@ -72,7 +72,7 @@ LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/LIST.M3U8")" "$tree_windo
 mkdir -p "$work/出力"
 LANG=ja_JP.UTF-8 "$run" "$cli" -o "$(to_windows "$work/出力/リスト.m3u8")" "$tree_windows\\音楽" \
   >"$work/stdout" 2>"$work/stderr" || fail "-o 出力\\リスト.m3u8: exit status $? ($(cat "$work/stderr"))"
-printf '%s\\\217\157\227\315\\\203\212\203\130\203\147.m3u8\n' "$(to_windows "$work")" >"$work/expected-stdout"
+printf '%s\\\217\157\227\315\\\203\212\203\130\203\147.m3u8\r\n' "$(to_windows "$work")" >"$work/expected-stdout"
 cmp -s "$work/stdout" "$work/expected-stdout" || fail "the printed path is not in code page 932: $(od -c "$work/stdout")"
 
 LANG=ja_JP.UTF-8 "$run" "$cli" -q --html -o "$(to_windows "$work/out.htm")" "$tree_windows\\音楽" \
