@@ -9,6 +9,7 @@
 
 #include "cli/PathList.h"
 #include "cli/Progress.h"
+#include "core/collection/GivenPath.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
@@ -237,9 +238,15 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         }
     }
     const bool to_stdout = options.output && *options.output == "-";
+    std::string output_path;
+    if (options.output && !to_stdout) {
+        output_path = joined_to_folder(environment.working_folder, *options.output);
+        // "C:list.m3u" and "\list.m3u" made whole, so that the path printed is the file's full one.
+        if (const std::size_t root = root_length(output_path); kNativePathStyle == PathStyle::Windows && root > 0 && root < 3)
+            output_path = normalised_path(output_path, environment.working_folder);
+    }
     // Like "-", a pipe or a terminal named as the output gets the list alone, no path line after it.
-    const bool to_stream =
-        to_stdout || (options.output && platform::names_stream(joined_to_folder(environment.working_folder, *options.output)));
+    const bool to_stream = to_stdout || (!output_path.empty() && platform::names_stream(output_path));
 
     Progress progress(environment.progress, err, environment.clock);
     CliView view(progress, out, err, !options.quiet && !to_stream);
@@ -258,7 +265,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         choices.output_stream = RunChoices::Stream{
             "-", stream_writer(environment.list_output ? *environment.list_output : out), environment.working_folder};
     else if (options.output)
-        choices.output_path = joined_to_folder(environment.working_folder, *options.output);
+        choices.output_path = output_path;
     if (options.html) choices.format = *options.html ? OutputFormat::HtmlList : OutputFormat::Playlist;
     choices.never_ask = true;
     choices.relative = options.relative;
