@@ -239,6 +239,9 @@ std::string help_text(const std::string& program) {
 #endif
            "\n"
            "On success the written file's path is printed on stdout (not with -q or -o -).\n"
+#ifdef _WIN32
+           "\"/?\" shows this help, as --help does.\n"
+#endif
            "\n"
            "Exit status:\n" +
            exit_status_lines();

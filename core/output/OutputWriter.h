@@ -37,7 +37,9 @@ struct WriteOutcome {
     std::vector<std::string> first_unheld;  ///< the first of those entries (kUnheldShown at most)
     std::string beside;          ///< the UTF-8 playlist written beside with every entry; empty when none
     platform::WriteResult result;  ///< the write's outcome; the old file is unchanged on failure
-    bool ok() const { return result.ok(); }
+    /// `path` (the UTF-8 playlist beside) is held by another program: nothing was written.
+    bool in_use = false;
+    bool ok() const { return result.ok() && !in_use; }
 };
 
 /// How many of the entries left out of a playlist are named to the user.
@@ -57,7 +59,8 @@ struct WriteTarget {
 /// "?" in its place, the line would name no file, or another one. Then the
 /// whole list also goes, in UTF-8, to utf8_playlist_path(path) (unless
 /// may_write_beside is false), before the playlist itself: a failure there
-/// leaves both files as they were.
+/// leaves both files as they were, and so does a file beside that another
+/// program holds (is_in_use: in_use set, `path` the file beside).
 WriteOutcome write_playlist(const std::string& path, ListText list, const WriteTarget& target);
 
 /// Writes the HTML list of `entries` at `path`; entries with a line break are
