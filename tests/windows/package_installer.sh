@@ -100,16 +100,19 @@ in_prefix "$wine" "$install\\korimba-cli.exe" -q "$music" >"$work/cli.log" 2>&1 
 [ "$(od -An -v -tx1 "$work/from-appdata.m3u")" = "$(printf '%s\\01 intro.mp3\r\n\r\n' "$music" | od -An -v -tx1)" ] ||
   fail "the playlist at the location of %APPDATA%\\korimba\\TOVEN.ini: $(od -c "$work/from-appdata.m3u" 2>&1)"
 
-# While korimba-cli.exe runs (it waits for its PATH list on a pipe, which
-# only this script holds open for writing, so no Wine process started
-# meanwhile keeps it from ending), neither
-# the installer nor the uninstaller (run in place, to see its status) touches
-# the installation: each ends with status 1, the files, the key and the
-# Start menu entry stay as they were.
+# While korimba-cli.exe runs (it waits for its PATH list on a pipe that only
+# this script holds open for writing, so that it ends when the script lets
+# go), neither the installer nor the uninstaller (run in place, to see its
+# status) touches the installation: each ends with status 1, and the files,
+# the key and the Start menu entry stay as they were.
 mkfifo "$work/paths"
 exec 3<>"$work/paths"
-in_prefix "$wine" "$install\\korimba-cli.exe" -q --files-from - -o "$(to_windows "$work/held.m3u")" \
-  <"$work/paths" >"$work/held.log" 2>&1 3>&- &
+# (A subshell of its own that has let go of the writing end, not a redirection
+# of the function call, which the shell undoes by keeping a copy.)
+(
+  exec 3>&-
+  in_prefix "$wine" "$install\\korimba-cli.exe" -q --files-from - -o "$(to_windows "$work/held.m3u")"
+) <"$work/paths" >"$work/held.log" 2>&1 &
 held=$!
 tries=0
 until in_prefix "$wine" winedbg --command 'info proc' 2>/dev/null 3>&- | grep -qi "'korimba-cli.exe'"; do
