@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/OptionTable.h"
+#include "core/text/PathParts.h"
 
 namespace korimba::cli {
 namespace {
@@ -102,11 +103,30 @@ std::string refusal(int c, std::string_view word) {
     return "unknown option '" + name + "'.";
 }
 
+// A Windows name never holds a double quote: one in a FILE value was kept by
+// a "\" just before its closing quote ("D:\music\"), which took the rest of
+// the command line into the value too.
+std::string swallowed_quote(std::string_view option, const std::optional<std::string>& value) {
+    if (kNativePathStyle != PathStyle::Windows || !value || value->find('"') == std::string::npos) return {};
+    const std::string meant = value->substr(0, value->find('"'));
+    return "'" + std::string(option) + "' was given '" + *value +
+           "', which holds a double quote, as no Windows name can (a \"\\\" just before a closing quote keeps "
+           "the quote in the name: write \"" + meant + "\" or \"" + meant + "\\\\\").";
+}
+
 }  // namespace
 
 ParseResult parse_cli_options(int argc, char** argv) {
     ParseResult result;
     CliOptions& o = result.options;
+    if constexpr (kNativePathStyle == PathStyle::Windows) {
+        // "/?" asks for help, as every Windows command's does.
+        for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i)
+            if (std::string_view(argv[i]) == "/?") {
+                o.help = true;
+                return result;
+            }
+    }
     const GetoptTables& tables = getopt_tables();
     opterr = 0;  // we word the messages ourselves
     // 0, not 1: glibc and MinGW then start afresh, also after a parse that
@@ -153,6 +173,12 @@ ParseResult parse_cli_options(int argc, char** argv) {
     }
     for (int i = optind; i < argc; ++i) o.paths.emplace_back(argv[i]);
     if (o.help || o.version) return result;
+    for (const auto& [option, value] : {std::pair{"--output", &o.output}, std::pair{"--files-from", &o.files_from},
+                                        std::pair{"--settings", &o.settings}})
+        if (std::string error = swallowed_quote(option, *value); !error.empty()) {
+            result.error = std::move(error);
+            return result;
+        }
     if (o.null_separated && !o.files_from)
         result.error = "'-0' says how '--files-from FILE' separates its PATHs; give that option too.";
     else if (o.relative && o.urls)
@@ -221,6 +247,9 @@ std::string help_text(const std::string& program) {
 #endif
            "\n"
            "On success the written file's path is printed on stdout (not with -q or -o -).\n"
+#ifdef _WIN32
+           "\"/?\" shows this help, as --help does.\n"
+#endif
            "\n"
            "Exit status:\n" +
            exit_status_lines();

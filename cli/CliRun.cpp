@@ -10,6 +10,7 @@
 
 #include "cli/PathList.h"
 #include "cli/Progress.h"
+#include "core/collection/GivenPath.h"
 #include "core/output/OutputWriter.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
@@ -228,7 +229,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
         bool whole = true;
         if (name == "-") {
             if (environment.input != nullptr)
-                whole = read_path_list(*environment.input, separator, paths, environment.most_list_bytes);
+                whole = read_path_list(*environment.input, separator, paths, platform::Encoding::system(), environment.most_list_bytes);
         } else {
             const std::string file = joined_to_folder(environment.working_folder, name);
             // The name is UTF-8, which a plain string is not on Windows.
@@ -238,7 +239,7 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
                     << platform::error_text(errno) << ". Nothing was written.\n";
                 return ExitCode::NotWritten;
             }
-            whole = read_path_list(in, separator, paths, environment.most_list_bytes);
+            whole = read_path_list(in, separator, paths, platform::Encoding::system(), environment.most_list_bytes);
             if (whole && in.bad()) {
                 err << "korimba-cli: error: cannot read the PATH list " << quoted(file) << " to its end. Nothing was written.\n";
                 return ExitCode::NotWritten;
@@ -255,7 +256,11 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
             return ExitCode::NotWritten;
         }
     }
-    const std::string output_name = options.output ? joined_to_folder(environment.working_folder, *options.output) : "";
+    std::string output_name = options.output ? joined_to_folder(environment.working_folder, *options.output) : "";
+    // "C:list.m3u" and "\list.m3u" made whole, so that the path printed is the file's full one.
+    if (const std::size_t root = root_length(output_name);
+        options.output && kNativePathStyle == PathStyle::Windows && root > 0 && root < 3)
+        output_name = normalised_path(output_name, environment.working_folder);
     // /dev/stdout, /dev/stderr and /dev/fd/N name streams the program already has: written as "-" is.
     const std::optional<int> own_stream = options.output ? platform::own_stream_descriptor(output_name) : std::nullopt;
     const bool to_stdout = options.output && (*options.output == "-" || own_stream == 1);

@@ -36,6 +36,13 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # between this user and all users.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The installer's and the uninstaller's version resource: the project's
+# version as four numbers, and the programs' copyright line.
+string(REPLACE "." ";" korimba_version_parts "${PROJECT_VERSION}")
+list(APPEND korimba_version_parts 0 0 0 0)
+list(SUBLIST korimba_version_parts 0 4 korimba_version_parts)
+string(JOIN "." CPACK_KORIMBA_VERSION_NUMBERS ${korimba_version_parts})
+set(CPACK_KORIMBA_COPYRIGHT "${KORIMBA_COPYRIGHT}")
 # Read by the installer script: the program of the Start menu entry, and the
 # one whose icon "Apps & features" shows.
 set(CPACK_KORIMBA_WINDOW_PROGRAM ${korimba_window_program})

@@ -30,7 +30,10 @@ bool standard_error_is_terminal();
 /// input passes bytes unchanged (no end of file at Ctrl-Z), and the UTF-8
 /// text of std::cout and std::cerr reaches a console as UTF-16
 /// (WriteConsoleW: the console's code page is never changed) and a pipe or a
-/// file in the system's ANSI code page, as Windows console programs write.
+/// file in the system's ANSI code page, as Windows console programs write,
+/// each line ending in CR LF. A text for standard output that the code page
+/// cannot hold fails the stream (badbit) and is not written: a name printed
+/// with "?" would match no file; standard error gets "?" for it.
 void prepare_standard_streams();
 
 /// Standard output for bytes that are already what the reader is to get (a

@@ -14,6 +14,24 @@ namespace {
 
 bool same_ignoring_ascii_case(char a, char b) { return (a | 0x20) == (b | 0x20); }
 
+// "\\?\C:\x" and "\\.\C:\x" as "C:\x", "\\?\UNC\server\share" as
+// "\\server\share": many players refuse the long forms in a playlist, and a
+// comparison of folders (--relative) must see one folder in one spelling.
+// Other device paths ("\\.\pipe\x", a volume by its GUID) have no ordinary
+// form and stay as they are.
+void drop_device_prefix(std::string& p) {
+    if (p.size() < 4 || p[0] != '\\' || p[1] != '\\' || (p[2] != '?' && p[2] != '.') || p[3] != '\\') return;
+    const std::string_view rest = std::string_view(p).substr(4);
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (rest.size() >= 2 && letter(rest[0]) && rest[1] == ':' && (rest.size() == 2 || rest[2] == '\\')) {
+        p.erase(0, 4);
+        if (p.size() == 2) p += '\\';  // the drive itself, not its current folder
+    } else if (rest.size() >= 4 && same_ignoring_ascii_case(rest[0], 'U') && same_ignoring_ascii_case(rest[1], 'N') &&
+               same_ignoring_ascii_case(rest[2], 'C') && rest[3] == '\\') {
+        p.replace(0, 7, "\\");  // "\\?\UNC\server" as "\\server"
+    }
+}
+
 // The Windows path `path` with its root made whole from `cwd`: "/" becomes
 // "\", a relative path and one with only a drive ("C:x") or only a separator
 // ("\x") take what they lack from `cwd` (a drive-relative path on another
@@ -23,6 +41,7 @@ std::string anchored_windows_path(std::string_view path, std::string_view cwd) {
     std::string p(path);
     for (char& c : p)
         if (c == '/') c = '\\';
+    drop_device_prefix(p);
     const std::size_t root = root_length(p, PathStyle::Windows);
     const std::size_t cwd_root = root_length(cwd, PathStyle::Windows);
     const bool cwd_absolute = cwd_root >= 3;  // "C:\" or "\\server\share"

@@ -92,6 +92,11 @@ WriteOutcome write_playlist(const std::string& path, ListText list, const WriteT
         outcome.written -= outcome.unheld;
         if (target.may_write_beside) {
             outcome.beside = utf8_playlist_path(path);
+            if (is_in_use(outcome.beside)) {
+                outcome.in_use = true;
+                outcome.path = outcome.beside;
+                return outcome;
+            }
             outcome.result = target.writer(outcome.beside, whole(text));
             if (!outcome.ok()) {
                 outcome.path = outcome.beside;

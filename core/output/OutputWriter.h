@@ -39,7 +39,9 @@ struct WriteOutcome {
     /// Also kept when the playlist itself then failed: that file was written.
     std::string beside;
     platform::WriteResult result;  ///< the write's outcome; the old file is unchanged on failure
-    bool ok() const { return result.ok(); }
+    /// `path` (the UTF-8 playlist beside) is held by another program: nothing was written.
+    bool in_use = false;
+    bool ok() const { return result.ok() && !in_use; }
 };
 
 /// How many of the entries left out of a playlist are named to the user.
@@ -59,8 +61,9 @@ struct WriteTarget {
 /// "?" in its place, the line would name no file, or another one. Then the
 /// whole list also goes, in UTF-8, to utf8_playlist_path(path) (unless
 /// may_write_beside is false), before the playlist itself: a failure there
-/// leaves both files as they were; a failure of the playlist after it leaves
-/// the one beside written, and `beside` says so.
+/// leaves both files as they were, and so does a file beside that another
+/// program holds (is_in_use: in_use set, `path` the file beside); a failure of
+/// the playlist after it leaves the one beside written, and `beside` says so.
 WriteOutcome write_playlist(const std::string& path, ListText list, const WriteTarget& target);
 
 /// Writes the HTML list of `entries` at `path`; entries with a line break are

@@ -451,12 +451,14 @@ void Session::write_output() {
     if (!choices_.output_stream && !choices_.output_path) options_.settle_path_field();
     const bool to_stream = choices_.output_stream.has_value();
     const std::string checked = output_path_now();
-    if (!to_stream && format() == OutputFormat::Playlist && is_in_use(checked)) {
-        Notice notice(Notice::Kind::InUse);
-        notice.path = checked;
-        view_.tell(notice);
-        forget_collection();
-        view_.show_status(StatusDisplay::Resting);
+    // The file this step writes: held by another program, replacing it would
+    // pull it from under that program (the UTF-8 playlist beside is checked
+    // as it is written).
+    const std::string written_first =
+        format() == OutputFormat::Playlist || checked.empty() || platform::names_stream(checked) ? checked
+                                                                                                 : html_path(checked);
+    if (!to_stream && is_in_use(written_first)) {
+        tell_in_use(written_first);
         return;
     }
     if (checked.empty()) {
@@ -505,6 +507,10 @@ void Session::write_output() {
         const std::vector<std::string> links =
             form.relative && !path.empty() ? relative_paths(candidates_.entries(), base) : std::vector<std::string>();
         outcome = write_html_list(target_path, candidates_.entries(), target, links);
+    }
+    if (outcome.in_use) {
+        tell_in_use(outcome.path);
+        return;
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);
@@ -575,6 +581,14 @@ void Session::forget_collection() {
     candidates_.clear();
     skipped_paths_ = 0;
     unreadable_folders_ = 0;
+}
+
+void Session::tell_in_use(const std::string& path) {
+    Notice notice(Notice::Kind::InUse);
+    notice.path = path;
+    view_.tell(notice);
+    forget_collection();
+    view_.show_status(StatusDisplay::Resting);
 }
 
 void Session::keep_after_failure(Notice notice) {

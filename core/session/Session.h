@@ -202,6 +202,8 @@ private:
     void end_batch();
     void forget_collection();
     void drain_waiting();
+    /// A file of the output step is held by another program: told, the collection dropped.
+    void tell_in_use(const std::string& path);
     void keep_after_failure(Notice notice);
     std::string desktop_folder() const;
     bool skips_question() const { return choices_.never_ask || state_.skip_add_question; }

@@ -10,6 +10,7 @@
 #include "platform/ErrorText.h"
 #include "platform/PathKind.h"
 #include "platform/RegularFile.h"
+#include "platform/SavedText.h"
 
 namespace korimba {
 namespace {
@@ -71,7 +72,7 @@ SettingsRead SettingsFile::read_settings(ProgramState& state) const {
         out.record = default_settings(state.default_file);
         out.problems.push_back(system_problem(SettingsProblem::Kind::CannotRead, path_, file.error));
     } else {
-        ParsedSettings parsed = parse_settings(encoding_->from_system(file.bytes), state.default_file);
+        ParsedSettings parsed = parse_settings(platform::decode_saved_text(file.bytes, *encoding_), state.default_file);
         out.record = std::move(parsed.record);
         out.problems = std::move(parsed.problems);
         for (auto& p : out.problems) {
@@ -92,7 +93,12 @@ std::vector<SettingsProblem> SettingsFile::write(const SettingsRecord& record) c
     // The format has no escape: such a path would come back cut short.
     if (record.save_path.find_first_of(kUnstorableInPath) != std::string::npos)
         return {SettingsProblem{SettingsProblem::Kind::BadPath, path_, "save_path", record.save_path, 0, {}}};
-    const auto result = platform::write_file_atomically(path_, encoding_->to_system(format_settings_line(record)));
+    // A record the code page cannot hold goes out whole in UTF-8, marked as
+    // such, never with "?" for what the code page lacks.
+    std::string line = format_settings_line(record);
+    std::string bytes = encoding_->holds(line) ? encoding_->to_system(std::move(line))
+                                               : std::string(platform::kUtf8ByteOrderMark) + line;
+    const auto result = platform::write_file_atomically(path_, bytes);
     if (!result.ok()) {
         SettingsProblem problem = system_problem(SettingsProblem::Kind::CannotWrite, path_, result.error);
         problem.read_only = result.read_only;

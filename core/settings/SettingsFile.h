@@ -24,7 +24,10 @@ struct SettingsRead {
 
 class SettingsFile {
 public:
-    /// The file at `path`, written in `encoding`.
+    /// The file at `path`, written in `encoding`; a record that `encoding`
+    /// cannot hold is written in UTF-8 with a byte-order mark. Read: a mark
+    /// means UTF-8, so does well-formed UTF-8 beyond ASCII; anything else is
+    /// in `encoding`.
     explicit SettingsFile(std::string path, const platform::Encoding& encoding = platform::Encoding::system());
 
     /// The settings path.

@@ -69,10 +69,15 @@ protected:
 // UTF-8 text for a standard stream: a console takes it as UTF-16, whatever
 // its code page, which stays as the user had it; a pipe or a file gets it in
 // the ANSI code page, which `for /f` and the programs reading a redirected
-// file expect from a Windows console program.
+// file expect from a Windows console program. Lines end in CR LF, as Windows
+// programs end theirs. Standard output carries names for scripts to use: a
+// text there that the code page cannot hold is not written with "?" for what
+// it lacks, a name that matches no file, but fails as a write that did not
+// reach its reader. Standard error is for people: the nearest text goes.
 class SystemTextBuffer final : public HandleBuffer {
 public:
-    explicit SystemTextBuffer(DWORD which) : HandleBuffer(which) {
+    enum class OnUnheld { Fail, Replace };
+    SystemTextBuffer(DWORD which, OnUnheld on_unheld) : HandleBuffer(which), on_unheld_(on_unheld) {
         DWORD mode = 0;
         console_ = ::GetConsoleMode(handle_, &mode) != 0;
     }
@@ -80,10 +85,21 @@ public:
 private:
     bool write_out() override {
         const std::size_t keep = incomplete_tail(pending_);
-        const std::string text = pending_.substr(0, pending_.size() - keep);
-        pending_.erase(0, text.size());
+        std::string text;
+        text.reserve(pending_.size() - keep + 16);
+        for (std::size_t i = 0; i < pending_.size() - keep; ++i) {
+            const char c = pending_[i];
+            if (c == '\n' && last_ != '\r') text += '\r';
+            text += c;
+            last_ = c;
+        }
+        pending_.erase(0, pending_.size() - keep);
         if (text.empty()) return true;
-        if (!console_) return write_bytes(Encoding::system().to_system(text));
+        if (!console_) {
+            const Encoding& system = Encoding::system();
+            if (on_unheld_ == OnUnheld::Fail && !system.holds(text)) return false;
+            return write_bytes(system.to_system(std::move(text)));
+        }
         const std::wstring wide = windows::widen(text);
         std::wstring_view wide_text = wide;
         while (!wide_text.empty()) {
@@ -95,7 +111,9 @@ private:
         return true;
     }
 
+    OnUnheld on_unheld_;
     bool console_ = false;
+    char last_ = '\0';
 };
 
 }  // namespace
@@ -145,8 +163,8 @@ void prepare_standard_streams() {
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
     // Never destroyed: std::cout is flushed at exit, after the program's statics are gone.
-    static auto* const out = new SystemTextBuffer(STD_OUTPUT_HANDLE);
-    static auto* const err = new SystemTextBuffer(STD_ERROR_HANDLE);
+    static auto* const out = new SystemTextBuffer(STD_OUTPUT_HANDLE, SystemTextBuffer::OnUnheld::Fail);
+    static auto* const err = new SystemTextBuffer(STD_ERROR_HANDLE, SystemTextBuffer::OnUnheld::Replace);
     std::cout.flush();
     std::cout.rdbuf(out);
     std::cerr.rdbuf(err);

@@ -169,6 +169,34 @@ TEST_F(CliFixture, AQuoteKeptByATrailingBackslashIsExplained) {
     EXPECT_EQ(err.str(), expected);
 }
 
+#ifdef _WIN32
+// A path on a drive without its root lies in that drive's current folder; the
+// printed path is the full one of the file written, as are the given paths.
+TEST_F(CliFixture, ADriveRelativeOutputIsPrintedInFull) {
+    const std::string work = tree.path("work");
+    EXPECT_EQ(run({"-o", work.substr(0, 2) + "drel.m3u", "Music"}), ExitCode::Written) << err.str();
+    EXPECT_EQ(out.str(), tree.path("work/drel.m3u") + "\n");
+    EXPECT_TRUE(exists(tree.path("work/drel.m3u")));
+}
+
+// The long and device forms are read in the ordinary one: entries a player
+// takes, and one folder for --relative.
+TEST_F(CliFixture, LongAndDeviceFormsGiveOrdinaryEntries) {
+    for (const std::string prefix : {"\\\\?\\", "\\\\.\\"}) {
+        SCOPED_TRACE(prefix);
+        clear_output();
+        EXPECT_EQ(run({"-q", "-o", "\\\\?\\" + tree.path("work/long.m3u"), prefix + tree.path("work/Music")}),
+                  ExitCode::Written) << err.str();
+        EXPECT_EQ(read_file(tree.path("work/long.m3u")),
+                  music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+        clear_output();
+        EXPECT_EQ(run({"-q", "--relative", "-o", "\\\\?\\" + tree.path("work/rel.m3u"), prefix + tree.path("work/Music")}),
+                  ExitCode::Written) << err.str();
+        EXPECT_EQ(read_file(tree.path("work/rel.m3u")), "Music\\Album\\01 intro.mp3\r\nMusic\\Album\\02 Song.OGG\r\n\r\n");
+    }
+}
+#endif
+
 // A name goes to the terminal cleaned: no escape sequence, no C1 control, no
 // byte that is not UTF-8 reaches it; the name itself was looked up as given.
 TEST_F(CliFixture, ANameIsShownCleanedOfControlsAndInvalidBytes) {
@@ -714,6 +742,10 @@ TEST_F(CliFixture, FilesFromReadsPathsByLineOrByNul) {
         {"NUL on stdin, no final separator", {"-0", "--files-from", "-"}, std::string("Music\0Other", 12), ""},
         {"lines from a file, empty lines skipped", {"--files-from", "list"}, "", "Music\n\nOther"},
         {"a PATH on the line as well", {"--files-from", "-", "Other"}, "Music\n", ""},
+        // As Windows saves a list: CR LF, and Notepad's byte-order mark.
+        {"CR LF lines on stdin", {"--files-from", "-"}, "Music\r\nOther\r\n\r\n", ""},
+        {"CR LF lines after a byte-order mark", {"--files-from", "list"}, "", "\xEF\xBB\xBFMusic\r\nOther"},
+        {"a byte-order mark alone on the first line", {"--files-from", "list"}, "", "\xEF\xBB\xBF\r\nMusic\nOther\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1229,6 +1261,31 @@ TEST(CliOptions, EachBadCommandLineIsNamedExactly) {
         }
     }
 }
+
+#ifdef _WIN32
+// `-o "D:\music\" D:\music\sub` reaches the program as -o and `D:\music" D:\music\sub`.
+TEST(CliOptions, AWindowsFileValueWithAKeptQuoteIsExplainedAndSlashQuestionMarkIsHelp) {
+    const std::string hint = "', which holds a double quote, as no Windows name can (a \"\\\" just before a closing "
+                             "quote keeps the quote in the name: write \"D:\\music\" or \"D:\\music\\\\\").";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-o", "D:\\music\" D:\\music\\sub"}, "'--output' was given 'D:\\music\" D:\\music\\sub" + hint},
+        {{"--files-from", "D:\\music\" a"}, "'--files-from' was given 'D:\\music\" a" + hint},
+        {{"--settings=D:\\music\"", "a"}, "'--settings' was given 'D:\\music\"" + hint},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(parse(args).error, message);
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"a", "/?", "-o", "x.m3u"}}) {
+        const ParseResult r = parse(args);
+        EXPECT_EQ(r.error, "");
+        EXPECT_TRUE(r.options.help);
+    }
+    const ParseResult after_the_end = parse({"--", "/?"});
+    EXPECT_FALSE(after_the_end.options.help);
+    EXPECT_EQ(after_the_end.options.paths, std::vector<std::string>{"/?"});
+}
+#endif
 
 TEST(CliOptions, HelpTellsEveryOptionAndExitStatusOfTheTable) {
     const std::string help = help_text("korimba-cli");

@@ -175,23 +175,66 @@ TEST_F(OutputFixture, APlaylistLockedByAnotherProcessIsNotWrittenAndTheCollectio
 }
 #endif
 
-#ifndef _WIN32
-TEST_F(OutputFixture, TheHtmlListIsNeverCheckedForBeingInUse) {
-    write_bytes(favorites(), "held\r\n");
-    state().format = OutputFormat::HtmlList;
-    ChildLock lock(favorites(), ChildLock::Kind::FcntlWrite);
-    add({"/music/a.mp3"});
-    session.write_output();
-    EXPECT_TRUE(view.told(Notice::Kind::InUse).empty());
-    EXPECT_EQ(view.calls, kWrittenCalls);
-    EXPECT_FALSE(read_bytes(html_path(favorites())).empty());
-}
+// Every file the step writes is checked: the HTML list in its format, the
+// UTF-8 playlist beside when it is written; a held file the step does not
+// write (the playlist in HTML mode, a .m3u8 beside that is not needed) is no
+// reason to stop.
+TEST_F(OutputFixture, EachFileTheStepWritesIsCheckedForBeingInUse) {
+#ifdef _WIN32
+    using Hold = testing::HeldFile;
+#else
+    struct Hold {
+        ChildLock lock;
+        explicit Hold(const std::string& path) : lock(path, ChildLock::Kind::FlockExclusive) {}
+    };
 #endif
+    const platform::Encoding sjis("SHIFT_JIS", platform::NameBytes::Utf8);
+    const std::string beside = desktop + kSeparator + "Favorites.m3u8";
+    struct Case {
+        const char* what;
+        OutputFormat format;
+        std::string held;
+        std::string entry;  // one that code page 932 lacks needs the file beside
+        bool in_use;
+    };
+    // The file beside is known to be needed only once the list is made.
+    const Calls early = {"tell InUse", "status Resting"};
+    const Calls late = {"status Writing", "events", "tell InUse", "status Resting"};
+    const Case cases[] = {
+        {"the HTML list", OutputFormat::HtmlList, html_path(favorites()), "/a.mp3", true},
+        {"the playlist in HTML mode", OutputFormat::HtmlList, favorites(), "/a.mp3", false},
+        {"the UTF-8 playlist beside", OutputFormat::Playlist, beside, "/Björk.mp3", true},
+        {"a UTF-8 playlist beside that is not needed", OutputFormat::Playlist, beside, "/音楽.mp3", false},
+    };
+    session.set_encoding(sjis);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& file : {favorites(), html_path(favorites()), beside}) write_bytes(file, "old\r\n");
+        state().format = c.format;
+        add({c.entry});
+        {
+            Hold hold(c.held);
+            session.write_output();
+        }
+        if (c.in_use) {
+            EXPECT_EQ(view.calls, c.held == beside ? late : early);
+            EXPECT_EQ(only_notice().kind, Notice::Kind::InUse);
+            EXPECT_EQ(only_notice().path, c.held);
+            for (const std::string& file : {favorites(), html_path(favorites()), beside})
+                EXPECT_EQ(read_bytes(file), "old\r\n") << file;
+            EXPECT_TRUE(candidates().empty());
+        } else {
+            EXPECT_EQ(view.calls, kWrittenCalls);
+            EXPECT_EQ(read_bytes(c.held), "old\r\n");
+        }
+        view.clear();
+    }
+}
 
 #ifdef _WIN32
 // Another program that holds the playlist open without sharing: it cannot be
-// replaced, so it is in use; the HTML list is never checked.
-TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot) {
+// replaced, so it is in use.
+TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUse) {
     write_bytes(favorites(), "held\r\n");
     clipboard.content = "what the user had";
     auto held = std::make_unique<testing::HeldFile>(favorites());
@@ -221,15 +264,6 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot)
     EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
     add({"/music/b.mp3"});
     session.write_output();
-
-    state().format = OutputFormat::HtmlList;
-    held = std::make_unique<testing::HeldFile>(favorites());
-    add({"/music/a.mp3"});
-    session.write_output();
-    held.reset();
-    EXPECT_TRUE(view.told(Notice::Kind::InUse).empty());
-    EXPECT_EQ(view.calls, kWrittenCalls);
-    EXPECT_FALSE(read_bytes(html_path(favorites())).empty());
 }
 #endif
 

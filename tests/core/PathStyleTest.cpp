@@ -101,6 +101,15 @@ TEST(PathStyle, NormalisedWindowsPaths) {
         {"D:Pop", R"(C:\Music)", R"(D:\Pop)"},
         {"D:", R"(C:\Music)", R"(D:\)"},
         {R"(D:\Pop)", R"(C:\Music)", R"(D:\Pop)"},
+        // The long and device forms in the ordinary one; other device paths as they are.
+        {R"(\\?\C:\Music\..\Pop)", "", R"(C:\Pop)"},
+        {R"(\\.\c:\Music)", R"(D:\x)", R"(c:\Music)"},
+        {R"(\\?\C:)", R"(D:\x)", R"(C:\)"},
+        {"//?/C:/Music/", "", R"(C:\Music)"},
+        {R"(\\?\UNC\srv\share\Music)", "", R"(\\srv\share\Music)"},
+        {R"(\\?\unc\srv\share)", "", R"(\\srv\share\)"},
+        {R"(\\.\pipe\x)", "", R"(\\.\pipe\x)"},
+        {R"(\\?\Volume{1234}\Music)", "", R"(\\?\Volume{1234}\Music)"},
         // Without a working folder a relative path stays relative.
         {R"(a\..\..\b)", "", R"(..\b)"},
         {"", "", ""},

@@ -335,5 +335,62 @@ TEST_F(SettingsFileFixture, AShiftJisSystemReadsBackWhatItWrote) {
     EXPECT_EQ(settings.read_settings(state).record, r);
 }
 
+TEST_F(SettingsFileFixture, WhatTheCodePageCannotHoldIsWrittenInUtf8WithAMark) {
+    struct Case {
+        const char* codeset;
+        std::string save_path;
+        bool held;  // written in the code page, else in UTF-8 after a byte-order mark
+    };
+    const Case cases[] = {
+        {"CP1252", "/山田のデスクトップ/Favorites.m3u", false},
+        {"SHIFT_JIS", "/Björk/Favorites.m3u", false},
+        {"SHIFT_JIS", "/音楽/お気に入り.m3u", true},
+        {"CP1252", "/Björk/Favorites.m3u", true},
+        {"CP1252", "/plain/Favorites.m3u", true},
+    };
+    for (const Case& c : cases) {
+        const platform::Encoding encoding(c.codeset);
+        const SettingsFile settings(tree.path("TOVEN.ini"), encoding);
+        const SettingsRecord r{1, c.save_path, 0, 1, 1};
+        ASSERT_TRUE(settings.write(r).empty()) << c.codeset << " " << c.save_path;
+        const std::string line = format_settings_line(r);
+        EXPECT_EQ(read_bytes(settings.path()), c.held ? encoding.to_system(line) : "\xEF\xBB\xBF" + line)
+            << c.codeset << " " << c.save_path;
+        const SettingsRead read = settings.read_settings(state);
+        EXPECT_TRUE(read.problems.empty()) << c.codeset << " " << c.save_path;
+        EXPECT_EQ(read.record, r) << c.codeset << " " << c.save_path;
+    }
+}
+
+TEST_F(SettingsFileFixture, AMarkMeansUtf8AndSoDoesWellFormedUtf8BeyondAscii) {
+    struct Case {
+        const char* codeset;
+        std::string bytes;
+        std::string save_path;
+    };
+    const Case cases[] = {
+        // What Notepad saves, with and without the mark; a code page 932 reading would
+        // take the byte before each separator as a lead byte.
+        {"SHIFT_JIS", "\xEF\xBB\xBF" "1,\"/設定/utf8.m3u\",0,0,1\r\n", "/設定/utf8.m3u"},
+        {"SHIFT_JIS", "1,\"/設定/utf8.m3u\",0,0,1\r\n", "/設定/utf8.m3u"},
+        {"CP1252", "\xEF\xBB\xBF" "1,\"/Björk/a.m3u\",0,0,1\r\n", "/Björk/a.m3u"},
+        {"CP1252", "1,\"/Björk/a.m3u\",0,0,1\r\n", "/Björk/a.m3u"},
+        // Code page text is no well-formed UTF-8.
+        {"SHIFT_JIS", "1,\"/\x89\xB9\x8A\x79/a.m3u\",0,0,1\r\n", "/音楽/a.m3u"},
+        {"CP1252", "1,\"/Bj\xF6rk/a.m3u\",0,0,1\r\n", "/Björk/a.m3u"},
+        {"CP1252", "1,\"/plain/a.m3u\",0,0,1\r\n", "/plain/a.m3u"},
+        // The mark alone before an ASCII record.
+        {"CP1252", "\xEF\xBB\xBF" "1,\"/plain/a.m3u\",0,0,1\r\n", "/plain/a.m3u"},
+    };
+    for (const Case& c : cases) {
+        const platform::Encoding encoding(c.codeset);
+        const SettingsFile settings(tree.path("TOVEN.ini"), encoding);
+        write_bytes(settings.path(), c.bytes);
+        const SettingsRead read = settings.read_settings(state);
+        EXPECT_TRUE(read.problems.empty()) << c.codeset << " " << printable(c.bytes);
+        EXPECT_EQ(read.record, (SettingsRecord{1, c.save_path, 0, 0, 1})) << c.codeset << " " << printable(c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace korimba

@@ -5,7 +5,10 @@
 # version); the installed korimba-cli.exe writes a playlist, with the
 # settings of %APPDATA%\korimba\TOVEN.ini; the uninstaller (/S) removes the
 # files, the folder, the entry and the key, and leaves the settings as they
-# were. The same for all users (/AllUsers) in a folder given with /D=.
+# were. The same for all users (/AllUsers) in a folder given with /D=, and
+# an upgrade without /D= installs over it there. While a program of the
+# installation runs, the installer and the uninstaller end with status 1 and
+# change nothing. The installer and the uninstaller carry version resources.
 # Usage: package_installer.sh WINE WINESERVER INSTALLER VERSION WORK-FOLDER EXPECTED-FILE...
 # (an empty EXPECTED-FILE stands for none)
 set -eu
@@ -63,6 +66,19 @@ printf '%s\n' "$@" Uninstall.exe | sed '/^$/d' | sort >"$work/expected-files"
 cmp -s "$work/files" "$work/expected-files" ||
   fail "installed: $(tr '\n' ' ' <"$work/files")(expected: $(tr '\n' ' ' <"$work/expected-files"))"
 
+# Properties, Details of the installer and the uninstaller.
+version_value() { strings -n 3 -el "$1" | grep -A1 -x "$2" | sed -n 2p; }
+for program in "$installer" "$installed/Uninstall.exe"; do
+  for field in FileDescription CompanyName LegalCopyright; do
+    [ -n "$(version_value "$program" "$field")" ] || fail "$(basename "$program") has no $field"
+  done
+  [ "$(version_value "$program" ProductName)" = Korimba ] || fail "$(basename "$program"): ProductName is not Korimba"
+  for field in FileVersion ProductVersion; do
+    [ "$(version_value "$program" "$field")" = "$version" ] ||
+      fail "$(basename "$program"): $field '$(version_value "$program" "$field")', not $version"
+  done
+done
+
 # The Start menu entry opens the window program.
 shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Korimba.lnk"
 case " $* " in
@@ -83,6 +99,42 @@ in_prefix "$wine" "$install\\korimba-cli.exe" -q "$music" >"$work/cli.log" 2>&1 
   fail "the installed korimba-cli.exe: exit status $? ($(cat "$work/cli.log"))"
 [ "$(od -An -v -tx1 "$work/from-appdata.m3u")" = "$(printf '%s\\01 intro.mp3\r\n\r\n' "$music" | od -An -v -tx1)" ] ||
   fail "the playlist at the location of %APPDATA%\\korimba\\TOVEN.ini: $(od -c "$work/from-appdata.m3u" 2>&1)"
+
+# While korimba-cli.exe runs (it waits for its PATH list on a pipe that only
+# this script holds open for writing, so that it ends when the script lets
+# go), neither the installer nor the uninstaller (run in place, to see its
+# status) touches the installation: each ends with status 1, and the files,
+# the key and the Start menu entry stay as they were.
+mkfifo "$work/paths"
+exec 3<>"$work/paths"
+# (A subshell of its own that has let go of the writing end, not a redirection
+# of the function call, which the shell undoes by keeping a copy.)
+(
+  exec 3>&-
+  in_prefix "$wine" "$install\\korimba-cli.exe" -q --files-from - -o "$(to_windows "$work/held.m3u")"
+) <"$work/paths" >"$work/held.log" 2>&1 &
+held=$!
+tries=0
+until in_prefix "$wine" winedbg --command 'info proc' 2>/dev/null 3>&- | grep -qi "'korimba-cli.exe'"; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 600 ] || fail "korimba-cli.exe did not start: $(cat "$work/held.log")"
+  kill -0 "$held" 2>/dev/null || fail "korimba-cli.exe ended at once: $(cat "$work/held.log")"
+done
+printf 'changed\r\n' >"$installed/README.txt"
+status=0
+in_prefix "$wine" "$installer" /S >"$work/install-held.log" 2>&1 3>&- || status=$?
+[ "$status" -eq 1 ] || fail "the installer while korimba-cli.exe runs: exit status $status, not 1"
+[ "$(cat "$installed/README.txt")" = "$(printf 'changed\r')" ] || fail "the installer while korimba-cli.exe runs replaced files"
+status=0
+in_prefix "$wine" "$install\\Uninstall.exe" /S "_?=$install" >"$work/uninstall-held.log" 2>&1 3>&- || status=$?
+[ "$status" -eq 1 ] || fail "the uninstaller while korimba-cli.exe runs: exit status $status, not 1"
+[ -f "$installed/korimba-cli.exe" ] && [ -f "$installed/README.txt" ] || fail "the uninstaller while korimba-cli.exe runs removed files"
+in_prefix "$wine" reg query "$key" >/dev/null 2>&1 3>&- || fail "the uninstaller while korimba-cli.exe runs removed the key"
+[ -z "$shortcut" ] || [ -f "$shortcut" ] || fail "the uninstaller while korimba-cli.exe runs removed the Start menu entry"
+printf '%s\n' "$music" >&3
+exec 3>&-
+wait "$held" || fail "korimba-cli.exe held: exit status $? ($(cat "$work/held.log"))"
+[ -f "$work/held.m3u" ] || fail "korimba-cli.exe held wrote nothing: $(cat "$work/held.log")"
 
 # The uninstaller runs from a copy of itself and returns at once; the prefix's
 # server ends when the copy has (bounded).
@@ -106,10 +158,27 @@ in_prefix "$wine" reg query "$machine_key" /v InstallLocation 2>&1 | tr -d '\r' 
 ! in_prefix "$wine" reg query "$key" >/dev/null 2>&1 || fail "an installation for all users made the user's key"
 common_programs=$(unix_path "$(in_prefix "$wine" cmd /c 'echo %ProgramData%' 2>/dev/null | tr -d '\r')")/Microsoft/Windows/"Start Menu"/Programs
 [ -z "$shortcut" ] || [ -f "$common_programs/Korimba.lnk" ] || fail "no Start menu entry for all users"
+# An upgrade without /D= installs over the installation there, in its folder.
+in_prefix "$wine" "$installer" /S /AllUsers >"$work/upgrade-all.log" 2>&1 ||
+  fail "the upgrade with /AllUsers: exit status $? ($(cat "$work/upgrade-all.log"))"
+program_files=$(unix_path "$(in_prefix "$wine" cmd /c 'echo %ProgramFiles%' 2>/dev/null | tr -d '\r')")
+[ ! -e "$program_files/Korimba" ] || fail "the upgrade installed a second copy in $program_files/Korimba"
+in_prefix "$wine" reg query "$machine_key" /v InstallLocation 2>&1 | tr -d '\r' | grep -qF 'C:\Tools\Korimba' ||
+  fail "after the upgrade the key $machine_key does not name C:\Tools\Korimba"
 in_prefix "$wine" 'C:\Tools\Korimba\Uninstall.exe' /S >"$work/uninstall-all.log" 2>&1 ||
   fail "the uninstaller for all users: exit status $? ($(cat "$work/uninstall-all.log"))"
 in_prefix timeout 300 "$server" -w || fail "the uninstaller for all users did not end"
 [ ! -e "$given" ] || fail "left installed for all users: $(ls -A "$given")"
 [ ! -e "$common_programs/Korimba.lnk" ] || fail "the Start menu entry for all users was left"
 ! in_prefix "$wine" reg query "$machine_key" >/dev/null 2>&1 || fail "the key $machine_key was left"
-echo "installed, used and uninstalled for the user, the settings left; and for all users in a given folder"
+
+# The same upgrade for the user alone.
+in_prefix "$wine" "$installer" /S '/D=C:\Mine\Korimba' >"$work/install-mine.log" 2>&1 ||
+  fail "the installer with /D=C:\Mine\Korimba: exit status $? ($(cat "$work/install-mine.log"))"
+in_prefix "$wine" "$installer" /S >"$work/upgrade-mine.log" 2>&1 ||
+  fail "the upgrade for the user: exit status $? ($(cat "$work/upgrade-mine.log"))"
+[ ! -e "$installed" ] || fail "the upgrade for the user installed a second copy in $installed"
+in_prefix "$wine" reg query "$key" /v InstallLocation 2>&1 | tr -d '\r' | grep -qF 'C:\Mine\Korimba' ||
+  fail "after the upgrade the key $key does not name C:\Mine\Korimba"
+echo "installed, used and uninstalled for the user, the settings left; and for all users in a given folder;" \
+  "upgrades stay in their folder; nothing changes while Korimba runs"

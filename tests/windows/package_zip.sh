@@ -4,7 +4,8 @@
 # CR LF lines); the programs import no DLL but the system's, and korimba.exe
 # is a GUI program, korimba-cli.exe a console one; korimba-cli.exe
 # run from the unpacked folder writes a playlist, with the settings of a
-# TOVEN.ini beside it when one is there (the portable way).
+# TOVEN.ini beside it when one is there (the portable way). Each program
+# carries its version resource (Properties, Details).
 # Usage: package_zip.sh WINE-RUN OBJDUMP SYSTEM-FOLDER ZIP VERSION WORK-FOLDER EXPECTED-FILE...
 # (an empty EXPECTED-FILE stands for none)
 # (SYSTEM-FOLDER: the Wine prefix's windows/system32)
@@ -53,6 +54,20 @@ subsystem() { "$objdump" -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-fA-F]*[
   fail "korimba.exe is no GUI program: $(subsystem "$work/unpacked/korimba.exe")"
 [ "$(subsystem "$work/unpacked/korimba-cli.exe")" = "(Windows CUI)" ] ||
   fail "korimba-cli.exe is no console program: $(subsystem "$work/unpacked/korimba-cli.exe")"
+
+# Properties, Details: the strings of the version resource (UTF-16 in the
+# file), each key followed by its value.
+version_value() { strings -n 3 -el "$1" | grep -A1 -x "$2" | sed -n 2p; }
+for program in "$work"/unpacked/*.exe; do
+  for field in FileDescription CompanyName LegalCopyright; do
+    [ -n "$(version_value "$program" "$field")" ] || fail "$(basename "$program") has no $field"
+  done
+  [ "$(version_value "$program" ProductName)" = Korimba ] || fail "$(basename "$program"): ProductName is not Korimba"
+  for field in FileVersion ProductVersion; do
+    [ "$(version_value "$program" "$field")" = "$version" ] ||
+      fail "$(basename "$program"): $field '$(version_value "$program" "$field")', not $version"
+  done
+done
 
 : >"$work/tree/Music/01 intro.mp3"
 music=$(to_windows "$work/tree/Music")
