@@ -8,9 +8,10 @@ namespace korimba::cli {
 
 namespace {
 
-// The pieces of `in` that end in `separator`, empty ones dropped; false, with
-// those read so far, past `most` bytes.
-bool read_pieces(std::istream& in, char separator, std::vector<std::string>& pieces, std::uint64_t most) {
+// The pieces of `in` that end in `separator` (empty ones dropped unless
+// `keep_empty`); false, with those read so far, past `most` bytes.
+bool read_pieces(std::istream& in, char separator, std::vector<std::string>& pieces, std::uint64_t most,
+                 bool keep_empty = false) {
     std::string piece;
     std::uint64_t total = 0;
     char buffer[65536];
@@ -23,7 +24,7 @@ bool read_pieces(std::istream& in, char separator, std::vector<std::string>& pie
         std::string_view rest(buffer, got);
         for (std::size_t end; (end = rest.find(separator)) != std::string_view::npos;) {
             piece.append(rest.substr(0, end));
-            if (!piece.empty()) pieces.push_back(std::move(piece));
+            if (keep_empty || !piece.empty()) pieces.push_back(std::move(piece));
             piece.clear();
             rest.remove_prefix(end + 1);
         }
@@ -38,8 +39,9 @@ bool read_pieces(std::istream& in, char separator, std::vector<std::string>& pie
 bool read_path_list(std::istream& in, char separator, std::vector<std::string>& paths,
                     const platform::Encoding& encoding, std::uint64_t most) {
     if (separator != '\n') return read_pieces(in, separator, paths, most);
+    // Empty lines kept for now, so that the first is where the list starts (a mark is only there).
     std::vector<std::string> lines;
-    const bool whole = read_pieces(in, separator, lines, most);
+    const bool whole = read_pieces(in, separator, lines, most, true);
     bool utf8 = true;
     bool marked = false;
     std::size_t kept = 0;
