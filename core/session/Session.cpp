@@ -231,6 +231,11 @@ void Session::drain_waiting() {
             }
         }
     }
+    if (write_due_ && !busy() && !ended_ && !batches_waiting()) {
+        // The batches that waited have joined the collection: one output for all.
+        write_output();
+        return;  // the step's own end took in what came meanwhile
+    }
     if (quit_due_ && !busy() && !ended_ && waiting_.empty()) {
         quit_due_ = false;
         // A batch that asked leaves the rest to the user's answer.
@@ -379,10 +384,23 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
     return std::nullopt;
 }
 
+SessionState Session::session_state() const {
+    if (ended_) return SessionState::Ended;
+    if (writing_) return SessionState::Writing;
+    if (busy()) return SessionState::Searching;
+    if (quit_due_) return SessionState::Quitting;
+    if (asking_) return SessionState::Asking;
+    return SessionState::Idle;
+}
+
 void Session::end_batch() {
     clean_up(candidates_);
     if (skips_question()) {
-        write_output();
+        // A batch dropped during this one joins it and writes for both.
+        if (batches_waiting())
+            write_due_ = true;
+        else
+            write_output();
     } else {
         view_.show_status(StatusDisplay::Resting);
         ask();
@@ -402,8 +420,9 @@ void Session::ask() {
 
 void Session::answer(AddFilesAnswer answer) {
     if (ended_) return;
-    if (writing_) {
-        // A キャンセル now would empty the list being written.
+    if (busy()) {
+        // During a search the answer would split the batch between two lists;
+        // during an output step a キャンセル would empty the list being written.
         waiting_.push_back(WaitingAnswer{answer, question_, collection_});
         return;
     }
@@ -446,29 +465,31 @@ void Session::write_output() {
         ~Done() { flag = false; }
     } done_writing{writing_};
 
+    view_.show_status(StatusDisplay::Writing);
+    view_.let_events_run({});
+    if (ended_) return;
+    write_due_ = false;
+
+    // From here to the write's end no event runs: the target, the format and
+    // the in-use answer are taken together and hold for the whole write.
     // A run's own output path leaves the options dialog alone.
     if (!choices_.output_stream && !choices_.output_path) options_.settle_path_field();
     const bool to_stream = choices_.output_stream.has_value();
-    const std::string checked = output_path_now();
-    if (!to_stream && format() == OutputFormat::Playlist && is_in_use(checked)) {
+    const std::string path = output_path_now();
+    const OutputFormat format = this->format();
+    if (!to_stream && format == OutputFormat::Playlist && is_in_use(path)) {
         Notice notice(Notice::Kind::InUse);
-        notice.path = checked;
+        notice.path = path;
         view_.tell(notice);
         forget_collection();
         view_.show_status(StatusDisplay::Resting);
         return;
     }
-    if (checked.empty()) {
+    if (path.empty()) {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
-    view_.show_status(StatusDisplay::Writing);
-    view_.let_events_run({});
-    if (ended_) return;
 
-    // Worked out afresh: the options may have changed while the events ran.
-    const std::string path = output_path_now();
-    const OutputFormat format = this->format();
     // A pipe or a terminal named as the output is the output, whatever its name's ending.
     const bool named_stream = to_stream || platform::names_stream(path);
     const std::string target_path = named_stream || format == OutputFormat::Playlist ? path : html_path(path);
@@ -486,10 +507,6 @@ void Session::write_output() {
     clipboard.clear();
     clipboard.set_text(staged.text);
 
-    if (path.empty()) {
-        keep_after_failure(Notice(Notice::Kind::NoOutputPath));
-        return;
-    }
     const WriteTarget target{*encoding_, to_stream ? choices_.output_stream->writer : writer_, !to_stream};
     WriteOutcome outcome;
     if (format == OutputFormat::Playlist) {
@@ -563,6 +580,7 @@ void Session::browse_for_output() { options_.finish_browse(view_.choose_file(opt
 
 void Session::forget_collection() {
     ++collection_;
+    write_due_ = false;
     taken_paths_.clear();
     candidates_.clear();
     skipped_paths_ = 0;

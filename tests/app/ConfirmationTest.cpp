@@ -61,7 +61,7 @@ private Q_SLOTS:
     void playlist_in_use_writes_nothing();
     void failed_write_keeps_the_list_for_a_later_try();
     void read_only_playlist_is_kept_and_named();
-    void empty_output_path_keeps_the_list();
+    void a_cancelled_browse_leaves_the_stored_place();
 };
 
 void ConfirmationTest::window() {
@@ -470,8 +470,8 @@ void ConfirmationTest::read_only_playlist_is_kept_and_named() {
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
 }
 
-void ConfirmationTest::empty_output_path_keeps_the_list() {
-    // The designated place on, and a browse cancelled before any file was chosen.
+void ConfirmationTest::a_cancelled_browse_leaves_the_stored_place() {
+    // The designated place on, a browse cancelled before any file was chosen, then OK.
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     machine.settings("1,\"" + machine.path("x.m3u") + "\",0,0,1");
@@ -480,14 +480,12 @@ void ConfirmationTest::empty_output_path_keeps_the_list() {
     QVERIFY(w->options_dialog() != nullptr);
     machine.modals.set_next_save_answer(std::nullopt);
     button(w->options_dialog(), "browseButton")->click();
-    button(w->options_dialog(), "cancelButton")->click();
-    QVERIFY(w->session().state().browsed);
+    button(w->options_dialog(), "okButton")->click();
+    QVERIFY(!w->session().state().browsed);
     button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
-    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
-    QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("保存場所を指定してください"));
-    QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("保存場所を指定してください"));
-    QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
-    QVERIFY(!AppFixture::exists(machine.path("x.m3u")));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("x.m3u")}));
+    QVERIFY(candidates(*w).empty());
+    QCOMPARE(q(AppFixture::read(machine.path("x.m3u"))), q(a + "\r\n\r\n"));
 }
 
 QTEST_MAIN(ConfirmationTest)

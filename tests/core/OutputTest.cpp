@@ -55,7 +55,10 @@ long write_to(int fd, const char* data, std::size_t size) {
 const Calls kWrittenCalls = {"status Writing", "events", "caption m3u 作るぞ", "status Written",
                              "tell Written", "status Resting"};
 // The calls of an output step that kept everything after a failure.
-Calls kept_calls(const std::string& told) { return {"status Resting", "caption m3u 作るぞ", "tell " + told}; }
+// The step runs its events first and only then takes its target: what it could not write is told after them.
+Calls kept_calls(const std::string& told) {
+    return {"status Writing", "events", "status Resting", "caption m3u 作るぞ", "tell " + told};
+}
 
 struct OutputFixture : testing::SessionFixture {
     OutputFixture() { start(); }
@@ -155,7 +158,7 @@ TEST_F(OutputFixture, APlaylistLockedByAnotherProcessIsNotWrittenAndTheCollectio
         ChildLock lock(favorites(), ChildLock::Kind::FlockExclusive);
         session.write_output();
     }
-    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "tell InUse", "status Resting"}));
     const Notice& in_use = only_notice();
     EXPECT_EQ(in_use.kind, Notice::Kind::InUse);
     EXPECT_EQ(in_use.path, favorites());
@@ -198,7 +201,7 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot)
     add({"/music/a.mp3"});
     session.write_output();
     held.reset();
-    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "tell InUse", "status Resting"}));
     EXPECT_EQ(only_notice().kind, Notice::Kind::InUse);
     EXPECT_EQ(only_notice().path, favorites());
     EXPECT_EQ(read_bytes(favorites()), "held\r\n");
@@ -217,7 +220,7 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUseAndTheHtmlListIsNot)
     add({"/music/a.mp3"});
     session.write_output();
     held.reset();
-    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "tell InUse", "status Resting"}));
     EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
     add({"/music/b.mp3"});
     session.write_output();
@@ -711,7 +714,11 @@ TEST_F(OutputFixture, ASecondOutputRequestDuringTheEventsDoesNotOvertakeTheFirst
 
 TEST_F(OutputFixture, OptionsChangedDuringTheEventsGovernTheOutput) {
     add({"/music/a.mp3"});
-    view.at_next_events([&] { options().select_format(OutputFormat::HtmlList); });
+    view.at_next_events([&] {
+        session.open_options();
+        options().select_format(OutputFormat::HtmlList);
+        session.accept_options();
+    });
     session.write_output();
     EXPECT_EQ(only_notice().format, OutputFormat::HtmlList);
     EXPECT_FALSE(read_bytes(html_path(favorites())).empty());

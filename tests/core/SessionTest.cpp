@@ -402,7 +402,7 @@ TEST_F(BatchFixture, WhatArrivesDuringTheOutputStepActsAfterItInTheOrderItCame) 
 // The automatic quit waits for a batch taken meanwhile, but a batch that
 // could not be written keeps the program open with the collection.
 // A drop or a hand-over during the search of a batch whose output quits.
-TEST_F(BatchFixture, TheAutomaticQuitWritesWhatArrivedDuringTheSearchFirst) {
+TEST_F(BatchFixture, WithTheQuestionSkippedWhatArrivesDuringTheSearchJoinsItsOneOutput) {
     state().skip_add_question = true;
     state().quit_after_output = true;
     const auto a = tree.file("A/a.mp3");
@@ -417,8 +417,8 @@ TEST_F(BatchFixture, TheAutomaticQuitWritesWhatArrivedDuringTheSearchFirst) {
         },
         StatusDisplay::Searching);
     session.take_drop(Paths{tree.path("A")});
-    EXPECT_EQ(writes, (Paths{a + "\r\n\r\n", b + "\r\n\r\n", c + "\r\n\r\n"}));
-    EXPECT_EQ(view.count("quit"), 1) << "once, after the last write";
+    EXPECT_EQ(writes, (Paths{a + "\r\n" + b + "\r\n" + c + "\r\n\r\n"})) << "one output for the three";
+    EXPECT_EQ(view.count("quit"), 1) << "once, after the write";
     EXPECT_EQ(handed_over, true);
 }
 
