@@ -85,6 +85,11 @@ struct World {
         for (int i = 1; i <= 3; ++i) files["B"].push_back(tree.file("B/b" + std::to_string(i) + ".mp3"));
         files["C"].push_back(tree.file("C/c1.mp3"));
         tree.folder("lists");
+        hold();
+    }
+    /// The playlist another program holds; again after a run replaced it.
+    void hold() {
+        lock.reset();
         write_bytes(held, "held\r\n");
         lock = std::make_unique<testing::ChildLock>(held, testing::ChildLock::Kind::FlockExclusive);
     }
@@ -119,6 +124,14 @@ public:
         session_ = std::make_unique<Session>(*this, environment_);
         session_->set_file_writer(whole_file_writer([this](const std::string& path, std::string_view bytes) {
             writes_.push_back({path, std::string(bytes), html_committed_, held_committed_});
+            // An いいえ writes every folder dropped before it.
+            if (expected_) {
+                for (const auto& folder : *expected_)
+                    if (!holds(bytes, folder)) fail("いいえ wrote a list without " + folder + ", dropped before it");
+                expected_.reset();
+            }
+            for (auto it = unwritten_.begin(); it != unwritten_.end();)
+                it = holds(bytes, *it) ? unwritten_.erase(it) : std::next(it);
             return platform::write_file_atomically(path, bytes);
         }));
     }
@@ -128,11 +141,9 @@ public:
         write_bytes(environment_.settings_path, "1,\"" + world().stored + "\",0,0,1\r\n");
         session_->start(SettingsUse::CreateIfMissing);
         ++dropped_["A"];
+        unwritten_.insert("A");
         session_->take_drop({world().tree.path("A"), world().missing});
-        for (int flush = 0; flush < 6 && !ended_ && question_open_; ++flush) {
-            ++nos_;
-            session_->answer(AddFilesAnswer::No);
-        }
+        for (int flush = 0; flush < 6 && !ended_ && question_open_; ++flush) deliver(Event::No);
     }
 
     /// Whether the point of the script's `index`th event was reached.
@@ -140,8 +151,11 @@ public:
 
     /// What went wrong, one line each; empty when every invariant held.
     std::vector<std::string> violations() {
-        const World& w = world();
-        if (read_bytes(w.held) != "held\r\n") fail("the held playlist was replaced");
+        World& w = world();
+        if (read_bytes(w.held) != "held\r\n") {
+            fail("the held playlist was replaced");
+            w.hold();
+        }
         if (settled_ != handed_over_)
             fail(std::to_string(handed_over_) + " hand-overs settled " + std::to_string(settled_) + " times");
 
@@ -185,12 +199,13 @@ public:
 
     // The view.
     void show_caption(const std::string&) override {}
-    void show_status(StatusDisplay) override {}
+    void show_status(StatusDisplay status) override { status_ = status; }
     void ask_add_files() override { question_open_ = true; }
     void close_add_files() override { question_open_ = false; }
     void tell(const Notice& notice) override {
         if (notice.kind == Notice::Kind::Written) written_.emplace_back(notice, writes_.empty() ? "" : writes_.back().bytes);
         if (notice.kind == Notice::Kind::WriteFailed) fail("a write failed: " + notice.text());
+        if (notice.kind == Notice::Kind::NoOutputPath) fail("いいえ found no output path");
         point();  // a message box runs the window's events until it closes
     }
     std::optional<std::string> choose_file(const SaveFileRequest&) override {
@@ -201,8 +216,7 @@ public:
     }
     void quit() override { exit_sequence(); }
     void wait_for_search(RunningSearch& search) override {
-        search.collect();
-        point();  // a collect while the search runs
+        point();  // the search runs, nothing of it collected yet
         while (!search.wait_for(std::chrono::milliseconds(50))) {
         }
         search.collect();
@@ -212,6 +226,9 @@ public:
 
 private:
     static std::string leaf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+    static bool holds(std::string_view bytes, const std::string& folder) {
+        return bytes.find(leaf(world().files.at(folder).front())) != std::string_view::npos;
+    }
     void fail(const std::string& what) { problems_.push_back(what); }
 
     void point() {
@@ -225,6 +242,7 @@ private:
 
     void drop(const std::string& folder) {
         ++dropped_[folder];
+        unwritten_.insert(folder);
         session_->take_drop({world().tree.path(folder)});
     }
 
@@ -253,14 +271,23 @@ private:
             case Event::HandOverC:
                 ++handed_over_;
                 ++dropped_["C"];
+                unwritten_.insert("C");
                 session_->take_command_line({"C"}, world().tree.root(), [this](bool) { ++settled_; });
                 break;
             case Event::Yes:
             case Event::No:
             case Event::Cancel:
                 if (!question_open_) return;  // no button to press
-                if (e == Event::No) ++nos_;
-                if (e == Event::Cancel) may_lose_ = true;
+                if (e == Event::No) {
+                    ++nos_;
+                    // A second いいえ during the output step asks for the list being written.
+                    if (status_ != StatusDisplay::Writing && !expected_) expected_ = unwritten_;
+                }
+                if (e == Event::Cancel) {
+                    may_lose_ = true;
+                    unwritten_.clear();
+                    expected_.reset();
+                }
                 session_->answer(e == Event::Yes ? AddFilesAnswer::Yes
                                  : e == Event::No ? AddFilesAnswer::No
                                                   : AddFilesAnswer::Cancel);
@@ -297,6 +324,7 @@ private:
                 session_->accept_options();
                 held_committed_ = true;
                 may_lose_ = true;  // the in-use message drops the collection
+                expected_.reset();
                 break;
             case Event::BrowseEscOk:
                 session_->open_options();
@@ -327,6 +355,9 @@ private:
     int settled_ = 0;
     std::size_t nos_ = 0;
     std::map<std::string, std::size_t> dropped_;
+    std::set<std::string> unwritten_;                // folders dropped, in no list yet, not cancelled
+    std::optional<std::set<std::string>> expected_;  // what the next write must hold
+    StatusDisplay status_ = StatusDisplay::Resting;
     std::vector<Write> writes_;
     std::vector<std::pair<Notice, std::string>> written_;  // each completion message with what was written
     std::vector<std::string> problems_;
@@ -357,7 +388,7 @@ void play_all(const std::vector<std::vector<Event>>& orders) {
                     Run run(script);
                     run.play();
                     for (const auto& v : run.violations())
-                        if (failures.size() < 20) failures.push_back(describe(script) + ": " + v);
+                        if (failures.size() < 40) failures.push_back(describe(script) + ": " + v);
                     here = run.delivered(index);
                 } else {
                     here = place(index + 1, p);

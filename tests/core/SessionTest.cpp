@@ -544,6 +544,36 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
     });
     EXPECT_EQ(code, 0);
 }
+
+// What a collection counted ends with it: a collection thrown away with
+// キャンセル, or written, leaves nothing for the next completion message.
+TEST_F(BatchFixture, TheCountsOfSkippedPathsAndFoldersEndWithTheirCollection) {
+    tree.file("Music/open/song.mp3");
+    tree.file("Music/locked/secret.mp3");
+    const auto later = tree.file("Later/later.mp3");
+    for (const std::string& f : {tree.root(), tree.path("Music"), tree.path("Music/open"), tree.path("Later"), home.root()})
+        ::chmod(f.c_str(), 0755);
+    ::chmod(desktop.c_str(), 0777);
+    ::chmod(settings_path().c_str(), 0666);
+    ::chmod(tree.path("Music/locked").c_str(), 0);
+    enum class End { Cancel, Written };
+    for (const End end : {End::Cancel, End::Written}) {
+        const int code = testing::run_unprivileged([&] {
+            session.take_command_line({"Music", "missing"}, tree.root());
+            if (!view.question_open) return 1;
+            session.answer(end == End::Cancel ? AddFilesAnswer::Cancel : AddFilesAnswer::No);
+            view.clear();
+            session.take_command_line({"Later"}, tree.root());
+            session.answer(AddFilesAnswer::No);
+            const auto written = view.told(Notice::Kind::Written);
+            if (written.size() != 1) return 2;
+            if (written[0].unreadable_folders != 0 || written[0].skipped_paths != 0) return 3;
+            if (written[0].text() != "作ってやったぞ\n" + favorites()) return 4;
+            return read_bytes(favorites()) == later + "\r\n\r\n" ? 0 : 5;
+        });
+        EXPECT_EQ(code, 0) << (end == End::Cancel ? "after キャンセル" : "after いいえ");
+    }
+}
 #endif
 
 // A path too long to open is no empty folder either: told with the system's reason.
