@@ -61,6 +61,8 @@ std::string Notice::composed_text() const {
             // Where the file went: the options field is greyed, and without a
             // desktop folder the default place is the home folder.
             std::string text = kDoneText + file_lines();
+            // An empty list that replaced a long one must not look like any other success.
+            text += "\n" + std::to_string(written) + " 件の項目を書き出しました。";
             if (left_out > 0) text += "\n改行を含む " + std::to_string(left_out) + " 件の項目は書き出していません。";
             if (unheld > 0 && !beside.empty())
                 text += "\n" + file_name_part(path) + " には、このシステムの文字コードで書けない文字を含む " +

@@ -277,7 +277,7 @@ void ConfirmationTest::answers() {
         QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
         QCOMPARE(machine.modals.messages.size(), std::size_t{1});
         // The message says where the file went.
-        QCOMPARE(q(machine.modals.messages[0].text), q("作ってやったぞ\n" + machine.playlist()));
+        QCOMPARE(q(machine.modals.messages[0].text), q("作ってやったぞ\n" + machine.playlist() + "\n2 件の項目を書き出しました。"));
         QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("m3u 作成完了"));
         QVERIFY(!machine.modals.messages[0].critical);
         QVERIFY(!machine.clipboard.content.has_value());  // emptied after a playlist
@@ -365,7 +365,7 @@ void ConfirmationTest::cancel_waiting_behind_no_does_not_empty_the_file() {
     settle();
     QTRY_VERIFY(w->add_files_dialog() == nullptr);
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.playlist()}));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.playlist() + "\n1 件の項目を書き出しました。"}));
     QVERIFY(candidates(*w).empty());
 }
 
@@ -483,7 +483,7 @@ void ConfirmationTest::a_cancelled_browse_leaves_the_stored_place() {
     button(w->options_dialog(), "okButton")->click();
     QVERIFY(!w->session().state().browsed);
     button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("x.m3u")}));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("x.m3u") + "\n1 件の項目を書き出しました。"}));
     QVERIFY(candidates(*w).empty());
     QCOMPARE(q(AppFixture::read(machine.path("x.m3u"))), q(a + "\r\n\r\n"));
 }

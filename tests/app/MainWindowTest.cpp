@@ -415,10 +415,13 @@ void MainWindowTest::drop_during_search_waits_for_the_batch_end() {
     QVERIFY(drop_on(w.get(), second.get()));
     w->session().take_drop(std::vector<std::string>{machine.path("first")});
     settle();
-    // Two batches, each written by its own batch end: the first output holds
-    // the first drop, and the second replaced it with the second's. Had the
-    // second run inside the first search, the first's files would be lost.
-    const std::string done = "作ってやったぞ\n" + machine.playlist();
+    // A folder this small is searched before the window runs events: the
+    // second drop arrives in the output step's events. Two batches, each
+    // written by its own batch end: the first output holds the first drop,
+    // and the second replaced it with the second's, as a drop after the
+    // output would. Had the second run inside the first step, the first's
+    // files would be lost.
+    const std::string done = "作ってやったぞ\n" + machine.playlist() + "\n1 件の項目を書き出しました。";
     QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{done, done}));
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
     QVERIFY(candidates(*w).empty());

@@ -529,7 +529,7 @@ void OptionsDialogTest::output_with_the_dialog_closed_builds_no_window() {
     QCOMPARE(q(options.path_text()), recreated ? q(machine.playlist()) : QString());
     QVERIFY(w->options_dialog() == nullptr);
     QVERIFY(w->findChild<OptionsDialog*>() == nullptr);
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("lists/x.m3u")}));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("lists/x.m3u") + "\n1 件の項目を書き出しました。"}));
 
     // Opened afterwards, it shows the stored settings again.
     OptionsDialog* dialog = open_options(*w);

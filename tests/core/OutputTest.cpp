@@ -98,7 +98,8 @@ TEST_F(OutputFixture, WritesThePlaylistAndClosesTheCollection) {
     EXPECT_EQ(done.format, OutputFormat::Playlist);
     EXPECT_EQ(done.written, 2u);
     EXPECT_EQ(done.left_out, 0u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites()) << "the message says where the file is";
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n2 件の項目を書き出しました。")
+        << "the message says where the file is and how many entries it holds";
     EXPECT_EQ(done.title(), kDoneTitle);
     EXPECT_TRUE(session.taken_paths().empty());
     EXPECT_TRUE(candidates().empty());
@@ -392,7 +393,8 @@ TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
     EXPECT_EQ(done.left_out, 2u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n改行を含む 2 件の項目は書き出していません。");
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n1 件の項目を書き出しました。" +
+                              "\n改行を含む 2 件の項目は書き出していません。");
 
     state().format = OutputFormat::HtmlList;
     add({"/music/a.mp3", "/music/evil\n.mp3"});
@@ -512,8 +514,8 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndAll
     std::string all;
     for (const auto& entry : order) all += entry + "\r\n";
     EXPECT_EQ(read_bytes(beside), all + "\r\n");
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() +
-                               "\nFavorites.m3u には、このシステムの文字コードで書けない文字を含む 4 件の項目がありません。\n" +
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n" + std::to_string(done.written) +
+                               " 件の項目を書き出しました。" + "\nFavorites.m3u には、このシステムの文字コードで書けない文字を含む 4 件の項目がありません。\n" +
                                done.first_unheld[0] + "\n" + done.first_unheld[1] + "\n" + done.first_unheld[2] +
                                "\nほか 1 件\nすべての項目を UTF-8 で次のファイルにも書きました。\n" + beside);
 
@@ -541,7 +543,7 @@ TEST_F(OutputFixture, APlaylistEndingInM3u8IsUtf8WithEveryEntryOnEverySystem) {
         EXPECT_EQ(done.written, 2u) << name;
         EXPECT_EQ(done.unheld, 0u) << name;
         EXPECT_EQ(done.beside, "") << name;
-        EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + path) << name;
+        EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + path + "\n2 件の項目を書き出しました。") << name;
         view.clear();
     }
 }
@@ -593,7 +595,7 @@ TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.unheld, 1u);
     EXPECT_EQ(done.beside, "");
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n-" +
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n-" + "\n1 件の項目を書き出しました。" +
                                "\nこのシステムの文字コードで書けない文字を含む 1 件の項目は書き出していません。");
 }
 

@@ -493,7 +493,8 @@ TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     const auto written = view.told(Notice::Kind::Written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].skipped_paths, 2u);
-    EXPECT_EQ(written[0].text(), "作ってやったぞ\n" + favorites() + "\n検索できなかった 2 件のパスは飛ばしました。");
+    EXPECT_EQ(written[0].text(), "作ってやったぞ\n" + favorites() + "\n" + std::to_string(written[0].written) +
+                                     " 件の項目を書き出しました。\n検索できなかった 2 件のパスは飛ばしました。");
 }
 
 #ifndef _WIN32
@@ -537,7 +538,7 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
               "the locked sub-folder told");
         const auto written = view.told(Notice::Kind::Written);
         check(written.size() == 1 && written[0].unreadable_folders == 1 &&
-                  written[0].text() == "作ってやったぞ\n" + favorites() + "\n読めなかった 1 件のフォルダは飛ばしました。",
+                  written[0].text() == "作ってやったぞ\n" + favorites() + "\n1 件の項目を書き出しました。\n読めなかった 1 件のフォルダは飛ばしました。",
               "the completion message counts it");
         check(read_bytes(favorites()) == open_song + "\r\n\r\n", "the rest written");
         return failures;
@@ -568,7 +569,7 @@ TEST_F(BatchFixture, TheCountsOfSkippedPathsAndFoldersEndWithTheirCollection) {
             const auto written = view.told(Notice::Kind::Written);
             if (written.size() != 1) return 2;
             if (written[0].unreadable_folders != 0 || written[0].skipped_paths != 0) return 3;
-            if (written[0].text() != "作ってやったぞ\n" + favorites()) return 4;
+            if (written[0].text() != "作ってやったぞ\n" + favorites() + "\n1 件の項目を書き出しました。") return 4;
             return read_bytes(favorites()) == later + "\r\n\r\n" ? 0 : 5;
         });
         EXPECT_EQ(code, 0) << (end == End::Cancel ? "after キャンセル" : "after いいえ");
@@ -819,6 +820,9 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     };
     Notice written(Notice::Kind::Written);
     written.path = "/home/u/Favorites.m3u";
+    written.written = 7;
+    Notice empty = written;  // an empty list is told as such
+    empty.written = 0;
     Notice left_out = written;
     left_out.left_out = 3;
     Notice failed(Notice::Kind::WriteFailed);
@@ -844,8 +848,9 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     Notice not_stored = problems;
     not_stored.kind = Notice::Kind::SettingsNotStored;
     const Case cases[] = {
-        {written, "作ってやったぞ\n/home/u/Favorites.m3u", "m3u 作成完了"},
-        {left_out, "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
+        {written, "作ってやったぞ\n/home/u/Favorites.m3u\n7 件の項目を書き出しました。", "m3u 作成完了"},
+        {empty, "作ってやったぞ\n/home/u/Favorites.m3u\n0 件の項目を書き出しました。", "m3u 作成完了"},
+        {left_out, "作ってやったぞ\n/home/u/Favorites.m3u\n7 件の項目を書き出しました。\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
         {Notice(Notice::Kind::InUse), "そのファイルは使用中です。", "警告"},
         {Notice(Notice::Kind::NoOutputPath), "保存場所を指定してください", "保存場所を指定してください"},
         {Notice(Notice::Kind::OptionsNeedPath), "保存場所を指定してください", "保存場所を指定してください"},
@@ -854,7 +859,7 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
          "元のファイルはそのままです。リストは消していません。",
          "m3u 作成失敗"},
         {everything,
-         "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 1 件の項目は書き出していません。\n"
+         "作ってやったぞ\n/home/u/Favorites.m3u\n7 件の項目を書き出しました。\n改行を含む 1 件の項目は書き出していません。\n"
          "検索できなかった 2 件のパスは飛ばしました。\n"
          "読めなかった 3 件のフォルダは飛ばしました。",
          "m3u 作成完了"},
