@@ -98,8 +98,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             status = 1;
             break;
         case SingleInstance::Role::Unreachable:
-        case SingleInstance::Role::NotTaken:
             show_message(nullptr, korimba::not_handed_over_text(args.size()), korimba::kNotAnsweringTitle, false);
+            status = 1;
+            break;
+        case SingleInstance::Role::NotTaken:
+            show_message(nullptr, korimba::ended_before_taken_text(args.size()), korimba::kNotAnsweringTitle, false);
             status = 1;
             break;
     }
