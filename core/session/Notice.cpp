@@ -3,6 +3,7 @@
 #include "core/session/UserTexts.h"
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
+#include "core/text/Reasons.h"
 
 namespace korimba {
 namespace {
@@ -20,7 +21,7 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
         if (u.swallowed_quote)
             text += "（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ を省くか、\\\\ と二つ重ねてください: \"" +
                     quote_free(u.path) + "\" または \"" + quote_free(u.path) + "\\\\\"）";
-        if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
+        if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + japanese_reason(u.error, u.reason) + "）";
         if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
         if (u.why == Unsearched::Why::HoldsNul) text += "（NUL 文字を含むため使えません）";
         if (u.why == Unsearched::Why::Cycle) text += "（自分を含むフォルダーと同じフォルダーです。ファイルシステムのループのため入りません）";
@@ -84,7 +85,7 @@ std::string Notice::composed_text() const {
             if (planted)
                 return "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + path +
                        "\n" + kKeptAsItWas;
-            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas;
+            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + japanese_reason(error, reason) + "\n" + kKeptAsItWas;
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:
             return std::string(all_missing(unsearched) ? "指定されたパスが見つかりません。" : "指定されたパスを検索できません。") +

@@ -263,7 +263,7 @@ TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
     EXPECT_EQ(f.error, ENOSPC);
     EXPECT_EQ(f.reason, platform::error_text(ENOSPC));
     EXPECT_NE(f.text().find(favorites()), std::string::npos);
-    EXPECT_NE(f.text().find(platform::error_text(ENOSPC)), std::string::npos);
+    EXPECT_NE(f.text().find("理由: ディスクの空き容量が足りません"), std::string::npos) << "the window's reason is Japanese";
     EXPECT_EQ(f.title(), kWriteFailedTitle);
     EXPECT_EQ(candidates().size(), 2u);
     EXPECT_EQ(session.taken_paths().size(), 2u);

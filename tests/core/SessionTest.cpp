@@ -21,6 +21,8 @@
 #include "core/collection/DateTime.h"
 #include "core/collection/GivenPath.h"
 #include "core/session/UserTexts.h"
+#include "core/text/Reasons.h"
+#include "platform/ErrorText.h"
 
 namespace korimba {
 namespace {
@@ -526,7 +528,7 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
         check(read_bytes(favorites()) == "the user's list\r\n", "the old list kept");
         const auto nothing = view.told(Notice::Kind::NothingToSearch);
         check(!nothing.empty() && nothing[0].text() ==
-                  "指定されたパスを検索できません。\nClosed（読めません: Permission denied）\n何も書き出していません。",
+                  "指定されたパスを検索できません。\nClosed（読めません: アクセスが拒否されました）\n何も書き出していません。",
               "NothingToSearch text");
 
         view.clear();
@@ -827,6 +829,7 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     left_out.left_out = 3;
     Notice failed(Notice::Kind::WriteFailed);
     failed.path = "/x/list.m3u";
+    failed.error = ENOSPC;
     failed.reason = "No space left on device";
     Notice missing(Notice::Kind::SomeUnsearched);
     missing.unsearched = {{"/a", Unsearched::Why::Missing, ENOENT, "No such file", true},
@@ -838,7 +841,11 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     swallowed.unsearched[0].swallowed_quote = true;
     Notice none_readable = nothing;
     none_readable.unsearched[0].why = Unsearched::Why::Unreadable;
+    none_readable.unsearched[0].error = EIO;
     none_readable.unsearched[0].reason = "Input/output error";
+    Notice uncommon = none_readable;  // a reason without a Japanese one of its own: the system's text
+    uncommon.unsearched[0].error = EXDEV;
+    uncommon.unsearched[0].reason = "Invalid cross-device link";
     Notice everything = written;
     everything.left_out = 1;
     everything.skipped_paths = 2;
@@ -855,7 +862,7 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
         {Notice(Notice::Kind::NoOutputPath), "保存場所を指定してください", "保存場所を指定してください"},
         {Notice(Notice::Kind::OptionsNeedPath), "保存場所を指定してください", "保存場所を指定してください"},
         {failed,
-         "ファイルを書き込めませんでした。\n/x/list.m3u\n理由: No space left on device\n"
+         "ファイルを書き込めませんでした。\n/x/list.m3u\n理由: ディスクの空き容量が足りません\n"
          "元のファイルはそのままです。リストは消していません。",
          "m3u 作成失敗"},
         {everything,
@@ -863,13 +870,15 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
          "検索できなかった 2 件のパスは飛ばしました。\n"
          "読めなかった 3 件のフォルダは飛ばしました。",
          "m3u 作成完了"},
-        {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: Permission denied）", "Korimba"},
+        {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: アクセスが拒否されました）", "Korimba"},
         {nothing, "指定されたパスが見つかりません。\n/a\n何も書き出していません。", "Korimba"},
         {swallowed,
          "指定されたパスが見つかりません。\nC:\\My Music\"（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ "
          "を省くか、\\\\ と二つ重ねてください: \"C:\\My Music\" または \"C:\\My Music\\\\\"）\n何も書き出していません。",
          "Korimba"},
-        {none_readable, "指定されたパスを検索できません。\n/a（読めません: Input/output error）\n何も書き出していません。",
+        {uncommon, "指定されたパスを検索できません。\n/a（読めません: Invalid cross-device link）\n何も書き出していません。",
+         "Korimba"},
+        {none_readable, "指定されたパスを検索できません。\n/a（読めません: 入出力エラーが起きました）\n何も書き出していません。",
          "Korimba"},
         {problems, settings_problems_message(problems.problems), "Korimba - 設定ファイル"},
         {not_stored, settings_problems_message(problems.problems), "Korimba - オプション"},
@@ -887,6 +896,45 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
 // The message boxes show names cleaned (an escape, a C1 control, a byte that
 // is not UTF-8, a bidirectional override each become "?"); their own
 // Japanese text and the Japanese in a name pass unchanged.
+// The window's reasons: Japanese for the common causes, the system's text for the rest.
+TEST(NoticeTexts, CommonReasonsAreJapaneseAndTheRestAreTheSystems) {
+    struct Case {
+        int error;
+        const char* expected;  // nullptr: the system's text
+    };
+    const Case cases[] = {
+        {ENOENT, "見つかりません"},
+        {EACCES, "アクセスが拒否されました"},
+        {EPERM, "この操作は許可されていません"},
+        {EISDIR, "フォルダーです"},
+        {ENOTDIR, "フォルダーではありません"},
+        {ENOSPC, "ディスクの空き容量が足りません"},
+#ifdef EDQUOT
+        {EDQUOT, "ディスクの使用量の上限 (クォータ) を超えました"},
+#endif
+        {EROFS, "読み取り専用のファイル システムです"},
+        {EBUSY, "使用中です"},
+        {ENAMETOOLONG, "名前が長すぎます"},
+        {ELOOP, "シンボリック リンクがループしているか、多すぎます"},
+        {EIO, "入出力エラーが起きました"},
+        {EXDEV, nullptr},
+        {EINVAL, nullptr},
+        {0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string system = platform::error_text(c.error);
+        EXPECT_EQ(japanese_reason(c.error, system), c.expected ? std::string(c.expected) : system) << c.error;
+        // Every message of the window that gives a reason takes it from there.
+        Notice failed(Notice::Kind::WriteFailed);
+        failed.path = "/x";
+        failed.error = c.error;
+        failed.reason = system;
+        EXPECT_NE(failed.text().find("理由: " + japanese_reason(c.error, system) + "\n"), std::string::npos) << c.error;
+        SettingsProblem problem{SettingsProblem::Kind::CannotRead, "/c/TOVEN.ini", {}, {}, c.error, system};
+        EXPECT_NE(problem.message().find("理由: " + japanese_reason(c.error, system) + "\n"), std::string::npos) << c.error;
+    }
+}
+
 TEST(NoticeTexts, NamesAreShownCleaned) {
     const std::string name = "/曲/gone\x1b[2J\xC2\x9B" "31m\xFF\xE2\x80\xAEpm3.mp3";
     const std::string shown = "/曲/gone?[2J?31m??pm3.mp3";
