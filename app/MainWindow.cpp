@@ -352,6 +352,10 @@ void MainWindow::ask_add_files() {
     question_ = new AddFilesDialog(this);
     question_->setWindowIcon(windowIcon());
     connect(question_, &AddFilesDialog::answered, this, [this](AddFilesAnswer answer) { session_.answer(answer); });
+    // It covers the main window: a drop on it adds to the collection it asks about.
+    forward_drops(question_, this, [this](std::vector<std::string> files) {
+        if (!ending_) session_.take_drop(files);
+    });
     connect(question_, &QDialog::finished, this, [this, dialog = question_.data()] {
         if (question_ == dialog) question_ = nullptr;
     });
@@ -384,7 +388,12 @@ void MainWindow::tell(const Notice& notice) {
     }
     if (ending_) return;
     QWidget* parent = notice.about_options() ? options_parent() : this;
-    modals_.message(parent, {notice.text(), notice.title(), notice.critical(), windows_to_keep_clear()});
+    MessageRequest request{notice.text(), notice.title(), notice.critical(), windows_to_keep_clear(), {}, this};
+    // The box holds the main window still; what is dropped on it waits for the running work, as a hand-over does.
+    request.on_drop = [this](std::vector<std::string> files) {
+        if (!ending_) session_.take_drop(files);
+    };
+    modals_.message(parent, request);
 }
 
 QWidget* MainWindow::options_parent() { return options_ ? static_cast<QWidget*>(options_.data()) : this; }

@@ -51,7 +51,9 @@ private Q_SLOTS:
     void buttons_report_their_answer();
     void answers_data();
     void answers();
+    void second_drop_while_open_joins_the_list_data();
     void second_drop_while_open_joins_the_list();
+    void drop_on_the_completion_message_is_taken_in_once_it_closes();
     void yes_then_another_drop_then_no_writes_both();
     void cancel_then_drop_starts_afresh();
     void escape_and_close_requests_leave_it_open();
@@ -286,7 +288,15 @@ void ConfirmationTest::answers() {
     }
 }
 
+void ConfirmationTest::second_drop_while_open_joins_the_list_data() {
+    QTest::addColumn<bool>("on_the_question");
+    QTest::newRow("on the main window") << false;
+    // Centred over the main window it covers it: the question takes the drop.
+    QTest::newRow("on the question") << true;
+}
+
 void ConfirmationTest::second_drop_while_open_joins_the_list() {
+    QFETCH(bool, on_the_question);
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     const std::string b = machine.file("two/b.mp3");
@@ -294,13 +304,36 @@ void ConfirmationTest::second_drop_while_open_joins_the_list() {
     AddFilesDialog* first = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(first != nullptr);
     const auto data = file_urls({machine.path("two")});
-    QVERIFY(drop_on(w.get(), data.get()));
+    QVERIFY(drop_on(on_the_question ? static_cast<QWidget*>(first) : w.get(), data.get()));
+    const auto text = plain_text(QStringLiteral("not a file"));
+    QVERIFY(!drop_on(first, text.get()));
     QTRY_COMPARE(candidates(*w).size(), std::size_t{2});
     settle();
     QCOMPARE(w->add_files_dialog(), first);  // the one dialog stays open
     QVERIFY(first->isVisible());
     QCOMPARE(w->findChildren<AddFilesDialog*>().size(), 1);
     QCOMPARE(candidates(*w), (std::vector<std::string>{a, b}));
+}
+
+void ConfirmationTest::drop_on_the_completion_message_is_taken_in_once_it_closes() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string b = machine.file("two/b.mp3");
+    auto w = machine.started();
+    bool dropped = false;
+    machine.modals.while_open = [&](const MessageRequest& request) {
+        if (dropped || !request.on_drop) return;
+        dropped = true;
+        request.on_drop({machine.path("two")});  // what the box hands on
+        QVERIFY(candidates(*w).empty());  // the step has written; the drop waits for its end
+    };
+    button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
+    settle();
+    QVERIFY(dropped);
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+    // Taken in after the message: a collection of its own, with its own question.
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
+    QCOMPARE(candidates(*w), (std::vector<std::string>{b}));
 }
 
 void ConfirmationTest::yes_then_another_drop_then_no_writes_both() {
