@@ -167,10 +167,25 @@ void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray&
         reply(false);
         return;
     }
+    if (args.isEmpty()) {
+        // A later start without paths: the user looks for the window, perhaps minimised.
+        bring_back();
+        reply(true);
+        return;
+    }
     std::vector<std::string> pieces;
     pieces.reserve(static_cast<std::size_t>(args.size()));
     for (const QByteArray& arg : args) pieces.push_back(arg.toStdString());
     session_.take_command_line(pieces, cwd.toStdString(), [reply](bool taken) { reply(taken); });
+}
+
+void MainWindow::bring_back() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (isHidden()) return;  // still starting: it is shown when ready
+    raise();
+    activate_or_alert(this);
+    // The question keeps the keyboard: it is what the user must answer.
+    if (question_) question_->bring_forward();
 }
 
 void MainWindow::exit_sequence() {

@@ -229,6 +229,15 @@ void MainWindow::take_forwarded(const std::vector<std::string>& args, const std:
         if (settled) settled(false);
         return;
     }
+    if (args.empty()) {
+        // A later start without paths: the user looks for the window, perhaps minimised.
+        if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+        ::SetForegroundWindow(window_);
+        // The question keeps the keyboard: it is what the user must answer.
+        if (question_.window() != nullptr) ::SetForegroundWindow(question_.window());
+        if (settled) settled(true);
+        return;
+    }
     session_.take_command_line(args, cwd, std::move(settled));
 }
 

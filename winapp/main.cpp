@@ -87,6 +87,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::InitCommonControlsEx(&controls);
 
     SingleInstance instance;
+    // A start without paths brings the running window back; it may take the
+    // foreground that the user gave this start.
+    ::AllowSetForegroundWindow(ASFW_ANY);
     const SingleInstance::Role role = instance.start(args, cwd);
     int status = 0;
     switch (role) {

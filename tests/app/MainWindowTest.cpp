@@ -45,6 +45,7 @@ QWidget* status_frame(MainWindow& w) { return w.findChild<QWidget*>(QStringLiter
 class MainWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void a_later_start_without_paths_brings_the_window_back();
     void layout_data();
     void layout();
     void window_and_fonts();
@@ -663,6 +664,20 @@ void MainWindowTest::exit_during_search_stops_it() {
     QVERIFY(!AppFixture::exists(machine.playlist()));  // the stopped batch wrote nothing
     QVERIFY(w->add_files_dialog() == nullptr);
     settle();
+}
+
+void MainWindowTest::a_later_start_without_paths_brings_the_window_back() {
+    AppFixture machine;
+    auto w = machine.started();
+    w->show_centred();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->showMinimized();
+    QTRY_VERIFY(w->isMinimized());
+    w->take_forwarded({}, QByteArray::fromStdString(machine.root()));
+    QTRY_VERIFY(!w->isMinimized());
+    QVERIFY(w->isVisible());
+    QVERIFY(machine.modals.messages.empty());
+    QVERIFY(!w->session().busy());
 }
 
 QTEST_MAIN(MainWindowTest)
