@@ -138,6 +138,12 @@ void MainWindow::startup(const std::vector<std::string>& args, const std::string
     setWindowTitle(QString::fromUtf8(kCaptionIdle));
 }
 
+QRect MainWindow::opening_rect() {
+    // The title bar is not known before a window exists: a generous one.
+    const QSize client = twips_rect(0, 0, 1680, 915, logical_dpi(nullptr)).size();
+    return centred_frame(client, QMargins(8, 40, 8, 8), nullptr);
+}
+
 void MainWindow::show_centred() {
     centre_on_screen(this, nullptr);
     show();

@@ -47,6 +47,10 @@ public:
     /// True once the exit sequence has run.
     bool ended() const { return ending_; }
 
+    /// Where a main window opens on the primary screen (centred; its frame
+    /// unknown before it exists): a later start's messages keep clear of it.
+    static QRect opening_rect();
+
     /// Arguments handed over by a later start, taken in as its command line;
     /// `reply` hears whether they were taken in. A start without arguments
     /// brings the window back: restored when minimised, and raised.

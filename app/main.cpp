@@ -107,7 +107,12 @@ int main(int argc, char** argv) {
     const korimba::SingleInstance::Role role = instance.start(args, cwd);
     const korimba::StartOutcome outcome = korimba::start_outcome(role, instance.error(), args.size());
     if (!outcome.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(outcome.warning));
-    if (outcome.message) modals.message(nullptr, *outcome.message);
+    if (outcome.message) {
+        // Above the running always-on-top window, and clear of where it opened.
+        korimba::MessageRequest request = *outcome.message;
+        request.keep_clear = {korimba::MainWindow::opening_rect()};
+        modals.message(nullptr, request);
+    }
     if (!outcome.open_window) return outcome.exit_status;
 
     korimba::QtClipboard clipboard;

@@ -45,6 +45,7 @@ QWidget* status_frame(MainWindow& w) { return w.findChild<QWidget*>(QStringLiter
 class MainWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void a_later_starts_message_keeps_clear_of_where_the_window_opened();
     void a_later_start_without_paths_brings_the_window_back();
     void layout_data();
     void layout();
@@ -678,6 +679,20 @@ void MainWindowTest::a_later_start_without_paths_brings_the_window_back() {
     QVERIFY(w->isVisible());
     QVERIFY(machine.modals.messages.empty());
     QVERIFY(!w->session().busy());
+}
+
+void MainWindowTest::a_later_starts_message_keeps_clear_of_where_the_window_opened() {
+    AppFixture machine;
+    auto w = machine.started();
+    w->show_centred();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The later start knows only where a window opens: that covers the running one.
+    const QRect opening = MainWindow::opening_rect();
+    QVERIFY2(opening.contains(w->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(w->geometry().x())
+                                                             .arg(w->geometry().y())
+                                                             .arg(w->geometry().width())
+                                                             .arg(w->geometry().height())));
 }
 
 QTEST_MAIN(MainWindowTest)
