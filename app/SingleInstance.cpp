@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "core/session/UserTexts.h"
 #include "platform/PrivateFolder.h"
 

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "core/session/ClearPlace.h"
-#include "core/session/StatusAnimation.h"
+#include "core/windowing/ClearPlace.h"
+#include "core/windowing/StatusAnimation.h"
 #include "core/session/UserTexts.h"
 #include "winapp/Layout.h"
 #include "winapp/MessageLoop.h"

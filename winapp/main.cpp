@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "core/session/ClearPlace.h"
-#include "core/session/HandOver.h"
-#include "core/session/StartArguments.h"
+#include "core/windowing/ClearPlace.h"
+#include "core/windowing/HandOver.h"
+#include "core/windowing/StartArguments.h"
 #include "core/session/UserTexts.h"
 #include "platform/CommandLine.h"
 #include "winapp/Layout.h"

@@ -24,7 +24,7 @@
 #include <QDataStream>
 
 #include "app/QtModals.h"
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "app/SingleInstance.h"
 #include "tests/core/Unprivileged.h"
 

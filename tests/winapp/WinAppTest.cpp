@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "core/session/UserTexts.h"
 #include "tests/core/TempTree.h"
 #include "tests/support/MemoryClipboard.h"

@@ -1,4 +1,4 @@
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 
 #include <algorithm>
 

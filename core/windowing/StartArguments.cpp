@@ -1,4 +1,4 @@
-#include "core/session/StartArguments.h"
+#include "core/windowing/StartArguments.h"
 
 #include "core/text/Printable.h"
 
