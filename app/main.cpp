@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/ApplicationSetup.h"
+#include "app/DisplayChoice.h"
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
         print_help_or_version(asked.action);
         return 0;
     }
+
+    const korimba::DisplayChoice display =
+        korimba::choose_display(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    if (!display.platform.empty()) ::setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1);
+    if (display.on_wayland) std::fprintf(stderr, "%s\n", korimba::wayland_stacking_note());
 
     const QtMessageHandler before = qInstallMessageHandler(hold_startup_message);
     QApplication app(argc, argv);  // takes Qt's own options out of argv
