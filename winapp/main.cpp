@@ -69,20 +69,6 @@ void show_start_message(const std::string& text, const std::string& title) {
     });
 }
 
-// A window program has no console to print to: its help is a message box.
-const char* const kHelpText =
-    "Usage: korimba [--] [PATH]...\n"
-    "Open Korimba's window: files and folders dropped on it, or given as PATHs,\n"
-    "become an M3U playlist (or an HTML list). A later start hands its PATHs to the\n"
-    "running window.\n"
-    "\n"
-    "  -h, --help     show this help\n"
-    "      --version  show the version\n"
-    "  --             every later argument is a PATH, even one starting with \"-\"\n"
-    "\n"
-    "korimba-cli.exe makes the playlist from a command prompt.\n"
-    "Exit status: 0 done; 1 a running Korimba did not take the PATHs in; 2 bad usage.";
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -90,7 +76,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using korimba::winapp::SingleInstance;
     const StartArguments start = korimba::read_start_arguments(start_arguments());
     if (start.action == StartArguments::Action::Help) {
-        show_start_message(kHelpText, "Korimba");
+        // No console to print to: the help is a message box.
+        show_start_message(korimba::window_help_text(korimba::WindowProgram::Windows), "Korimba");
         return 0;
     }
     if (start.action == StartArguments::Action::Version) {
