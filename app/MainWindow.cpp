@@ -131,11 +131,7 @@ void MainWindow::startup(const std::vector<std::string>& args, const std::string
     // Where the window will open: the messages of the startup keep clear of it.
     centre_on_screen(this, nullptr);
     set_always_on_top(true);
-    session_.start(SettingsUse::CreateIfMissing);
-    if (ending_) return;
-    session_.take_command_line(args, cwd);
-    if (ending_) return;
-    setWindowTitle(QString::fromUtf8(kCaptionIdle));
+    session_.start_window(args, cwd);
 }
 
 QRect MainWindow::opening_rect() {

@@ -208,11 +208,7 @@ void MainWindow::startup(const std::vector<std::string>& args, const std::string
     // Where the window will open: the messages of the startup are owned by it.
     centre_on_monitor(window_, nullptr);
     set_always_on_top(true);
-    session_.start(SettingsUse::CreateIfMissing);
-    if (ending_) return;
-    session_.take_command_line(args, cwd);
-    if (ending_) return;
-    show_caption(kCaptionIdle);
+    session_.start_window(args, cwd);
 }
 
 void MainWindow::show_centred() {

@@ -142,6 +142,14 @@ void Session::start(SettingsUse use, int days, RunChoices choices) {
     start(use, days);
 }
 
+void Session::start_window(const std::vector<std::string>& args, const std::string& cwd) {
+    start(SettingsUse::CreateIfMissing);
+    if (ended_) return;
+    take_command_line(args, cwd);
+    if (ended_) return;
+    view_.show_caption(kCaptionIdle);
+}
+
 void Session::start(SettingsUse use, int days) {
     threshold_ = threshold_before(environment_.now ? environment_.now() : platform::now_local(), days);
     state_.desktop_path = desktop_folder();

@@ -154,6 +154,11 @@ public:
     void start(SettingsUse settings, int days = 1000);
     /// The same, with choices that win over the settings for the whole run.
     void start(SettingsUse settings, int days, RunChoices choices);
+    /// A window program's startup after its window is placed: the startup
+    /// with the settings file created when missing, then the command line;
+    /// then the resting caption, unless the program ended on the way (an
+    /// automatic quit after the command line's output).
+    void start_window(const std::vector<std::string>& args, const std::string& cwd);
 
     /// A command line (or one handed over by a later start): its arguments,
     /// relative ones taken from `cwd`. With no argument nothing happens.

@@ -61,6 +61,40 @@ struct BatchFixture : testing::SessionFixture {
     }
 };
 
+// The window programs' one startup: the settings, the command line, then the
+// resting caption, unless the command line's output quit the program.
+TEST(WindowStartup, SettingsThenTheCommandLineThenTheRestingCaption) {
+    struct Case {
+        const char* name;
+        std::string settings;  // empty: no file yet
+        bool with_path;
+        bool quits;
+    };
+    for (const Case& c : {Case{"first start, nothing given", "", false, false},
+                          Case{"a path, then the question", "", true, false},
+                          Case{"a path written at once, then the quit", "0,\"\",1,1,1\r\n", true, true}}) {
+        SCOPED_TRACE(c.name);
+        struct Machine : testing::SessionFixture {
+            void TestBody() override {}
+        } m;
+        if (!c.settings.empty()) testing::write_bytes(m.settings_path(), c.settings);
+        m.view.on_quit = [&m] { m.session.end(); };  // the window's exit sequence
+        m.tree.file("music/a.mp3");
+        m.session.start_window(c.with_path ? std::vector<std::string>{"music"} : std::vector<std::string>{},
+                               m.tree.root());
+        EXPECT_TRUE(testing::read_bytes(m.settings_path()).size() > 0) << "created when missing";
+        EXPECT_EQ(m.view.quit_asked, c.quits);
+        EXPECT_EQ(m.view.question_open, c.with_path && !c.quits);
+        const auto steps = m.view.steps();
+        ASSERT_FALSE(steps.empty());
+        if (c.quits) {
+            EXPECT_EQ(steps.back(), "quit");
+        } else {
+            EXPECT_EQ(steps.back(), "caption m3u 作るぞ");
+        }
+    }
+}
+
 TEST_F(BatchFixture, AStartWithGoodSettingsShowsAndTellsNothing) {
     EXPECT_TRUE(view.calls.empty());
     EXPECT_FALSE(session.busy());
