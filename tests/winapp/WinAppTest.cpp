@@ -226,6 +226,20 @@ TEST_F(MainWindowTest, FilesDroppedOnALabelAreTakenInAndTheExitSequenceClosesThe
     EXPECT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the message loop is told to end";
 }
 
+// The question opens over the main window: a drop on it joins the collection it asks about.
+TEST_F(MainWindowTest, FilesDroppedOnTheQuestionJoinItsCollection) {
+    const std::string first = tree.file("一/a.mp3");
+    const std::string second = tree.file("二/b.mp3");
+    ::SendMessageW(window.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of({tree.path("一")})), 0);
+    ASSERT_TRUE(pump_until([&] { return window.question_window() != nullptr; })) << "the drop was not taken in";
+    const HWND question = window.question_window();
+    ::SendMessageW(question, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of({tree.path("二")})), 0);
+    ASSERT_TRUE(pump_until([&] { return window.session().candidates().size() == 2; })) << "the drop on the question was lost";
+    EXPECT_EQ(window.session().candidates().entries(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(window.question_window(), question) << "the one question stays";
+    EXPECT_NE(::GetWindowLongPtrW(question, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "it takes drops";
+}
+
 // A search that ends when the test says so.
 class ScriptedSearch final : public RunningSearch {
 public:
