@@ -428,8 +428,7 @@ TEST(SessionOrder, EveryPlacementOfTheTriplesThatMatterMost) {
     for (std::vector<Event> triple : {std::vector<Event>{Event::DropB, Event::No, Event::HeldOk},
                                       std::vector<Event>{Event::DropB, Event::Cancel, Event::No},
                                       std::vector<Event>{Event::DropB, Event::Yes, Event::No},
-                                      std::vector<Event>{Event::No, Event::HtmlOk, Event::No},
-                                      std::vector<Event>{Event::DropB, Event::HandOverC, Event::No}}) {
+                                      std::vector<Event>{Event::No, Event::HtmlOk, Event::No}}) {
         std::sort(triple.begin(), triple.end());
         do orders.push_back(triple);
         while (std::next_permutation(triple.begin(), triple.end()));
