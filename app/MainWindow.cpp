@@ -131,11 +131,13 @@ void MainWindow::startup(const std::vector<std::string>& args, const std::string
     // Where the window will open: the messages of the startup keep clear of it.
     centre_on_screen(this, nullptr);
     set_always_on_top(true);
-    session_.start(SettingsUse::CreateIfMissing);
-    if (ending_) return;
-    session_.take_command_line(args, cwd);
-    if (ending_) return;
-    setWindowTitle(QString::fromUtf8(kCaptionIdle));
+    session_.start_window(args, cwd);
+}
+
+QRect MainWindow::opening_rect() {
+    // The title bar is not known before a window exists: a generous one.
+    const QSize client = twips_rect(0, 0, 1680, 915, logical_dpi(nullptr)).size();
+    return centred_frame(client, QMargins(8, 40, 8, 8), nullptr);
 }
 
 void MainWindow::show_centred() {
@@ -167,10 +169,25 @@ void MainWindow::take_forwarded(const QList<QByteArray>& args, const QByteArray&
         reply(false);
         return;
     }
+    if (args.isEmpty()) {
+        // A later start without paths: the user looks for the window, perhaps minimised.
+        bring_back();
+        reply(true);
+        return;
+    }
     std::vector<std::string> pieces;
     pieces.reserve(static_cast<std::size_t>(args.size()));
     for (const QByteArray& arg : args) pieces.push_back(arg.toStdString());
     session_.take_command_line(pieces, cwd.toStdString(), [reply](bool taken) { reply(taken); });
+}
+
+void MainWindow::bring_back() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (isHidden()) return;  // still starting: it is shown when ready
+    raise();
+    activate_or_alert(this);
+    // The question keeps the keyboard: it is what the user must answer.
+    if (question_) question_->bring_forward();
 }
 
 void MainWindow::exit_sequence() {
@@ -352,6 +369,10 @@ void MainWindow::ask_add_files() {
     question_ = new AddFilesDialog(this);
     question_->setWindowIcon(windowIcon());
     connect(question_, &AddFilesDialog::answered, this, [this](AddFilesAnswer answer) { session_.answer(answer); });
+    // It covers the main window: a drop on it adds to the collection it asks about.
+    forward_drops(question_, this, [this](std::vector<std::string> files) {
+        if (!ending_) session_.take_drop(files);
+    });
     connect(question_, &QDialog::finished, this, [this, dialog = question_.data()] {
         if (question_ == dialog) question_ = nullptr;
     });
@@ -384,7 +405,12 @@ void MainWindow::tell(const Notice& notice) {
     }
     if (ending_) return;
     QWidget* parent = notice.about_options() ? options_parent() : this;
-    modals_.message(parent, {notice.text(), notice.title(), notice.critical(), windows_to_keep_clear()});
+    MessageRequest request{notice.text(), notice.title(), notice.critical(), windows_to_keep_clear(), {}, this};
+    // The box holds the main window still; what is dropped on it waits for the running work, as a hand-over does.
+    request.on_drop = [this](std::vector<std::string> files) {
+        if (!ending_) session_.take_drop(files);
+    };
+    modals_.message(parent, request);
 }
 
 QWidget* MainWindow::options_parent() { return options_ ? static_cast<QWidget*>(options_.data()) : this; }

@@ -47,8 +47,13 @@ public:
     /// True once the exit sequence has run.
     bool ended() const { return ending_; }
 
+    /// Where a main window opens on the primary screen (centred; its frame
+    /// unknown before it exists): a later start's messages keep clear of it.
+    static QRect opening_rect();
+
     /// Arguments handed over by a later start, taken in as its command line;
-    /// `reply` hears whether they were taken in.
+    /// `reply` hears whether they were taken in. A start without arguments
+    /// brings the window back: restored when minimised, and raised.
     void take_forwarded(const QList<QByteArray>& args, const QByteArray& cwd, const HandOverReply& reply = {});
 
     /// Closes the question, the options dialog, the about box and this
@@ -98,6 +103,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// Restores a minimised window and raises it, with its question above.
+    void bring_back();
     void build_controls();
     void build_menu();
     void animate_status();

@@ -4,11 +4,14 @@
 
 #include <QList>
 #include <QRect>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/session/SessionView.h"
 
+class QObject;
 class QWidget;
 
 namespace korimba {
@@ -19,6 +22,9 @@ struct MessageRequest {
     std::string title;
     bool critical = false;  ///< the critical (stop) icon, and above every other window
     QList<QRect> keep_clear;  ///< frame rectangles of the windows the box must not cover
+    /// Where files dropped on the box go (from the event loop); none: the box takes no drops.
+    std::function<void(std::vector<std::string>)> on_drop = nullptr;
+    QObject* drop_context = nullptr;  ///< the calls to on_drop end with it
 };
 
 class Modals {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "core/session/ClearPlace.h"
+#include "core/windowing/ClearPlace.h"
 
 namespace korimba {
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/Activation.h"
+#include "app/DroppedFiles.h"
 #include "app/Placement.h"
 
 namespace korimba {
@@ -71,6 +72,7 @@ private:
 
 void QtModals::message(QWidget* parent, const MessageRequest& request) {
     MessageBox box(request, parent);
+    if (request.on_drop) forward_drops(&box, request.drop_context, request.on_drop);
     box.exec();
 }
 

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "core/session/UserTexts.h"
 #include "platform/PrivateFolder.h"
 
@@ -203,7 +203,9 @@ StartOutcome start_outcome(SingleInstance::Role role, const QString& error, std:
                 role == SingleInstance::Role::Unreachable
                     ? QStringLiteral("korimba: another Korimba is running, but %1; the paths were not handed over.").arg(error)
                     : QStringLiteral("korimba: %1; the paths were not added.").arg(error);
-            outcome.message = MessageRequest{not_handed_over_text(path_count), kNotAnsweringTitle, false, {}};
+            outcome.message = MessageRequest{role == SingleInstance::Role::Unreachable ? not_handed_over_text(path_count)
+                                                                                       : ended_before_taken_text(path_count),
+                                             kNotAnsweringTitle, false, {}};
             break;
         }
     }

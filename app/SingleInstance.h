@@ -8,7 +8,7 @@
 // socket file behind, but its lock names a process that no longer exists, so
 // the next start takes the lock over and replaces the stale socket.
 //
-// The message is the one of core/session/HandOver.h, at most
+// The message is the one of core/windowing/HandOver.h, at most
 // kMostHandOverBytes (64 MiB, 100,000 paths of 600 bytes): a later start with
 // more is told so and hands nothing over; the running instance reads each
 // byte of a message once and drops a connection that says it holds more.

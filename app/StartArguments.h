@@ -1,10 +1,10 @@
 #pragma once
 // The texts of the Qt window's own command line; what it asks for is read by
-// core/session/StartArguments.h.
+// core/windowing/StartArguments.h.
 
 #include <string>
 
-#include "core/session/StartArguments.h"
+#include "core/windowing/StartArguments.h"
 
 namespace korimba {
 

@@ -1,6 +1,6 @@
 #include "app/StatusAnimation.h"
 
-#include "core/session/StatusAnimation.h"
+#include "core/windowing/StatusAnimation.h"
 
 namespace korimba {
 

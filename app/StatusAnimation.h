@@ -1,5 +1,5 @@
 #pragma once
-// The status label's animation (core/session/StatusAnimation.h) on Qt's text.
+// The status label's animation (core/windowing/StatusAnimation.h) on Qt's text.
 
 #include <QString>
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/ApplicationSetup.h"
+#include "app/DisplayChoice.h"
 #include "app/MainWindow.h"
 #include "app/QtClipboard.h"
 #include "app/QtModals.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const korimba::DisplayChoice display =
+        korimba::choose_display(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    if (!display.platform.empty()) ::setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1);
+    if (display.on_wayland) std::fprintf(stderr, "%s\n", korimba::wayland_stacking_note());
+
     const QtMessageHandler before = qInstallMessageHandler(hold_startup_message);
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     qInstallMessageHandler(before);
@@ -107,7 +113,12 @@ int main(int argc, char** argv) {
     const korimba::SingleInstance::Role role = instance.start(args, cwd);
     const korimba::StartOutcome outcome = korimba::start_outcome(role, instance.error(), args.size());
     if (!outcome.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(outcome.warning));
-    if (outcome.message) modals.message(nullptr, *outcome.message);
+    if (outcome.message) {
+        // Above the running always-on-top window, and clear of where it opened.
+        korimba::MessageRequest request = *outcome.message;
+        request.keep_clear = {korimba::MainWindow::opening_rect()};
+        modals.message(nullptr, request);
+    }
     if (!outcome.open_window) return outcome.exit_status;
 
     korimba::QtClipboard clipboard;

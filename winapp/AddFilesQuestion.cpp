@@ -1,5 +1,7 @@
 #include "winapp/AddFilesQuestion.h"
 
+#include <shellapi.h>
+
 #include "winapp/Layout.h"
 
 namespace korimba::winapp {
@@ -29,6 +31,8 @@ AddFilesQuestion::~AddFilesQuestion() { destroy(); }
 void AddFilesQuestion::show_centred(HWND over) {
     if (window() == nullptr) {
         if (!create(over, design())) return;
+        // It opens over the main window: what is dropped on it joins the collection it asks about.
+        DragAcceptFiles(window(), TRUE);
         centre_on_monitor(window(), over);
         ShowWindow(window(), SW_SHOW);
         focus(kNoButton);

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "core/session/ClearPlace.h"
-#include "core/session/StatusAnimation.h"
+#include "core/windowing/ClearPlace.h"
+#include "core/windowing/StatusAnimation.h"
 #include "core/session/UserTexts.h"
 #include "winapp/Layout.h"
 #include "winapp/MessageLoop.h"
@@ -208,11 +208,7 @@ void MainWindow::startup(const std::vector<std::string>& args, const std::string
     // Where the window will open: the messages of the startup are owned by it.
     centre_on_monitor(window_, nullptr);
     set_always_on_top(true);
-    session_.start(SettingsUse::CreateIfMissing);
-    if (ending_) return;
-    session_.take_command_line(args, cwd);
-    if (ending_) return;
-    show_caption(kCaptionIdle);
+    session_.start_window(args, cwd);
 }
 
 void MainWindow::show_centred() {
@@ -227,6 +223,15 @@ void MainWindow::show_centred() {
 void MainWindow::take_forwarded(const std::vector<std::string>& args, const std::string& cwd, BatchSettled settled) {
     if (ending_) {
         if (settled) settled(false);
+        return;
+    }
+    if (args.empty()) {
+        // A later start without paths: the user looks for the window, perhaps minimised.
+        if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+        ::SetForegroundWindow(window_);
+        // The question keeps the keyboard: it is what the user must answer.
+        if (question_.window() != nullptr) ::SetForegroundWindow(question_.window());
+        if (settled) settled(true);
         return;
     }
     session_.take_command_line(args, cwd, std::move(settled));

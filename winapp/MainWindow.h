@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session/ClearPlace.h"
+#include "core/windowing/ClearPlace.h"
 #include "core/session/Session.h"
 #include "core/session/SessionView.h"
 #include "winapp/AboutWindow.h"

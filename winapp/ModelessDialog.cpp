@@ -1,5 +1,7 @@
 #include "winapp/ModelessDialog.h"
 
+#include <shellapi.h>
+
 #include "winapp/Layout.h"
 
 namespace korimba::winapp {
@@ -170,6 +172,11 @@ INT_PTR ModelessDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return TRUE;
     case WM_CLOSE:
         on_close_request();
+        return TRUE;
+    case WM_DROPFILES:
+        // Only a dialog that takes drops gets them: they are its owner's, the main window's.
+        if (HWND owner = GetWindow(window_, GW_OWNER)) SendMessageW(owner, WM_DROPFILES, wparam, lparam);
+        else DragFinish(reinterpret_cast<HDROP>(wparam));
         return TRUE;
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<INT_PTR>(static_colour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));

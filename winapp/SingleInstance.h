@@ -4,7 +4,7 @@
 // and a message-only window of the class kWindowClass; a later start finds
 // the mutex taken, looks for that window among those of processes running as
 // the same user, hands its working folder and arguments over in WM_COPYDATA
-// (the message of core/session/HandOver.h, in UTF-8), and waits until the
+// (the message of core/windowing/HandOver.h, in UTF-8), and waits until the
 // running one says whether it took the paths in, or ends.
 //
 //   later start                               running instance
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "core/session/Session.h"
 
 namespace korimba::winapp {

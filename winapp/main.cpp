@@ -23,8 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "core/session/HandOver.h"
-#include "core/session/StartArguments.h"
+#include "core/windowing/ClearPlace.h"
+#include "core/windowing/HandOver.h"
+#include "core/windowing/StartArguments.h"
 #include "core/session/UserTexts.h"
 #include "platform/CommandLine.h"
 #include "winapp/Layout.h"
@@ -45,19 +46,28 @@ std::vector<std::string> start_arguments() {
     return args;
 }
 
-// A window program has no console to print to: its help is a message box.
-const char* const kHelpText =
-    "Usage: korimba [--] [PATH]...\n"
-    "Open Korimba's window: files and folders dropped on it, or given as PATHs,\n"
-    "become an M3U playlist (or an HTML list). A later start hands its PATHs to the\n"
-    "running window.\n"
-    "\n"
-    "  -h, --help     show this help\n"
-    "      --version  show the version\n"
-    "  --             every later argument is a PATH, even one starting with \"-\"\n"
-    "\n"
-    "korimba-cli.exe makes the playlist from a command prompt.\n"
-    "Exit status: 0 done; 1 a running Korimba did not take the PATHs in; 2 bad usage.";
+// A box of a later start: above every window, the running always-on-top one
+// too, and clear of that window so that it hides none of the text.
+void show_start_message(const std::string& text, const std::string& title) {
+    const HWND running = ::FindWindowW(korimba::winapp::MainWindow::kClassName, nullptr);
+    show_message(nullptr, text, title, false, [running](HWND box) {
+        ::SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (running == nullptr || !::IsWindowVisible(running)) return;
+        RECT own{};
+        RECT other{};
+        if (!::GetWindowRect(box, &own) || !::GetWindowRect(running, &other)) return;
+        HMONITOR monitor = ::MonitorFromWindow(running, MONITOR_DEFAULTTOPRIMARY);
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!::GetMonitorInfoW(monitor, &info)) return;
+        const RECT& work = info.rcWork;
+        const korimba::ScreenRect available{work.left, work.top, work.right - work.left, work.bottom - work.top};
+        const korimba::ScreenRect keep{other.left, other.top, other.right - other.left, other.bottom - other.top};
+        const korimba::ScreenRect place =
+            korimba::clear_place(own.right - own.left, own.bottom - own.top, {keep}, available);
+        ::SetWindowPos(box, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+}
 
 }  // namespace
 
@@ -66,16 +76,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using korimba::winapp::SingleInstance;
     const StartArguments start = korimba::read_start_arguments(start_arguments());
     if (start.action == StartArguments::Action::Help) {
-        show_message(nullptr, kHelpText, "Korimba", false);
+        // No console to print to: the help is a message box.
+        show_start_message(korimba::window_help_text(korimba::WindowProgram::Windows), "Korimba");
         return 0;
     }
     if (start.action == StartArguments::Action::Version) {
-        show_message(nullptr, "korimba " KORIMBA_VERSION, "Korimba", false);
+        show_start_message("korimba " KORIMBA_VERSION, "Korimba");
         return 0;
     }
     if (start.action == StartArguments::Action::BadUsage) {
         // Never handed over: the running window would search it as a path.
-        show_message(nullptr, "korimba: " + start.error + ". See 'korimba --help'.", "Korimba", false);
+        show_start_message("korimba: " + start.error + ". See 'korimba --help'.", "Korimba");
         return korimba::kBadUsageStatus;
     }
     const std::vector<std::string>& args = start.paths;
@@ -87,6 +98,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::InitCommonControlsEx(&controls);
 
     SingleInstance instance;
+    // A start without paths brings the running window back; it may take the
+    // foreground that the user gave this start.
+    ::AllowSetForegroundWindow(ASFW_ANY);
     const SingleInstance::Role role = instance.start(args, cwd);
     int status = 0;
     switch (role) {
@@ -94,12 +108,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         case SingleInstance::Role::Standalone: status = -1; break;  // the window opens
         case SingleInstance::Role::Forwarded: status = 0; break;
         case SingleInstance::Role::TooLarge:
-            show_message(nullptr, korimba::too_large_hand_over_text(args.size()), korimba::kNotAnsweringTitle, false);
+            show_start_message(korimba::too_large_hand_over_text(args.size()), korimba::kNotAnsweringTitle);
             status = 1;
             break;
         case SingleInstance::Role::Unreachable:
+            show_start_message(korimba::not_handed_over_text(args.size()), korimba::kNotAnsweringTitle);
+            status = 1;
+            break;
         case SingleInstance::Role::NotTaken:
-            show_message(nullptr, korimba::not_handed_over_text(args.size()), korimba::kNotAnsweringTitle, false);
+            show_start_message(korimba::ended_before_taken_text(args.size()), korimba::kNotAnsweringTitle);
             status = 1;
             break;
     }

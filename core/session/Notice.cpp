@@ -5,6 +5,7 @@
 #include "core/session/UserTexts.h"
 #include "core/text/Printable.h"
 #include "core/text/PathParts.h"
+#include "core/text/Reasons.h"
 
 namespace korimba {
 namespace {
@@ -30,7 +31,7 @@ std::string unsearched_lines(const std::vector<Unsearched>& unsearched) {
         if (u.swallowed_quote)
             text += "（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ を省くか、\\\\ と二つ重ねてください: \"" +
                     quote_free(u.path) + "\" または \"" + quote_free(u.path) + "\\\\\"）";
-        if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + u.reason + "）";
+        if (u.why == Unsearched::Why::Unreadable) text += "（読めません: " + japanese_reason(u.error, u.reason) + "）";
         if (u.why == Unsearched::Why::NoFolder) text += "（ファイルでもフォルダでもありません）";
         if (u.why == Unsearched::Why::HoldsNul) text += "（NUL 文字を含むため使えません）";
         if (u.why == Unsearched::Why::Cycle) text += "（自分を含むフォルダーと同じフォルダーです。ファイルシステムのループのため入りません）";
@@ -74,6 +75,8 @@ std::string Notice::composed_text() const {
             // Where the file went: the options field is greyed, and without a
             // desktop folder the default place is the home folder.
             std::string text = kDoneText + file_lines();
+            // An empty list that replaced a long one must not look like any other success.
+            text += "\n" + std::to_string(written) + " 件の項目を書き出しました。";
             if (left_out > 0) text += "\n改行を含む " + std::to_string(left_out) + " 件の項目は書き出していません。";
             if (unheld > 0 && !beside.empty())
                 text += "\n" + file_name_part(path) + " には、このシステムの文字コードで書けない文字を含む " +
@@ -99,7 +102,8 @@ std::string Notice::composed_text() const {
             if (planted)
                 return "誰でも書き込めるフォルダーにある他のユーザーのリンクかファイルのため、書き込みませんでした。\n" + path +
                        "\n" + kKeptAsItWas + written_beside;
-            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + reason + "\n" + kKeptAsItWas + written_beside;
+            return "ファイルを書き込めませんでした。\n" + path + "\n理由: " + japanese_reason(error, reason) + "\n" +
+                   kKeptAsItWas + written_beside;
         }
         case Kind::SomeUnsearched: return "検索できないパスを飛ばしました。" + unsearched_lines(unsearched);
         case Kind::NothingToSearch:

@@ -143,6 +143,14 @@ void Session::start(SettingsUse use, int days, RunChoices choices) {
     start(use, days);
 }
 
+void Session::start_window(const std::vector<std::string>& args, const std::string& cwd) {
+    start(SettingsUse::CreateIfMissing);
+    if (ended_) return;
+    take_command_line(args, cwd);
+    if (ended_) return;
+    view_.show_caption(kCaptionIdle);
+}
+
 void Session::start(SettingsUse use, int days) {
     threshold_ = threshold_before(environment_.now ? environment_.now() : platform::now_local(), days);
     state_.desktop_path = desktop_folder();
@@ -231,6 +239,11 @@ void Session::drain_waiting() {
                 view_.close_add_files();
             }
         }
+    }
+    if (write_due_ && !busy() && !ended_ && !batches_waiting()) {
+        // The batches that waited have joined the collection: one output for all.
+        write_output();
+        return;  // the step's own end took in what came meanwhile
     }
     if (quit_due_ && !busy() && !ended_ && waiting_.empty()) {
         quit_due_ = false;
@@ -380,10 +393,23 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
     return std::nullopt;
 }
 
+SessionState Session::session_state() const {
+    if (ended_) return SessionState::Ended;
+    if (writing_) return SessionState::Writing;
+    if (busy()) return SessionState::Searching;
+    if (quit_due_) return SessionState::Quitting;
+    if (asking_) return SessionState::Asking;
+    return SessionState::Idle;
+}
+
 void Session::end_batch() {
     clean_up(candidates_);
     if (skips_question()) {
-        write_output();
+        // A batch dropped during this one joins it and writes for both.
+        if (batches_waiting())
+            write_due_ = true;
+        else
+            write_output();
     } else {
         view_.show_status(StatusDisplay::Resting);
         ask();
@@ -403,8 +429,9 @@ void Session::ask() {
 
 void Session::answer(AddFilesAnswer answer) {
     if (ended_) return;
-    if (writing_) {
-        // A キャンセル now would empty the list being written.
+    if (busy()) {
+        // During a search the answer would split the batch between two lists;
+        // during an output step a キャンセル would empty the list being written.
         waiting_.push_back(WaitingAnswer{answer, question_, collection_});
         return;
     }
@@ -447,31 +474,32 @@ void Session::write_output() {
         ~Done() { flag = false; }
     } done_writing{writing_};
 
+    view_.show_status(StatusDisplay::Writing);
+    view_.let_events_run({});
+    if (ended_) return;
+    write_due_ = false;
+
+    // From here to the write's end no event runs: the target, the format and
+    // the in-use answer are taken together and hold for the whole write.
     // A run's own output path leaves the options dialog alone.
     if (!choices_.output_stream && !choices_.output_path) options_.settle_path_field();
     const bool to_stream = choices_.output_stream.has_value();
-    const std::string checked = output_path_now();
+    const std::string path = output_path_now();
+    const OutputFormat format = this->format();
     // The file this step writes: held by another program, replacing it would
     // pull it from under that program (the UTF-8 playlist beside is checked
     // as it is written).
     const std::string written_first =
-        format() == OutputFormat::Playlist || checked.empty() || platform::names_stream(checked) ? checked
-                                                                                                 : html_path(checked);
+        format == OutputFormat::Playlist || path.empty() || platform::names_stream(path) ? path : html_path(path);
     if (!to_stream && is_in_use(written_first)) {
         tell_in_use(written_first);
         return;
     }
-    if (checked.empty()) {
+    if (path.empty()) {
         keep_after_failure(Notice(Notice::Kind::NoOutputPath));
         return;
     }
-    view_.show_status(StatusDisplay::Writing);
-    view_.let_events_run({});
-    if (ended_) return;
 
-    // Worked out afresh: the options may have changed while the events ran.
-    const std::string path = output_path_now();
-    const OutputFormat format = this->format();
     // A pipe or a terminal named as the output is the output, whatever its name's ending.
     const bool named_stream = to_stream || platform::names_stream(path);
     const std::string target_path = named_stream || format == OutputFormat::Playlist ? path : html_path(path);
@@ -492,10 +520,6 @@ void Session::write_output() {
     clipboard.clear();
     clipboard.set_text(staged.text);
 
-    if (path.empty()) {
-        keep_after_failure(Notice(Notice::Kind::NoOutputPath));
-        return;
-    }
     const WriteTarget target{*encoding_, to_stream ? choices_.output_stream->writer : writer_, !to_stream};
     WriteOutcome outcome;
     if (format == OutputFormat::Playlist) {
@@ -577,6 +601,7 @@ void Session::browse_for_output() { options_.finish_browse(view_.choose_file(opt
 
 void Session::forget_collection() {
     ++collection_;
+    write_due_ = false;
     taken_paths_.clear();
     candidates_.clear();
     skipped_paths_ = 0;

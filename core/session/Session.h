@@ -22,30 +22,48 @@
 // waits in its own way (wait_for_search): the window keeps its events running,
 // and what was found reaches the candidate list on the session's thread.
 //
-// Batches never interleave. One that arrives while another runs (a drop during
-// a search, or during the output step) waits and is taken in after the
-// running work has ended, with its own clean-up and question, just as on an
-// idle window. A batch of given paths none of which exists ends without
-// writing: the old file stays, and the user is told.
+// The session is always in one of the states below (session_state()), and
+// what an event does depends on the state alone. Events reach it only where
+// the view lets them run: a search's waits, the output step's one event pass,
+// and the message boxes and dialogs the view shows meanwhile.
 //
-// While an output step runs, nothing can change what it writes. Whatever
-// arrives during its events waits in one queue, in the order it came:
+//   Idle       nothing runs, no question is open
+//   Asking     "ファイルを追加しますか？" is open, nothing runs
+//   Searching  a batch is searched, cleaned up and told (a question may be open)
+//   Writing    an output step runs
+//   Quitting   the automatic quit waits for the batches taken meanwhile
+//   Ended      the program is ending; nothing more runs
 //
-//   arrives during the step   acts after the step
-//   -----------------------   ----------------------------------------------
-//   an answer                 on what is left, if the question it answered
-//                             is still open; one whose question the step
-//                             closed (a second いいえ, a キャンセル after
-//                             いいえ) does nothing; one whose collection the
-//                             step wrote only closes its question
-//   a drop or a hand-over     as a batch of its own, with its own question
-//   the automatic quit        waits until the batches already taken have run
-//                             (and written, or asked); a batch still waiting
-//                             when the program ends for another reason is told
-//                             it was not taken (BatchSettled)
+//   event        Idle / Asking       Searching             Writing              Quitting      Ended
+//   -----------  ------------------  --------------------  -------------------  ------------  -------
+//   a drop or    act now; joins the  wait, then join the   wait; after the      act now,      refused
+//   a hand-over  open collection     running collection    step, a batch of     then quit     (settled
+//                                                          its own                            not taken)
+//   an answer    act now (Asking)    wait until the        wait; then act if    -             ignored
+//                                    search ends, then     its question is
+//                                    act on the whole      open and its
+//                                    collection            collection unwritten
+//   options OK   act now             act now               act now during the   act now       ignored
+//                                                          events pass; the
+//                                                          step takes its
+//                                                          target after it
+//   a browse     the draft only      the draft only        the draft only       the draft     ignored
+//   result
+//   options      drop the draft      drop the draft        drop the draft       drop the      -
+//   Cancel/Esc                                                                  draft
+//   the quit     end                 end: the search       end: nothing more    end           -
+//   (menu, box)                      stops                 is written
 //
-// An answer during a search (not during an output step) acts at once, on the
-// lists as they are, while the search goes on.
+// Waiting events act in the order they came, once the state that held them
+// has ended. A batch that ends with the question skipped while another batch
+// waits leaves the writing to the last of them, so that paths dropped during
+// a search join its output instead of replacing it.
+//
+// The output step runs its one events pass first; then it takes its target,
+// its format and the in-use answer together, and nothing changes them until
+// the write has ended. An answer whose question that step closed (a second
+// いいえ, a キャンセル after いいえ) does nothing; one whose collection the
+// step wrote only closes its question.
 
 #include <cstdint>
 #include <deque>
@@ -116,6 +134,9 @@ enum class AddFilesAnswer {
     Cancel,  ///< "キャンセル": throw the collection away
 };
 
+/// The session's states; see the table above.
+enum class SessionState { Idle, Asking, Searching, Writing, Quitting, Ended };
+
 /// Called once for a batch handed over: true when its paths were taken in
 /// (searched, or told as missing), false when the program ended first.
 using BatchSettled = std::function<void(bool taken)>;
@@ -135,6 +156,11 @@ public:
     void start(SettingsUse settings, int days = 1000);
     /// The same, with choices that win over the settings for the whole run.
     void start(SettingsUse settings, int days, RunChoices choices);
+    /// A window program's startup after its window is placed: the startup
+    /// with the settings file created when missing, then the command line;
+    /// then the resting caption, unless the program ended on the way (an
+    /// automatic quit after the command line's output).
+    void start_window(const std::vector<std::string>& args, const std::string& cwd);
 
     /// A command line (or one handed over by a later start): its arguments,
     /// relative ones taken from `cwd`. With no argument nothing happens.
@@ -142,8 +168,8 @@ public:
     void take_command_line(const std::vector<std::string>& args, const std::string& cwd, BatchSettled settled = {});
     /// A drop: the dropped local paths in order. An empty drop takes nothing in.
     void take_drop(const std::vector<std::string>& paths);
-    /// The user's answer to the question, acting on the lists as they are now;
-    /// during an output step it waits for the step to end.
+    /// The user's answer to the question: at once while nothing runs; during a
+    /// search or an output step it waits for it to end.
     void answer(AddFilesAnswer answer);
     /// The output step. Ignored while one runs or after end().
     void write_output();
@@ -163,6 +189,8 @@ public:
     bool ended() const { return ended_; }
     /// True while a batch or an output step runs.
     bool busy() const { return depth_ > 0; }
+    /// The state the session is in now.
+    SessionState session_state() const;
 
     ProgramState& state() { return state_; }            ///< the program state
     const ProgramState& state() const { return state_; }
@@ -231,6 +259,7 @@ private:
     bool writing_ = false;
     bool ended_ = false;
     bool quit_due_ = false;  // the automatic quit waits for the batches taken meanwhile
+    bool write_due_ = false;  // a batch with the question skipped left its output to the batches waiting
     bool asking_ = false;    // the question is shown
     unsigned question_ = 0;  // counts the questions shown
     unsigned collection_ = 0;  // counts the collections ended

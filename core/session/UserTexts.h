@@ -19,5 +19,8 @@ inline constexpr const char* kNotAnsweringText = "起動中の Korimba が応答
 inline constexpr const char* kNotAnsweringAdvice =
     "しばらく待ってからもう一度試すか、\n起動中の Korimba を終了してから起動し直してください。";  ///< what to do then
 inline constexpr const char* kNotAnsweringTitle = "Korimba";                 ///< its title
+inline constexpr const char* kEndedBeforeTakenText =
+    "起動中の Korimba は、パスを受け取る前に終了しました。";  ///< a second start whose running window answered and quit
+inline constexpr const char* kEndedBeforeTakenAdvice = "もう一度起動してください。";  ///< what to do then
 
 }  // namespace korimba

@@ -40,7 +40,6 @@ void OptionsModel::set_save_to_chosen_place(bool on) {
     if (f.save_to_chosen_place == on) return;
     f.save_to_chosen_place = on;
     follow_save_place(f, on);
-    state_.use_save_path = on;
     changed();
 }
 
@@ -50,7 +49,6 @@ void OptionsModel::set_quit_after_output(bool on) {
     f.quit_after_output = on;
     // Unticking leaves the skip's tick, and so the skipped question, in force.
     f.skip_enabled = on;
-    state_.quit_after_output = on;
     changed();
 }
 
@@ -58,13 +56,11 @@ void OptionsModel::set_skip_add_question(bool on) {
     Form& f = form();
     if (f.skip_add_question == on) return;
     f.skip_add_question = on;
-    state_.skip_add_question = on;
     changed();
 }
 
 void OptionsModel::select_format(OutputFormat format) {
     form().format = format;
-    state_.format = format;
     changed();
 }
 
@@ -76,6 +72,7 @@ void OptionsModel::set_path_text(const std::string& text) {
 }
 
 void OptionsModel::settle_path_field() {
+    if (shown()) return;  // the user's draft
     if (form().save_to_chosen_place)
         set_path_text(state_.chosen_file);
     else
@@ -87,11 +84,13 @@ void OptionsModel::apply(const SettingsRecord& record) {
     // sees the new value in its load reaction.
     state_.use_save_path = record.use_save_path != 0;
     state_.save_path = record.save_path;
-    set_path_text(state_.save_path);
     state_.quit_after_output = record.quit_after_output != 0;
     state_.skip_add_question = record.skip_add_question != 0;
-    select_format(stored_format(record.format));
-    // Each value is read just before its box is set: a reaction may have changed the state.
+    state_.format = stored_format(record.format);
+    // A read starts the draft afresh from what was read.
+    form().chosen_file.reset();
+    set_path_text(state_.save_path);
+    select_format(state_.format);
     set_save_to_chosen_place(state_.use_save_path);
     set_quit_after_output(state_.quit_after_output);
     set_skip_add_question(state_.skip_add_question);
@@ -108,17 +107,26 @@ std::vector<SettingsProblem> OptionsModel::open() {
     return std::move(read.problems);
 }
 
-std::vector<SettingsProblem> OptionsModel::store_settings() {
+std::vector<SettingsProblem> OptionsModel::commit() {
     const Form& f = form();
     SettingsRecord record;
-    record.use_save_path = state_.use_save_path ? 1 : 0;
+    record.use_save_path = f.save_to_chosen_place ? 1 : 0;
     record.save_path = f.path_text;
-    record.quit_after_output = state_.quit_after_output ? 1 : 0;
-    record.skip_add_question = state_.skip_add_question ? 1 : 0;
+    record.quit_after_output = f.quit_after_output ? 1 : 0;
+    record.skip_add_question = f.skip_add_question ? 1 : 0;
     record.format = f.format == OutputFormat::Playlist ? kStoredPlaylist : kStoredHtmlList;
+    std::vector<SettingsProblem> problems = settings_.write(record);
+    if (!problems.empty()) return problems;  // the state stays what the file still says
+    state_.use_save_path = record.use_save_path != 0;
     state_.save_path = record.save_path;
+    state_.quit_after_output = record.quit_after_output != 0;
+    state_.skip_add_question = record.skip_add_question != 0;
     state_.format = stored_format(record.format);
-    return settings_.write(record);
+    if (f.chosen_file) {
+        state_.chosen_file = *f.chosen_file;
+        state_.browsed = true;
+    }
+    return problems;
 }
 
 OptionsModel::Acceptance OptionsModel::accept() {
@@ -127,7 +135,7 @@ OptionsModel::Acceptance OptionsModel::accept() {
         acceptance.outcome = Acceptance::Outcome::NeedsPath;
         return acceptance;
     }
-    acceptance.problems = store_settings();
+    acceptance.problems = commit();
     if (!acceptance.problems.empty()) {
         // Nothing was stored: the dialog stays, with what the user chose.
         acceptance.outcome = Acceptance::Outcome::NotStored;
@@ -137,24 +145,21 @@ OptionsModel::Acceptance OptionsModel::accept() {
     return acceptance;
 }
 
-SaveFileRequest OptionsModel::begin_browse() {
-    state_.browsed = true;  // first, and whatever the outcome
+SaveFileRequest OptionsModel::begin_browse() const {
     SaveFileRequest request;
-    request.initial_folder = state_.desktop_path;
-    request.initial_folder = with_trailing_separator(request.initial_folder);
-    request.initial_name = browse_name_;
+    request.initial_folder = with_trailing_separator(state_.desktop_path);
+    // The dialog opens on the file the output would go to: the draft's, else the state's.
+    request.initial_name = current().path_text.empty() ? output_path(state_) : current().path_text;
     return request;
 }
 
 void OptionsModel::finish_browse(std::optional<std::string> answer) {
     if (answer) *answer = until_nul(std::move(*answer));
-    if (!answer || answer->empty()) {
-        browse_name_.clear();
-        return;
-    }
+    if (!answer || answer->empty()) return;
     browse_name_ = *answer;
-    state_.chosen_file = has_playlist_ending(browse_name_) ? browse_name_ : browse_name_ + ".m3u";
-    set_path_text(state_.chosen_file);
+    std::string chosen = has_playlist_ending(browse_name_) ? browse_name_ : browse_name_ + ".m3u";
+    form().chosen_file = chosen;
+    set_path_text(chosen);
 }
 
 void OptionsModel::close() {

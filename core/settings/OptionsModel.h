@@ -3,6 +3,11 @@
 // tick boxes and format options, its buttons, and the settings steps that
 // join the settings file, the program state and the dialog.
 //
+// The dialog edits a draft. Its tick boxes, format options and browse button
+// change only what the dialog shows; OK commits the draft to the program
+// state and the settings file in one step (neither when the file cannot be
+// written), and Cancel or Esc drops it. A cancelled browse changes nothing.
+//
 // The dialog exists from its first touch to its closing. Touching a closed
 // dialog (the output step settling the path field, applying the settings)
 // creates it hidden in the state of creation (nothing ticked, no format
@@ -65,22 +70,23 @@ public:
     bool browse_enabled() const { return current().browse_enabled; }              ///< the browse button "…"
 
     // Clicks, and the system's changes; a tick box reacts only when its state
-    // changes. Each creates the dialog hidden when it does not exist.
-    /// use_save_path, the browse button and the path field's colour follow.
+    // changes. Each creates the dialog hidden when it does not exist, and
+    // changes the draft only.
+    /// The browse button and the path field's colour follow.
     void set_save_to_chosen_place(bool on);
-    /// quit_after_output and whether "skip the question" is enabled follow;
-    /// unticking leaves that tick, and the skipped question, in force.
+    /// Whether "skip the question" is enabled follows; unticking leaves that
+    /// tick in force.
     void set_quit_after_output(bool on);
-    /// skip_add_question follows.
     void set_skip_add_question(bool on);
-    /// Selects a format (the other is deselected); the state's format follows.
+    /// Selects a format (the other is deselected).
     void select_format(OutputFormat format);
     /// The path field's text (the system's writes; the user cannot type).
     void set_path_text(const std::string& text);
 
     /// The output step's touch: the path field := chosen_file when "保存場所指定"
     /// is ticked, else the desktop's Favorites.m3u. A closed dialog is created
-    /// hidden first, so it is unticked then.
+    /// hidden first, so it is unticked then. A shown dialog holds the user's
+    /// draft and is left alone.
     void settle_path_field();
 
     /// Hands a read record to the state and the dialog: use_save_path, the
@@ -93,19 +99,20 @@ public:
     /// Gives what was wrong with the file.
     std::vector<SettingsProblem> open();
     /// OK: with an empty path field nothing happens; otherwise the record is
-    /// stored and the dialog closes. A record that cannot be stored leaves the
-    /// dialog open with the user's choices.
+    /// stored, the draft becomes the program state and the dialog closes. A
+    /// record that cannot be stored leaves the state as it was and the dialog
+    /// open with the user's choices.
     Acceptance accept();
-    /// Cancel: closes the dialog; nothing is written or restored.
+    /// Cancel (or Esc): closes the dialog and drops the draft.
     void cancel() { close(); }
-    /// The browse button "…", first half: marks the run as browsed (whatever
-    /// comes of it) and gives the request for the save-file dialog, which
-    /// starts at browse_name (or the desktop folder).
-    SaveFileRequest begin_browse();
+    /// The browse button "…", first half: the request for the save-file
+    /// dialog, which opens on the path field's file (or, with an empty field,
+    /// the current output target); without either, in the desktop folder.
+    SaveFileRequest begin_browse() const;
     /// Second half, with the dialog's answer: a choice becomes browse_name, and
-    /// chosen_file and the path field get it with ".m3u" added unless it ends
-    /// so (letter case ignored); a cancel (nothing, or the empty text) empties
-    /// browse_name.
+    /// the draft's chosen file and path field get it with ".m3u" added unless
+    /// it ends so (letter case ignored); OK makes it chosen_file. A cancel
+    /// (nothing, or the empty text) changes nothing.
     void finish_browse(std::optional<std::string> answer);
     /// Closes the dialog; nothing else changes.
     void close();
@@ -128,11 +135,12 @@ private:
         PathFieldColour colour = PathFieldColour::ButtonFace;
         bool browse_enabled = true;
         bool shown = false;
+        std::optional<std::string> chosen_file;  // a file chosen with the browse button in this dialog
     };
     const Form& current() const;
     Form& form();
     void follow_save_place(Form& form, bool on);
-    std::vector<SettingsProblem> store_settings();
+    std::vector<SettingsProblem> commit();
     void changed() const;
 
     ProgramState& state_;

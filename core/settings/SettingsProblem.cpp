@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsRecord.h"
 #include "core/text/Printable.h"
+#include "core/text/Reasons.h"
 
 namespace korimba {
 namespace {
@@ -24,13 +25,13 @@ std::string SettingsProblem::message() const {
 std::string SettingsProblem::composed_message() const {
     switch (kind) {
         case Kind::CannotCreate:
-            return "設定ファイルを作成できませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
+            return "設定ファイルを作成できませんでした。\n" + path + "\n理由: " + japanese_reason(error, reason) + "\n既定の設定で続けます。";
         case Kind::CannotRead:
-            return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: " + reason + "\n既定の設定で続けます。";
+            return "設定ファイルを読み込めませんでした。\n" + path + "\n理由: " + japanese_reason(error, reason) + "\n既定の設定で続けます。";
         case Kind::CannotWrite:
             if (read_only)
                 return "設定ファイルは読み取り専用のため書き込みませんでした。\n" + path + "\n元の設定ファイルはそのままです。";
-            return "設定ファイルに書き込めませんでした。\n" + path + "\n理由: " + reason +
+            return "設定ファイルに書き込めませんでした。\n" + path + "\n理由: " + japanese_reason(error, reason) +
                    "\n元の設定ファイルはそのままです。";
         case Kind::Missing:
             return "設定ファイルの値が足りません。\n" + path + "\n" + shown_setting_name(field) + "から後は既定値を使います。";

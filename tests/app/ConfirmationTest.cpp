@@ -51,7 +51,9 @@ private Q_SLOTS:
     void buttons_report_their_answer();
     void answers_data();
     void answers();
+    void second_drop_while_open_joins_the_list_data();
     void second_drop_while_open_joins_the_list();
+    void drop_on_the_completion_message_is_taken_in_once_it_closes();
     void yes_then_another_drop_then_no_writes_both();
     void cancel_then_drop_starts_afresh();
     void escape_and_close_requests_leave_it_open();
@@ -61,7 +63,7 @@ private Q_SLOTS:
     void playlist_in_use_writes_nothing();
     void failed_write_keeps_the_list_for_a_later_try();
     void read_only_playlist_is_kept_and_named();
-    void empty_output_path_keeps_the_list();
+    void a_cancelled_browse_leaves_the_stored_place();
 };
 
 void ConfirmationTest::window() {
@@ -277,7 +279,7 @@ void ConfirmationTest::answers() {
         QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n" + b + "\r\n\r\n"));
         QCOMPARE(machine.modals.messages.size(), std::size_t{1});
         // The message says where the file went.
-        QCOMPARE(q(machine.modals.messages[0].text), q("作ってやったぞ\n" + machine.playlist()));
+        QCOMPARE(q(machine.modals.messages[0].text), q("作ってやったぞ\n" + machine.playlist() + "\n2 件の項目を書き出しました。"));
         QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("m3u 作成完了"));
         QVERIFY(!machine.modals.messages[0].critical);
         QVERIFY(!machine.clipboard.content.has_value());  // emptied after a playlist
@@ -286,7 +288,15 @@ void ConfirmationTest::answers() {
     }
 }
 
+void ConfirmationTest::second_drop_while_open_joins_the_list_data() {
+    QTest::addColumn<bool>("on_the_question");
+    QTest::newRow("on the main window") << false;
+    // Centred over the main window it covers it: the question takes the drop.
+    QTest::newRow("on the question") << true;
+}
+
 void ConfirmationTest::second_drop_while_open_joins_the_list() {
+    QFETCH(bool, on_the_question);
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     const std::string b = machine.file("two/b.mp3");
@@ -294,13 +304,36 @@ void ConfirmationTest::second_drop_while_open_joins_the_list() {
     AddFilesDialog* first = drop_and_ask(*w, {machine.path("one")});
     QVERIFY(first != nullptr);
     const auto data = file_urls({machine.path("two")});
-    QVERIFY(drop_on(w.get(), data.get()));
+    QVERIFY(drop_on(on_the_question ? static_cast<QWidget*>(first) : w.get(), data.get()));
+    const auto text = plain_text(QStringLiteral("not a file"));
+    QVERIFY(!drop_on(first, text.get()));
     QTRY_COMPARE(candidates(*w).size(), std::size_t{2});
     settle();
     QCOMPARE(w->add_files_dialog(), first);  // the one dialog stays open
     QVERIFY(first->isVisible());
     QCOMPARE(w->findChildren<AddFilesDialog*>().size(), 1);
     QCOMPARE(candidates(*w), (std::vector<std::string>{a, b}));
+}
+
+void ConfirmationTest::drop_on_the_completion_message_is_taken_in_once_it_closes() {
+    AppFixture machine;
+    const std::string a = machine.file("one/a.mp3");
+    const std::string b = machine.file("two/b.mp3");
+    auto w = machine.started();
+    bool dropped = false;
+    machine.modals.while_open = [&](const MessageRequest& request) {
+        if (dropped || !request.on_drop) return;
+        dropped = true;
+        request.on_drop({machine.path("two")});  // what the box hands on
+        QVERIFY(candidates(*w).empty());  // the step has written; the drop waits for its end
+    };
+    button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
+    settle();
+    QVERIFY(dropped);
+    QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
+    // Taken in after the message: a collection of its own, with its own question.
+    QTRY_VERIFY(w->add_files_dialog() != nullptr);
+    QCOMPARE(candidates(*w), (std::vector<std::string>{b}));
 }
 
 void ConfirmationTest::yes_then_another_drop_then_no_writes_both() {
@@ -365,7 +398,7 @@ void ConfirmationTest::cancel_waiting_behind_no_does_not_empty_the_file() {
     settle();
     QTRY_VERIFY(w->add_files_dialog() == nullptr);
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(a + "\r\n\r\n"));
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.playlist()}));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.playlist() + "\n1 件の項目を書き出しました。"}));
     QVERIFY(candidates(*w).empty());
 }
 
@@ -470,8 +503,8 @@ void ConfirmationTest::read_only_playlist_is_kept_and_named() {
     QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
 }
 
-void ConfirmationTest::empty_output_path_keeps_the_list() {
-    // The designated place on, and a browse cancelled before any file was chosen.
+void ConfirmationTest::a_cancelled_browse_leaves_the_stored_place() {
+    // The designated place on, a browse cancelled before any file was chosen, then OK.
     AppFixture machine;
     const std::string a = machine.file("one/a.mp3");
     machine.settings("1,\"" + machine.path("x.m3u") + "\",0,0,1");
@@ -480,14 +513,12 @@ void ConfirmationTest::empty_output_path_keeps_the_list() {
     QVERIFY(w->options_dialog() != nullptr);
     machine.modals.set_next_save_answer(std::nullopt);
     button(w->options_dialog(), "browseButton")->click();
-    button(w->options_dialog(), "cancelButton")->click();
-    QVERIFY(w->session().state().browsed);
+    button(w->options_dialog(), "okButton")->click();
+    QVERIFY(!w->session().state().browsed);
     button(drop_and_ask(*w, {machine.path("one")}), "noButton")->click();
-    QCOMPARE(machine.modals.messages.size(), std::size_t{1});
-    QCOMPARE(q(machine.modals.messages[0].text), QStringLiteral("保存場所を指定してください"));
-    QCOMPARE(q(machine.modals.messages[0].title), QStringLiteral("保存場所を指定してください"));
-    QCOMPARE(candidates(*w), (std::vector<std::string>{a}));
-    QVERIFY(!AppFixture::exists(machine.path("x.m3u")));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("x.m3u") + "\n1 件の項目を書き出しました。"}));
+    QVERIFY(candidates(*w).empty());
+    QCOMPARE(q(AppFixture::read(machine.path("x.m3u"))), q(a + "\r\n\r\n"));
 }
 
 QTEST_MAIN(ConfirmationTest)

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "app/AppIcon.h"
+#include "app/DisplayChoice.h"
 #include "app/DroppedFiles.h"
 #include "app/Fonts.h"
 #include "app/Placement.h"
@@ -30,7 +31,41 @@ private Q_SLOTS:
     void gothic_face_is_installed();
     void icon();
     void start_arguments();
+    void display_choice_data();
+    void display_choice();
 };
+
+void HelpersTest::display_choice_data() {
+    QTest::addColumn<QString>("qpa");  // "-": unset
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("on_wayland");
+    QTest::newRow("X11") << "-" << "-" << ":0" << "" << false;
+    // XWayland reachable: the window runs there, where staying on top works.
+    QTest::newRow("Wayland with XWayland") << "-" << "wayland-0" << ":0" << "xcb" << false;
+    QTest::newRow("Wayland alone") << "-" << "wayland-0" << "-" << "" << true;
+    QTest::newRow("empty values count as unset") << "" << "wayland-0" << "" << "" << true;
+    QTest::newRow("the user's wayland") << "wayland" << "wayland-0" << ":0" << "" << true;
+    QTest::newRow("the user's list") << "wayland;xcb" << "wayland-0" << ":0" << "" << true;
+    QTest::newRow("the user's xcb") << "xcb" << "wayland-0" << ":0" << "" << false;
+    QTest::newRow("offscreen") << "offscreen" << "-" << "-" << "" << false;
+    QTest::newRow("nothing") << "-" << "-" << "-" << "" << false;
+}
+
+void HelpersTest::display_choice() {
+    QFETCH(QString, qpa);
+    QFETCH(QString, wayland);
+    QFETCH(QString, x);
+    QFETCH(QString, platform);
+    QFETCH(bool, on_wayland);
+    const auto value = [](const QString& v) { return v.toStdString(); };
+    const std::string q = value(qpa), w = value(wayland), d = value(x);
+    const auto or_null = [](const std::string& v) { return v == "-" ? nullptr : v.c_str(); };
+    const DisplayChoice choice = choose_display(or_null(q), or_null(w), or_null(d));
+    QCOMPARE(QString::fromStdString(choice.platform), platform);
+    QCOMPARE(choice.on_wayland, on_wayland);
+}
 
 void HelpersTest::status_steps_data() {
     QTest::addColumn<QString>("text");

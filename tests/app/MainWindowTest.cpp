@@ -45,6 +45,8 @@ QWidget* status_frame(MainWindow& w) { return w.findChild<QWidget*>(QStringLiter
 class MainWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void a_later_starts_message_keeps_clear_of_where_the_window_opened();
+    void a_later_start_without_paths_brings_the_window_back();
     void layout_data();
     void layout();
     void window_and_fonts();
@@ -415,10 +417,13 @@ void MainWindowTest::drop_during_search_waits_for_the_batch_end() {
     QVERIFY(drop_on(w.get(), second.get()));
     w->session().take_drop(std::vector<std::string>{machine.path("first")});
     settle();
-    // Two batches, each written by its own batch end: the first output holds
-    // the first drop, and the second replaced it with the second's. Had the
-    // second run inside the first search, the first's files would be lost.
-    const std::string done = "作ってやったぞ\n" + machine.playlist();
+    // A folder this small is searched before the window runs events: the
+    // second drop arrives in the output step's events. Two batches, each
+    // written by its own batch end: the first output holds the first drop,
+    // and the second replaced it with the second's, as a drop after the
+    // output would. Had the second run inside the first step, the first's
+    // files would be lost.
+    const std::string done = "作ってやったぞ\n" + machine.playlist() + "\n1 件の項目を書き出しました。";
     QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{done, done}));
     QCOMPARE(q(AppFixture::read(machine.playlist())), q(b + "\r\n\r\n"));
     QVERIFY(candidates(*w).empty());
@@ -660,6 +665,34 @@ void MainWindowTest::exit_during_search_stops_it() {
     QVERIFY(!AppFixture::exists(machine.playlist()));  // the stopped batch wrote nothing
     QVERIFY(w->add_files_dialog() == nullptr);
     settle();
+}
+
+void MainWindowTest::a_later_start_without_paths_brings_the_window_back() {
+    AppFixture machine;
+    auto w = machine.started();
+    w->show_centred();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->showMinimized();
+    QTRY_VERIFY(w->isMinimized());
+    w->take_forwarded({}, QByteArray::fromStdString(machine.root()));
+    QTRY_VERIFY(!w->isMinimized());
+    QVERIFY(w->isVisible());
+    QVERIFY(machine.modals.messages.empty());
+    QVERIFY(!w->session().busy());
+}
+
+void MainWindowTest::a_later_starts_message_keeps_clear_of_where_the_window_opened() {
+    AppFixture machine;
+    auto w = machine.started();
+    w->show_centred();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The later start knows only where a window opens: that covers the running one.
+    const QRect opening = MainWindow::opening_rect();
+    QVERIFY2(opening.contains(w->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(w->geometry().x())
+                                                             .arg(w->geometry().y())
+                                                             .arg(w->geometry().width())
+                                                             .arg(w->geometry().height())));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -64,15 +64,15 @@ private Q_SLOTS:
     void ok_writes_the_settings_and_closes();
     void ok_refused_stays_open_data();
     void ok_refused_stays_open();
-    void cancel_keeps_the_changes_but_not_the_file_data();
-    void cancel_keeps_the_changes_but_not_the_file();
+    void cancel_drops_the_draft_data();
+    void cancel_drops_the_draft();
     void browse_data();
     void browse();
     void browse_cancelled_keeps_the_field();
     void reopening_reads_the_file_again();
     void output_with_the_dialog_closed_builds_no_window_data();
     void output_with_the_dialog_closed_builds_no_window();
-    void output_with_the_dialog_open_shows_the_settled_field();
+    void output_with_the_dialog_open_leaves_its_draft();
 };
 
 void OptionsDialogTest::layout_data() {
@@ -273,7 +273,7 @@ void OptionsDialogTest::save_place_reaction() {
     QCOMPARE(field_background(dialog), system.color(QPalette::Active, QPalette::Button));
 
     click(control(dialog, "savePlaceCheckBox"));
-    QVERIFY(w->session().state().use_save_path);
+    QVERIFY(!w->session().state().use_save_path);  // the draft only, until OK
     QVERIFY(w->session().options().save_to_chosen_place());
     QVERIFY(control(dialog, "browseButton")->isEnabled());
     QCOMPARE(field_background(dialog), system.color(QPalette::Active, QPalette::Base));
@@ -292,14 +292,14 @@ void OptionsDialogTest::quit_after_output_reaction_leaves_the_skip_tick() {
     OptionsDialog* dialog = open_options(*w);
     QVERIFY(!control(dialog, "skipQuestionCheckBox")->isEnabled());
     click(control(dialog, "quitAfterOutputCheckBox"));
-    QVERIFY(state.quit_after_output);
     QVERIFY(control(dialog, "skipQuestionCheckBox")->isEnabled());
     click(control(dialog, "skipQuestionCheckBox"));
-    QVERIFY(state.skip_add_question);
+    QVERIFY(!state.skip_add_question);  // the draft only, until OK
     click(control(dialog, "quitAfterOutputCheckBox"));
-    QVERIFY(!state.quit_after_output);
     QVERIFY(!control(dialog, "skipQuestionCheckBox")->isEnabled());
     QVERIFY(control<QCheckBox>(dialog, "skipQuestionCheckBox")->isChecked());
+    click(control(dialog, "okButton"));
+    QVERIFY(!state.quit_after_output);
     QVERIFY(state.skip_add_question);
 }
 
@@ -309,12 +309,14 @@ void OptionsDialogTest::format_options() {
     OptionsDialog* dialog = open_options(*w);
     QVERIFY(control<QRadioButton>(dialog, "playlistRadioButton")->isChecked());
     click(control(dialog, "htmlRadioButton"));
-    QCOMPARE(w->session().state().format, OutputFormat::HtmlList);
     QCOMPARE(w->session().options().format(), std::optional<OutputFormat>(OutputFormat::HtmlList));
     QVERIFY(!control<QRadioButton>(dialog, "playlistRadioButton")->isChecked());
     click(control(dialog, "playlistRadioButton"));
-    QCOMPARE(w->session().state().format, OutputFormat::Playlist);
     QVERIFY(!control<QRadioButton>(dialog, "htmlRadioButton")->isChecked());
+    click(control(dialog, "htmlRadioButton"));
+    QCOMPARE(w->session().state().format, OutputFormat::Playlist);  // the draft only, until OK
+    click(control(dialog, "okButton"));
+    QCOMPARE(w->session().state().format, OutputFormat::HtmlList);
 }
 
 void OptionsDialogTest::ok_writes_the_settings_and_closes() {
@@ -378,13 +380,13 @@ void OptionsDialogTest::ok_refused_stays_open() {
     QCOMPARE(q(AppFixture::read(machine.settings_path())), q(before));
 }
 
-void OptionsDialogTest::cancel_keeps_the_changes_but_not_the_file_data() {
+void OptionsDialogTest::cancel_drops_the_draft_data() {
     QTest::addColumn<bool>("escape");
     QTest::newRow("Cancel") << false;
     QTest::newRow("Escape") << true;
 }
 
-void OptionsDialogTest::cancel_keeps_the_changes_but_not_the_file() {
+void OptionsDialogTest::cancel_drops_the_draft() {
     QFETCH(bool, escape);
     AppFixture machine;
     auto w = machine.started();
@@ -403,10 +405,8 @@ void OptionsDialogTest::cancel_keeps_the_changes_but_not_the_file() {
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(q(AppFixture::read(machine.settings_path())), q(before));
     QVERIFY(machine.modals.messages.empty());
-    // In force until the settings are read again ...
-    QVERIFY(state.quit_after_output);
-    QVERIFY(state.skip_add_question);
-    // ... which the next opening does.
+    QVERIFY(!state.quit_after_output);
+    QVERIFY(!state.skip_add_question);
     dialog = open_options(*w);
     QVERIFY(!control<QCheckBox>(dialog, "quitAfterOutputCheckBox")->isChecked());
     QVERIFY(!control<QCheckBox>(dialog, "skipQuestionCheckBox")->isChecked());
@@ -443,24 +443,24 @@ void OptionsDialogTest::browse() {
     QCOMPARE(q(request.filters[0].second), QStringLiteral("*.m3u"));
     QCOMPARE(q(request.filters[1].first), QStringLiteral("すべてのファイル(*.*)"));
     QCOMPARE(q(request.initial_folder), q(machine.desktop() + "/"));
-    QVERIFY(request.initial_name.empty());
+    QCOMPARE(q(request.initial_name), q(machine.playlist()));  // on the path field's file
     QVERIFY(request.overwrite_prompt);
     // Over the dialog, so that the dialog on top does not hide it.
     QCOMPARE(machine.modals.save_parents[0].data(), static_cast<QWidget*>(dialog));
 
-    QVERIFY(state.browsed);
-    QCOMPARE(q(state.chosen_file), chosen_file);
+    QVERIFY(!state.browsed);  // the draft only, until OK
     QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), chosen_file);
     QCOMPARE(q(w->session().options().browse_name()), chosen);
+    click(control(dialog, "okButton"));
+    QVERIFY(state.browsed);
+    QCOMPARE(q(state.chosen_file), chosen_file);
 
-    // The next browse opens at the file chosen, also after closing and reopening.
-    click(control(dialog, "cancelButton"));
+    // The next browse opens on the file chosen, also after closing and reopening.
     dialog = open_options(*w);
-    click(control(dialog, "savePlaceCheckBox"));
     machine.modals.set_next_save_answer(chosen.toStdString());
     click(control(dialog, "browseButton"));
     QCOMPARE(machine.modals.save_requests.size(), std::size_t{2});
-    QCOMPARE(q(machine.modals.save_requests[1].initial_name), chosen);
+    QCOMPARE(q(machine.modals.save_requests[1].initial_name), chosen_file);
     QVERIFY(!machine.modals.unexpected_save_dialog);
 }
 
@@ -474,7 +474,7 @@ void OptionsDialogTest::browse_cancelled_keeps_the_field() {
     machine.modals.set_next_save_answer(std::nullopt);
     click(control(dialog, "browseButton"));
     QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), before);
-    QVERIFY(state.browsed);
+    QVERIFY(!state.browsed);
     QVERIFY(w->session().options().browse_name().empty());
     QVERIFY(state.chosen_file.empty());
 }
@@ -529,7 +529,7 @@ void OptionsDialogTest::output_with_the_dialog_closed_builds_no_window() {
     QCOMPARE(q(options.path_text()), recreated ? q(machine.playlist()) : QString());
     QVERIFY(w->options_dialog() == nullptr);
     QVERIFY(w->findChild<OptionsDialog*>() == nullptr);
-    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("lists/x.m3u")}));
+    QCOMPARE(machine.modals.take_texts(), (std::vector<std::string>{"作ってやったぞ\n" + machine.path("lists/x.m3u") + "\n1 件の項目を書き出しました。"}));
 
     // Opened afterwards, it shows the stored settings again.
     OptionsDialog* dialog = open_options(*w);
@@ -539,8 +539,8 @@ void OptionsDialogTest::output_with_the_dialog_closed_builds_no_window() {
     QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), q(machine.path("lists/x.m3u")));
 }
 
-void OptionsDialogTest::output_with_the_dialog_open_shows_the_settled_field() {
-    // The path field follows the output step while the window is up.
+void OptionsDialogTest::output_with_the_dialog_open_leaves_its_draft() {
+    // A shown dialog holds the user's draft: the output step leaves its path field alone.
     AppFixture machine;
     machine.file("one/a.mp3");
     machine.settings("0,\"/elsewhere/x.m3u\",0,1,1");
@@ -551,7 +551,7 @@ void OptionsDialogTest::output_with_the_dialog_open_shows_the_settled_field() {
     QVERIFY(AppFixture::exists(machine.playlist()));
     QCOMPARE(w->options_dialog(), dialog);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), q(machine.playlist()));
+    QCOMPARE(control<QLineEdit>(dialog, "pathField")->text(), QStringLiteral("/elsewhere/x.m3u"));
 }
 
 QTEST_MAIN(OptionsDialogTest)

@@ -18,6 +18,7 @@
 #include "app/QtTranslations.h"
 #include "core/session/Notice.h"
 #include "tests/app/Clipping.h"
+#include "tests/app/DropEvents.h"
 
 using namespace korimba;
 using korimba::testing::clipped_texts;
@@ -55,6 +56,7 @@ class QtModalsTest : public QObject {
 private Q_SLOTS:
     void message_box_data();
     void message_box();
+    void message_box_takes_drops_of_files_for_the_main_window();
     void message_box_shows_its_title_and_text_data();
     void message_box_shows_its_title_and_text();
     void message_box_opens_clear_of_the_windows_data();
@@ -91,6 +93,27 @@ void QtModalsTest::message_box() {
     });
     modals.message(nullptr, {"そのファイルは使用中です。", "警告", critical, {}});
     QVERIFY(seen);
+}
+
+void QtModalsTest::message_box_takes_drops_of_files_for_the_main_window() {
+    QtModals modals;
+    QObject window;  // stands for the main window, which the box holds still
+    std::vector<std::vector<std::string>> taken;
+    bool refused_text = false;
+    when_open([&](QWidget* modal) {
+        const auto text = testing::plain_text(QStringLiteral("no file"));
+        refused_text = !testing::drop_on(modal, text.get());
+        const auto files = testing::file_urls({"/music/a.mp3", "/music/b"});
+        QVERIFY(testing::drop_on(modal, files.get()));
+        qobject_cast<QMessageBox*>(modal)->buttons().first()->click();
+    });
+    MessageRequest request{"作ってやったぞ", "m3u 作成完了", false, {}};
+    request.on_drop = [&](std::vector<std::string> paths) { taken.push_back(std::move(paths)); };
+    request.drop_context = &window;
+    modals.message(nullptr, request);
+    QCoreApplication::processEvents();
+    QVERIFY(refused_text);
+    QCOMPARE(taken, (std::vector<std::vector<std::string>>{{"/music/a.mp3", "/music/b"}}));
 }
 
 void QtModalsTest::message_box_shows_its_title_and_text_data() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ public:
     void message(QWidget* parent, const MessageRequest& request) override {
         messages.push_back(request);
         message_parents.emplace_back(parent);
+        if (while_open) while_open(request);
     }
+
+    /// Runs while each message is open, as the user's actions then would.
+    std::function<void(const MessageRequest&)> while_open;
 
     std::optional<std::string> save_file_name(QWidget* parent, const SaveFileRequest& request) override {
         save_requests.push_back(request);

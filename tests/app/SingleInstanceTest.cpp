@@ -24,7 +24,7 @@
 #include <QDataStream>
 
 #include "app/QtModals.h"
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "app/SingleInstance.h"
 #include "tests/core/Unprivileged.h"
 
@@ -227,6 +227,8 @@ void SingleInstanceTest::later_start_hears_its_paths_were_not_taken() {
         QVERIFY(!outcome.open_window);
         QVERIFY(outcome.message.has_value());
         QVERIFY(QString::fromStdString(outcome.message->text).contains(QStringLiteral("指定された 1 件のパスは追加していません。")));
+        // It answered: neither "did not answer" nor the advice to quit it.
+        QVERIFY(!QString::fromStdString(outcome.message->text).contains(QStringLiteral("応答しませんでした")));
     }
 }
 
@@ -335,6 +337,10 @@ void SingleInstanceTest::outcome_of_each_role_data() {
         << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")
         << QStringLiteral("起動中の Korimba が応答しませんでした。\n指定された 3 件のパスは追加していません。\n"
                           "しばらく待ってからもう一度試すか、\n起動中の Korimba を終了してから起動し直してください。");
+    QTest::newRow("answered, but ended before it took the paths")
+        << Role::NotTaken << 2 << false << 1 << QStringLiteral("korimba: WHY; the paths were not added.")
+        << QStringLiteral("起動中の Korimba は、パスを受け取る前に終了しました。\n指定された 2 件のパスは追加していません。\n"
+                          "もう一度起動してください。");
     QTest::newRow("too many paths")
         << Role::TooLarge << 2 << false << 1
         << QStringLiteral("korimba: another Korimba is running, but WHY; the paths were not handed over.")

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 
 namespace korimba {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "NativePaths.h"
 #include "SessionFixture.h"
+#include "core/output/OutputPath.h"
 #include "core/session/UserTexts.h"
 #include "core/settings/OptionsModel.h"
 
@@ -147,64 +148,95 @@ TEST_F(OptionsFixture, ThePathFieldIsStoredUnchanged) {
     }
 }
 
-TEST_F(OptionsFixture, TickBoxReactions) {
+TEST_F(OptionsFixture, TickBoxReactionsChangeTheDraftAndOkCommitsIt) {
     start();
+    const ProgramState before = state();
     options().set_save_to_chosen_place(true);
-    EXPECT_TRUE(state().use_save_path);
     EXPECT_TRUE(options().browse_enabled());
     EXPECT_EQ(options().path_field_colour(), PathFieldColour::WindowBackground);
     options().set_save_to_chosen_place(false);
-    EXPECT_FALSE(state().use_save_path);
     EXPECT_FALSE(options().browse_enabled());
     EXPECT_EQ(options().path_field_colour(), PathFieldColour::ButtonFace);
 
     options().set_quit_after_output(true);
-    EXPECT_TRUE(state().quit_after_output);
     EXPECT_TRUE(options().skip_add_question_enabled());
     options().set_skip_add_question(true);
-    EXPECT_TRUE(state().skip_add_question);
-    options().set_quit_after_output(false);  // leaves the skip's tick and its value
-    EXPECT_FALSE(state().quit_after_output);
+    options().set_quit_after_output(false);  // leaves the skip's tick
     EXPECT_FALSE(options().skip_add_question_enabled());
     EXPECT_TRUE(options().skip_add_question());
-    EXPECT_TRUE(state().skip_add_question);
 
     // A box whose state stays the same runs no reaction.
     options().set_save_to_chosen_place(true);
-    state().use_save_path = false;
-    const int before = changes;
+    const int before_changes = changes;
     options().set_save_to_chosen_place(true);
-    EXPECT_FALSE(state().use_save_path);
-    EXPECT_EQ(changes, before);
+    EXPECT_EQ(changes, before_changes);
 
     options().select_format(OutputFormat::HtmlList);
-    EXPECT_EQ(state().format, OutputFormat::HtmlList);
     EXPECT_EQ(options().format(), OutputFormat::HtmlList);
     options().select_format(OutputFormat::Playlist);
-    EXPECT_EQ(state().format, OutputFormat::Playlist);
     EXPECT_EQ(options().format(), OutputFormat::Playlist);
+    options().select_format(OutputFormat::HtmlList);
+
+    // Nothing of it reached the program state yet.
+    EXPECT_EQ(state().use_save_path, before.use_save_path);
+    EXPECT_EQ(state().quit_after_output, before.quit_after_output);
+    EXPECT_EQ(state().skip_add_question, before.skip_add_question);
+    EXPECT_EQ(state().format, before.format);
+
+    session.accept_options();
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_FALSE(options().exists());
+    EXPECT_TRUE(state().use_save_path);
+    EXPECT_FALSE(state().quit_after_output);
+    EXPECT_TRUE(state().skip_add_question);
+    EXPECT_EQ(state().format, OutputFormat::HtmlList);
+    EXPECT_EQ(stored(), "1,\"" + favorites() + "\",0,1,0\r\n");
 }
 
-TEST_F(OptionsFixture, CancelKeepsTheFileAndTheNewValuesUntilTheNextRead) {
-    start();
-    const std::string before = stored();
-    session.open_options();
-    options().set_quit_after_output(true);
-    options().select_format(OutputFormat::HtmlList);
-    options().cancel();
-    EXPECT_FALSE(options().exists());
-    EXPECT_EQ(stored(), before);
-    EXPECT_TRUE(state().quit_after_output);
-    EXPECT_EQ(state().format, OutputFormat::HtmlList);
+TEST_F(OptionsFixture, CancelAndAFailedOkLeaveTheStateAndTheFileAsTheyWere) {
+    // Each way out of the dialog that is not a stored OK drops the whole draft.
+    enum class Way { Cancel, OkThatCannotStore };
+    for (const Way way : {Way::Cancel, Way::OkThatCannotStore}) {
+        start_with("0,\"" + favorites() + "\",0,0,1\r\n");
+        const std::string before = stored();
+        session.open_options();
+        options().set_save_to_chosen_place(true);
+        options().set_quit_after_output(true);
+        options().set_skip_add_question(true);
+        options().select_format(OutputFormat::HtmlList);
+        view.answers.push_back(std::string("/x/chosen.m3u"));
+        session.browse_for_output();
+        if (way == Way::Cancel) {
+            options().cancel();
+            EXPECT_FALSE(options().exists());
+        } else {
+            options().set_path_text("/a \"quoted\" name.m3u");  // a name the record cannot hold
+            session.accept_options();
+            EXPECT_TRUE(options().shown());
+            options().cancel();
+        }
+        EXPECT_EQ(stored(), before);
+        EXPECT_FALSE(state().use_save_path);
+        EXPECT_FALSE(state().quit_after_output);
+        EXPECT_FALSE(state().skip_add_question);
+        EXPECT_EQ(state().format, OutputFormat::Playlist);
+        EXPECT_FALSE(state().browsed);
+        EXPECT_EQ(state().chosen_file, "");
 
-    view.clear();
-    session.open_options();
-    EXPECT_TRUE(view.notices.empty());
-    EXPECT_TRUE(options().shown());
-    EXPECT_FALSE(options().quit_after_output());
-    EXPECT_EQ(options().format(), OutputFormat::Playlist);
-    EXPECT_FALSE(state().quit_after_output);
-    EXPECT_EQ(state().format, OutputFormat::Playlist);
+        // A drop and いいえ write what the settings say, and the completion message follows.
+        const std::string folder = tree.folder("Cancelled" + std::to_string(static_cast<int>(way)));
+        tree.file("Cancelled" + std::to_string(static_cast<int>(way)) + "/a.mp3");
+        view.clear();
+        session.take_drop({folder});
+        ASSERT_TRUE(view.question_open);
+        session.answer(AddFilesAnswer::No);
+        EXPECT_EQ(view.count("quit"), 0);
+        ASSERT_EQ(view.told(Notice::Kind::Written).size(), 1u);
+        EXPECT_EQ(view.told(Notice::Kind::Written)[0].path, favorites());
+        EXPECT_EQ(view.told(Notice::Kind::Written)[0].format, OutputFormat::Playlist);
+        EXPECT_EQ(read_bytes(favorites()).rfind(folder + platform::kNativeSeparator + "a.mp3\r\n", 0), 0u);
+        ::remove(favorites().c_str());
+    }
 }
 
 TEST_F(OptionsFixture, OpeningTellsWhatIsWrongWithTheFile) {
@@ -297,17 +329,24 @@ TEST_F(OptionsFixture, BrowseResults) {
     };
     start();
     for (const auto& c : cases) {
+        session.open_options();
+        options().set_save_to_chosen_place(true);
+        const std::string earlier = state().chosen_file;
         view.answers.push_back(c.chosen);
         session.browse_for_output();
-        EXPECT_TRUE(state().browsed);
-        EXPECT_EQ(state().chosen_file, c.chosen_file) << c.chosen;
         EXPECT_EQ(options().browse_name(), c.browse_name);
         EXPECT_EQ(options().path_text(), c.chosen_file);
+        EXPECT_EQ(state().chosen_file, earlier) << "the draft only, until OK";
+        session.accept_options();
+        EXPECT_TRUE(state().browsed);
+        EXPECT_EQ(state().chosen_file, c.chosen_file) << c.chosen;
+        EXPECT_EQ(output_path(state()), c.chosen_file);
     }
 }
 
-TEST_F(OptionsFixture, ABrowseOpensWhereTheLastChoiceWasAndACancelForgetsIt) {
-    start();
+TEST_F(OptionsFixture, ABrowseOpensOnTheCurrentTargetAndACancelChangesNothing) {
+    start_with("1,\"/lists/stored.m3u\",0,0,1\r\n");
+    session.open_options();
     session.browse_for_output();  // cancelled
     ASSERT_EQ(view.requests.size(), 1u);
     const SaveFileRequest& first = view.requests[0];
@@ -316,29 +355,37 @@ TEST_F(OptionsFixture, ABrowseOpensWhereTheLastChoiceWasAndACancelForgetsIt) {
     EXPECT_EQ(first.filters[0], std::make_pair(std::string("m3uファイル(*.m3u)"), std::string("*.m3u")));
     EXPECT_EQ(first.filters[1], std::make_pair(std::string("すべてのファイル(*.*)"), std::string("*.*")));
     EXPECT_EQ(first.initial_folder, desktop + platform::kNativeSeparator);
-    EXPECT_EQ(first.initial_name, "");
+    EXPECT_EQ(first.initial_name, "/lists/stored.m3u");
     EXPECT_TRUE(first.overwrite_prompt);
     EXPECT_TRUE(first.path_must_exist);
     EXPECT_TRUE(first.hide_read_only);
-    EXPECT_TRUE(state().browsed);
-    EXPECT_EQ(state().chosen_file, "");
+    EXPECT_FALSE(state().browsed);
+    EXPECT_EQ(options().path_text(), "/lists/stored.m3u");
 
+    // OK after a cancelled browse: the stored path still governs every later output.
+    session.accept_options();
+    EXPECT_TRUE(view.notices.empty());
+    EXPECT_EQ(output_path(state()), "/lists/stored.m3u");
+
+    session.open_options();
     view.answers.push_back(std::string("/x/one.m3u"));
     session.browse_for_output();
-    options().cancel();  // closed; browse_name survives
-    session.open_options();
-    session.browse_for_output();  // cancelled
+    session.browse_for_output();  // cancelled: the first choice stays
     EXPECT_EQ(view.requests[2].initial_name, "/x/one.m3u");
-    EXPECT_EQ(options().browse_name(), "");
-    EXPECT_EQ(state().chosen_file, "/x/one.m3u");  // kept
+    EXPECT_EQ(options().browse_name(), "/x/one.m3u");
+    EXPECT_EQ(options().path_text(), "/x/one.m3u");
+    view.answers.push_back(std::string());  // an empty answer counts as a cancel
     session.browse_for_output();
-    EXPECT_EQ(view.requests[3].initial_name, "");
+    EXPECT_EQ(options().path_text(), "/x/one.m3u");
+    session.accept_options();
+    EXPECT_EQ(output_path(state()), "/x/one.m3u");
+    EXPECT_EQ(state().save_path, "/x/one.m3u");
 
-    // An empty answer counts as a cancel.
-    view.answers.push_back(std::string());
+    // A dialog that has no path opens the save dialog on the output target.
+    session.open_options();
+    options().set_path_text("");
     session.browse_for_output();
-    EXPECT_EQ(options().browse_name(), "");
-    EXPECT_EQ(state().chosen_file, "/x/one.m3u");
+    EXPECT_EQ(view.requests.back().initial_name, "/x/one.m3u");
 }
 
 TEST_F(OptionsFixture, LifecycleCreatedHiddenClosedAndCreatedAgainUnticked) {

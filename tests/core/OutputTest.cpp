@@ -23,6 +23,7 @@
 #include "core/output/HtmlPage.h"
 #include "core/output/OutputPath.h"
 #include "core/session/UserTexts.h"
+#include "core/text/Reasons.h"
 #include "platform/ErrorText.h"
 #include "platform/PathKind.h"
 
@@ -55,7 +56,10 @@ long write_to(int fd, const char* data, std::size_t size) {
 const Calls kWrittenCalls = {"status Writing", "events", "caption m3u 作るぞ", "status Written",
                              "tell Written", "status Resting"};
 // The calls of an output step that kept everything after a failure.
-Calls kept_calls(const std::string& told) { return {"status Resting", "caption m3u 作るぞ", "tell " + told}; }
+// The step runs its events first and only then takes its target: what it could not write is told after them.
+Calls kept_calls(const std::string& told) {
+    return {"status Writing", "events", "status Resting", "caption m3u 作るぞ", "tell " + told};
+}
 
 struct OutputFixture : testing::SessionFixture {
     OutputFixture() { start(); }
@@ -95,7 +99,8 @@ TEST_F(OutputFixture, WritesThePlaylistAndClosesTheCollection) {
     EXPECT_EQ(done.format, OutputFormat::Playlist);
     EXPECT_EQ(done.written, 2u);
     EXPECT_EQ(done.left_out, 0u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites()) << "the message says where the file is";
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n2 件の項目を書き出しました。")
+        << "the message says where the file is and how many entries it holds";
     EXPECT_EQ(done.title(), kDoneTitle);
     EXPECT_TRUE(session.taken_paths().empty());
     EXPECT_TRUE(candidates().empty());
@@ -155,7 +160,7 @@ TEST_F(OutputFixture, APlaylistLockedByAnotherProcessIsNotWrittenAndTheCollectio
         ChildLock lock(favorites(), ChildLock::Kind::FlockExclusive);
         session.write_output();
     }
-    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "tell InUse", "status Resting"}));
     const Notice& in_use = only_notice();
     EXPECT_EQ(in_use.kind, Notice::Kind::InUse);
     EXPECT_EQ(in_use.path, favorites());
@@ -197,9 +202,8 @@ TEST_F(OutputFixture, EachFileTheStepWritesIsCheckedForBeingInUse) {
         std::string entry;  // one that code page 932 lacks needs the file beside
         bool in_use;
     };
-    // The file beside is known to be needed only once the list is made.
-    const Calls early = {"tell InUse", "status Resting"};
-    const Calls late = {"status Writing", "events", "tell InUse", "status Resting"};
+    // Checked once the waiting events have run, each file as the step comes to it.
+    const Calls checked = {"status Writing", "events", "tell InUse", "status Resting"};
     const Case cases[] = {
         {"the HTML list", OutputFormat::HtmlList, html_path(favorites()), "/a.mp3", true},
         {"the playlist in HTML mode", OutputFormat::HtmlList, favorites(), "/a.mp3", false},
@@ -217,7 +221,7 @@ TEST_F(OutputFixture, EachFileTheStepWritesIsCheckedForBeingInUse) {
             session.write_output();
         }
         if (c.in_use) {
-            EXPECT_EQ(view.calls, c.held == beside ? late : early);
+            EXPECT_EQ(view.calls, checked);
             EXPECT_EQ(only_notice().kind, Notice::Kind::InUse);
             EXPECT_EQ(only_notice().path, c.held);
             for (const std::string& file : {favorites(), html_path(favorites()), beside})
@@ -241,7 +245,7 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUse) {
     add({"/music/a.mp3"});
     session.write_output();
     held.reset();
-    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "tell InUse", "status Resting"}));
     EXPECT_EQ(only_notice().kind, Notice::Kind::InUse);
     EXPECT_EQ(only_notice().path, favorites());
     EXPECT_EQ(read_bytes(favorites()), "held\r\n");
@@ -260,7 +264,7 @@ TEST_F(OutputFixture, APlaylistHeldOpenWithoutSharingIsInUse) {
     add({"/music/a.mp3"});
     session.write_output();
     held.reset();
-    EXPECT_EQ(view.calls, (Calls{"tell InUse", "status Resting"}));
+    EXPECT_EQ(view.calls, (Calls{"status Writing", "events", "tell InUse", "status Resting"}));
     EXPECT_EQ(read_bytes(favorites()), at("/music/b.mp3") + "\r\n\r\n");
     add({"/music/b.mp3"});
     session.write_output();
@@ -293,7 +297,7 @@ TEST_F(OutputFixture, AFailedWriteKeepsTheOldFileAndTheCollection) {
     EXPECT_EQ(f.error, ENOSPC);
     EXPECT_EQ(f.reason, platform::error_text(ENOSPC));
     EXPECT_NE(f.text().find(favorites()), std::string::npos);
-    EXPECT_NE(f.text().find(platform::error_text(ENOSPC)), std::string::npos);
+    EXPECT_NE(f.text().find("理由: ディスクの空き容量が足りません"), std::string::npos) << "the window's reason is Japanese";
     EXPECT_EQ(f.title(), kWriteFailedTitle);
     EXPECT_EQ(candidates().size(), 2u);
     EXPECT_EQ(session.taken_paths().size(), 2u);
@@ -423,7 +427,8 @@ TEST_F(OutputFixture, EntriesWithLineBreaksAreLeftOutAndTheUserIsTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.written, 1u);
     EXPECT_EQ(done.left_out, 2u);
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n改行を含む 2 件の項目は書き出していません。");
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n1 件の項目を書き出しました。" +
+                              "\n改行を含む 2 件の項目は書き出していません。");
 
     state().format = OutputFormat::HtmlList;
     add({"/music/a.mp3", "/music/evil\n.mp3"});
@@ -543,8 +548,8 @@ TEST_F(OutputFixture, EntriesTheEncodingCannotWriteAreLeftOutOfThePlaylistAndAll
     std::string all;
     for (const auto& entry : order) all += entry + "\r\n";
     EXPECT_EQ(read_bytes(beside), all + "\r\n");
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() +
-                               "\nFavorites.m3u には、このシステムの文字コードで書けない文字を含む 4 件の項目がありません。\n" +
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + favorites() + "\n" + std::to_string(done.written) +
+                               " 件の項目を書き出しました。" + "\nFavorites.m3u には、このシステムの文字コードで書けない文字を含む 4 件の項目がありません。\n" +
                                done.first_unheld[0] + "\n" + done.first_unheld[1] + "\n" + done.first_unheld[2] +
                                "\nほか 1 件\nすべての項目を UTF-8 で次のファイルにも書きました。\n" + beside);
 
@@ -572,7 +577,7 @@ TEST_F(OutputFixture, APlaylistEndingInM3u8IsUtf8WithEveryEntryOnEverySystem) {
         EXPECT_EQ(done.written, 2u) << name;
         EXPECT_EQ(done.unheld, 0u) << name;
         EXPECT_EQ(done.beside, "") << name;
-        EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + path) << name;
+        EXPECT_EQ(done.text(), std::string(kDoneText) + "\n" + path + "\n2 件の項目を書き出しました。") << name;
         view.clear();
     }
 }
@@ -626,7 +631,7 @@ TEST_F(OutputFixture, APlaylistThatFailsAfterItsUtf8OneBesideTellsThatOneWritten
     EXPECT_EQ(f.kind, Notice::Kind::WriteFailed);
     EXPECT_EQ(f.path, favorites());
     EXPECT_EQ(f.beside, beside);
-    EXPECT_EQ(f.text(), "ファイルを書き込めませんでした。\n" + favorites() + "\n理由: " + platform::error_text(ENOSPC) +
+    EXPECT_EQ(f.text(), "ファイルを書き込めませんでした。\n" + favorites() + "\n理由: " + japanese_reason(ENOSPC, platform::error_text(ENOSPC)) +
                             "\n元のファイルはそのままです。リストは消していません。\n"
                             "すべての項目を UTF-8 で次のファイルに書きました。\n" + beside);
     EXPECT_EQ(candidates().size(), 2u) << "the collection is kept for another try";
@@ -651,7 +656,7 @@ TEST_F(OutputFixture, AStreamGetsNoFileBesideItAndTheLeftOutEntriesAreTold) {
     const Notice& done = only_notice();
     EXPECT_EQ(done.unheld, 1u);
     EXPECT_EQ(done.beside, "");
-    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n-" +
+    EXPECT_EQ(done.text(), std::string(kDoneText) + "\n-" + "\n1 件の項目を書き出しました。" +
                                "\nこのシステムの文字コードで書けない文字を含む 1 件の項目は書き出していません。");
 }
 
@@ -772,7 +777,11 @@ TEST_F(OutputFixture, ASecondOutputRequestDuringTheEventsDoesNotOvertakeTheFirst
 
 TEST_F(OutputFixture, OptionsChangedDuringTheEventsGovernTheOutput) {
     add({"/music/a.mp3"});
-    view.at_next_events([&] { options().select_format(OutputFormat::HtmlList); });
+    view.at_next_events([&] {
+        session.open_options();
+        options().select_format(OutputFormat::HtmlList);
+        session.accept_options();
+    });
     session.write_output();
     EXPECT_EQ(only_notice().format, OutputFormat::HtmlList);
     EXPECT_FALSE(read_bytes(html_path(favorites())).empty());

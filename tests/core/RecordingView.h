@@ -113,7 +113,10 @@ public:
     void quit() override {
         calls.push_back("quit");
         quit_asked = true;
+        if (on_quit) on_quit();
     }
+    /// What the front end's exit sequence does on the automatic quit (the window: Session::end()).
+    std::function<void()> on_quit;
     /// A search: one "events" (the hook runs there, while the search may
     /// still go on), then a plain wait for its end.
     void wait_for_search(RunningSearch& search) override {

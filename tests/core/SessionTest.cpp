@@ -21,6 +21,8 @@
 #include "core/collection/DateTime.h"
 #include "core/collection/GivenPath.h"
 #include "core/session/UserTexts.h"
+#include "core/text/Reasons.h"
+#include "platform/ErrorText.h"
 
 namespace korimba {
 namespace {
@@ -58,6 +60,40 @@ struct BatchFixture : testing::SessionFixture {
         }));
     }
 };
+
+// The window programs' one startup: the settings, the command line, then the
+// resting caption, unless the command line's output quit the program.
+TEST(WindowStartup, SettingsThenTheCommandLineThenTheRestingCaption) {
+    struct Case {
+        const char* name;
+        std::string settings;  // empty: no file yet
+        bool with_path;
+        bool quits;
+    };
+    for (const Case& c : {Case{"first start, nothing given", "", false, false},
+                          Case{"a path, then the question", "", true, false},
+                          Case{"a path written at once, then the quit", "0,\"\",1,1,1\r\n", true, true}}) {
+        SCOPED_TRACE(c.name);
+        struct Machine : testing::SessionFixture {
+            void TestBody() override {}
+        } m;
+        if (!c.settings.empty()) testing::write_bytes(m.settings_path(), c.settings);
+        m.view.on_quit = [&m] { m.session.end(); };  // the window's exit sequence
+        m.tree.file("music/a.mp3");
+        m.session.start_window(c.with_path ? std::vector<std::string>{"music"} : std::vector<std::string>{},
+                               m.tree.root());
+        EXPECT_TRUE(testing::read_bytes(m.settings_path()).size() > 0) << "created when missing";
+        EXPECT_EQ(m.view.quit_asked, c.quits);
+        EXPECT_EQ(m.view.question_open, c.with_path && !c.quits);
+        const auto steps = m.view.steps();
+        ASSERT_FALSE(steps.empty());
+        if (c.quits) {
+            EXPECT_EQ(steps.back(), "quit");
+        } else {
+            EXPECT_EQ(steps.back(), "caption m3u 作るぞ");
+        }
+    }
+}
 
 TEST_F(BatchFixture, AStartWithGoodSettingsShowsAndTellsNothing) {
     EXPECT_TRUE(view.calls.empty());
@@ -402,7 +438,7 @@ TEST_F(BatchFixture, WhatArrivesDuringTheOutputStepActsAfterItInTheOrderItCame) 
 // The automatic quit waits for a batch taken meanwhile, but a batch that
 // could not be written keeps the program open with the collection.
 // A drop or a hand-over during the search of a batch whose output quits.
-TEST_F(BatchFixture, TheAutomaticQuitWritesWhatArrivedDuringTheSearchFirst) {
+TEST_F(BatchFixture, WithTheQuestionSkippedWhatArrivesDuringTheSearchJoinsItsOneOutput) {
     state().skip_add_question = true;
     state().quit_after_output = true;
     const auto a = tree.file("A/a.mp3");
@@ -417,8 +453,8 @@ TEST_F(BatchFixture, TheAutomaticQuitWritesWhatArrivedDuringTheSearchFirst) {
         },
         StatusDisplay::Searching);
     session.take_drop(Paths{tree.path("A")});
-    EXPECT_EQ(writes, (Paths{a + "\r\n\r\n", b + "\r\n\r\n", c + "\r\n\r\n"}));
-    EXPECT_EQ(view.count("quit"), 1) << "once, after the last write";
+    EXPECT_EQ(writes, (Paths{a + "\r\n" + b + "\r\n" + c + "\r\n\r\n"})) << "one output for the three";
+    EXPECT_EQ(view.count("quit"), 1) << "once, after the write";
     EXPECT_EQ(handed_over, true);
 }
 
@@ -493,7 +529,8 @@ TEST_F(BatchFixture, CommandLineLooksEachPieceUpAndSkipsMissingOnes) {
     const auto written = view.told(Notice::Kind::Written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].skipped_paths, 2u);
-    EXPECT_EQ(written[0].text(), "作ってやったぞ\n" + favorites() + "\n検索できなかった 2 件のパスは飛ばしました。");
+    EXPECT_EQ(written[0].text(), "作ってやったぞ\n" + favorites() + "\n" + std::to_string(written[0].written) +
+                                     " 件の項目を書き出しました。\n検索できなかった 2 件のパスは飛ばしました。");
 }
 
 #ifndef _WIN32
@@ -525,7 +562,7 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
         check(read_bytes(favorites()) == "the user's list\r\n", "the old list kept");
         const auto nothing = view.told(Notice::Kind::NothingToSearch);
         check(!nothing.empty() && nothing[0].text() ==
-                  "指定されたパスを検索できません。\nClosed（読めません: Permission denied）\n何も書き出していません。",
+                  "指定されたパスを検索できません。\nClosed（読めません: アクセスが拒否されました）\n何も書き出していません。",
               "NothingToSearch text");
 
         view.clear();
@@ -537,12 +574,42 @@ TEST_F(BatchFixture, FoldersThatCannotBeReadAreToldAndCounted) {
               "the locked sub-folder told");
         const auto written = view.told(Notice::Kind::Written);
         check(written.size() == 1 && written[0].unreadable_folders == 1 &&
-                  written[0].text() == "作ってやったぞ\n" + favorites() + "\n読めなかった 1 件のフォルダは飛ばしました。",
+                  written[0].text() == "作ってやったぞ\n" + favorites() + "\n1 件の項目を書き出しました。\n読めなかった 1 件のフォルダは飛ばしました。",
               "the completion message counts it");
         check(read_bytes(favorites()) == open_song + "\r\n\r\n", "the rest written");
         return failures;
     });
     EXPECT_EQ(code, 0);
+}
+
+// What a collection counted ends with it: a collection thrown away with
+// キャンセル, or written, leaves nothing for the next completion message.
+TEST_F(BatchFixture, TheCountsOfSkippedPathsAndFoldersEndWithTheirCollection) {
+    tree.file("Music/open/song.mp3");
+    tree.file("Music/locked/secret.mp3");
+    const auto later = tree.file("Later/later.mp3");
+    for (const std::string& f : {tree.root(), tree.path("Music"), tree.path("Music/open"), tree.path("Later"), home.root()})
+        ::chmod(f.c_str(), 0755);
+    ::chmod(desktop.c_str(), 0777);
+    ::chmod(settings_path().c_str(), 0666);
+    ::chmod(tree.path("Music/locked").c_str(), 0);
+    enum class End { Cancel, Written };
+    for (const End end : {End::Cancel, End::Written}) {
+        const int code = testing::run_unprivileged([&] {
+            session.take_command_line({"Music", "missing"}, tree.root());
+            if (!view.question_open) return 1;
+            session.answer(end == End::Cancel ? AddFilesAnswer::Cancel : AddFilesAnswer::No);
+            view.clear();
+            session.take_command_line({"Later"}, tree.root());
+            session.answer(AddFilesAnswer::No);
+            const auto written = view.told(Notice::Kind::Written);
+            if (written.size() != 1) return 2;
+            if (written[0].unreadable_folders != 0 || written[0].skipped_paths != 0) return 3;
+            if (written[0].text() != "作ってやったぞ\n" + favorites() + "\n1 件の項目を書き出しました。") return 4;
+            return read_bytes(favorites()) == later + "\r\n\r\n" ? 0 : 5;
+        });
+        EXPECT_EQ(code, 0) << (end == End::Cancel ? "after キャンセル" : "after いいえ");
+    }
 }
 #endif
 
@@ -789,10 +856,14 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     };
     Notice written(Notice::Kind::Written);
     written.path = "/home/u/Favorites.m3u";
+    written.written = 7;
+    Notice empty = written;  // an empty list is told as such
+    empty.written = 0;
     Notice left_out = written;
     left_out.left_out = 3;
     Notice failed(Notice::Kind::WriteFailed);
     failed.path = "/x/list.m3u";
+    failed.error = ENOSPC;
     failed.reason = "No space left on device";
     Notice missing(Notice::Kind::SomeUnsearched);
     missing.unsearched = {{"/a", Unsearched::Why::Missing, ENOENT, "No such file", true},
@@ -804,7 +875,11 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     swallowed.unsearched[0].swallowed_quote = true;
     Notice none_readable = nothing;
     none_readable.unsearched[0].why = Unsearched::Why::Unreadable;
+    none_readable.unsearched[0].error = EIO;
     none_readable.unsearched[0].reason = "Input/output error";
+    Notice uncommon = none_readable;  // a reason without a Japanese one of its own: the system's text
+    uncommon.unsearched[0].error = EXDEV;
+    uncommon.unsearched[0].reason = "Invalid cross-device link";
     Notice everything = written;
     everything.left_out = 1;
     everything.skipped_paths = 2;
@@ -814,27 +889,30 @@ TEST(NoticeTexts, EachKindHasItsMessageBox) {
     Notice not_stored = problems;
     not_stored.kind = Notice::Kind::SettingsNotStored;
     const Case cases[] = {
-        {written, "作ってやったぞ\n/home/u/Favorites.m3u", "m3u 作成完了"},
-        {left_out, "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
+        {written, "作ってやったぞ\n/home/u/Favorites.m3u\n7 件の項目を書き出しました。", "m3u 作成完了"},
+        {empty, "作ってやったぞ\n/home/u/Favorites.m3u\n0 件の項目を書き出しました。", "m3u 作成完了"},
+        {left_out, "作ってやったぞ\n/home/u/Favorites.m3u\n7 件の項目を書き出しました。\n改行を含む 3 件の項目は書き出していません。", "m3u 作成完了"},
         {Notice(Notice::Kind::InUse), "そのファイルは使用中です。", "警告"},
         {Notice(Notice::Kind::NoOutputPath), "保存場所を指定してください", "保存場所を指定してください"},
         {Notice(Notice::Kind::OptionsNeedPath), "保存場所を指定してください", "保存場所を指定してください"},
         {failed,
-         "ファイルを書き込めませんでした。\n/x/list.m3u\n理由: No space left on device\n"
+         "ファイルを書き込めませんでした。\n/x/list.m3u\n理由: ディスクの空き容量が足りません\n"
          "元のファイルはそのままです。リストは消していません。",
          "m3u 作成失敗"},
         {everything,
-         "作ってやったぞ\n/home/u/Favorites.m3u\n改行を含む 1 件の項目は書き出していません。\n"
+         "作ってやったぞ\n/home/u/Favorites.m3u\n7 件の項目を書き出しました。\n改行を含む 1 件の項目は書き出していません。\n"
          "検索できなかった 2 件のパスは飛ばしました。\n"
          "読めなかった 3 件のフォルダは飛ばしました。",
          "m3u 作成完了"},
-        {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: Permission denied）", "Korimba"},
+        {missing, "検索できないパスを飛ばしました。\n/a\nb（読めません: アクセスが拒否されました）", "Korimba"},
         {nothing, "指定されたパスが見つかりません。\n/a\n何も書き出していません。", "Korimba"},
         {swallowed,
          "指定されたパスが見つかりません。\nC:\\My Music\"（閉じる \" の直前の \\ は \" を名前の一部にします。最後の \\ "
          "を省くか、\\\\ と二つ重ねてください: \"C:\\My Music\" または \"C:\\My Music\\\\\"）\n何も書き出していません。",
          "Korimba"},
-        {none_readable, "指定されたパスを検索できません。\n/a（読めません: Input/output error）\n何も書き出していません。",
+        {uncommon, "指定されたパスを検索できません。\n/a（読めません: Invalid cross-device link）\n何も書き出していません。",
+         "Korimba"},
+        {none_readable, "指定されたパスを検索できません。\n/a（読めません: 入出力エラーが起きました）\n何も書き出していません。",
          "Korimba"},
         {problems, settings_problems_message(problems.problems), "Korimba - 設定ファイル"},
         {not_stored, settings_problems_message(problems.problems), "Korimba - オプション"},
@@ -890,6 +968,45 @@ TEST(NoticeTexts, EveryListInABoxNamesThreeAndCountsTheRest) {
 // The message boxes show names cleaned (an escape, a C1 control, a byte that
 // is not UTF-8, a bidirectional override each become "?"); their own
 // Japanese text and the Japanese in a name pass unchanged.
+// The window's reasons: Japanese for the common causes, the system's text for the rest.
+TEST(NoticeTexts, CommonReasonsAreJapaneseAndTheRestAreTheSystems) {
+    struct Case {
+        int error;
+        const char* expected;  // nullptr: the system's text
+    };
+    const Case cases[] = {
+        {ENOENT, "見つかりません"},
+        {EACCES, "アクセスが拒否されました"},
+        {EPERM, "この操作は許可されていません"},
+        {EISDIR, "フォルダーです"},
+        {ENOTDIR, "フォルダーではありません"},
+        {ENOSPC, "ディスクの空き容量が足りません"},
+#ifdef EDQUOT
+        {EDQUOT, "ディスクの使用量の上限 (クォータ) を超えました"},
+#endif
+        {EROFS, "読み取り専用のファイル システムです"},
+        {EBUSY, "使用中です"},
+        {ENAMETOOLONG, "名前が長すぎます"},
+        {ELOOP, "シンボリック リンクがループしているか、多すぎます"},
+        {EIO, "入出力エラーが起きました"},
+        {EXDEV, nullptr},
+        {EINVAL, nullptr},
+        {0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string system = platform::error_text(c.error);
+        EXPECT_EQ(japanese_reason(c.error, system), c.expected ? std::string(c.expected) : system) << c.error;
+        // Every message of the window that gives a reason takes it from there.
+        Notice failed(Notice::Kind::WriteFailed);
+        failed.path = "/x";
+        failed.error = c.error;
+        failed.reason = system;
+        EXPECT_NE(failed.text().find("理由: " + japanese_reason(c.error, system) + "\n"), std::string::npos) << c.error;
+        SettingsProblem problem{SettingsProblem::Kind::CannotRead, "/c/TOVEN.ini", {}, {}, c.error, system};
+        EXPECT_NE(problem.message().find("理由: " + japanese_reason(c.error, system) + "\n"), std::string::npos) << c.error;
+    }
+}
+
 TEST(NoticeTexts, NamesAreShownCleaned) {
     const std::string name = "/曲/gone\x1b[2J\xC2\x9B" "31m\xFF\xE2\x80\xAEpm3.mp3";
     const std::string shown = "/曲/gone?[2J?31m??pm3.mp3";

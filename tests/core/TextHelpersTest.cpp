@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session/StatusAnimation.h"
+#include "core/windowing/StatusAnimation.h"
 #include "core/text/Characters.h"
 #include "core/text/PathParts.h"
 

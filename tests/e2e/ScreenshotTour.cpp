@@ -1,5 +1,6 @@
 #include "tests/e2e/ScreenshotTour.h"
 
+#include <cerrno>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -194,6 +195,7 @@ void ScreenshotTour::start() {
         [this] {
             Notice written(Notice::Kind::Written);
             written.path = QDir::homePath().toStdString() + "/Desktop/Favorites.m3u";
+            written.written = 1234;
             message(QStringLiteral("message-written"), written);
             written.left_out = written.skipped_paths = written.unreadable_folders = 2;
             message(QStringLiteral("message-written-with-counts"), written);
@@ -201,6 +203,7 @@ void ScreenshotTour::start() {
             message(QStringLiteral("message-no-output-path"), Notice(Notice::Kind::NoOutputPath));
             Notice failed(Notice::Kind::WriteFailed);
             failed.path = QDir::homePath().toStdString() + "/Desktop/Favorites.m3u";
+            failed.error = ENOSPC;
             failed.reason = "No space left on device";
             message(QStringLiteral("message-write-failed"), failed);
             failed.read_only = true;

@@ -56,6 +56,8 @@ case "$scenario" in
       2>"$machine/korimba.log" || status=$?
     [ "$status" -eq 0 ] || fail "korimba ended with status $status: $(grep -v '^\[' "$machine/korimba.log" | head -20)"
     expect_request "$machine/korimba.log" "wl_display@1.get_registry"
+    grep -q "the compositor decides which window stays on top" "$machine/korimba.log" ||
+      fail "no word that the compositor decides the stacking"
     expect_playlist "$expected"
     ;;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 using korimba::HandOverReader;

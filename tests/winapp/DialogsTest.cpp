@@ -224,9 +224,10 @@ TEST_F(OptionsWindowTest, HasNoWindowUntilOpenedThenOneWithNoControlBoxAndOKFocu
     SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(OptionsWindow::kPlaylistOption)), TRUE);
     press_key(window, VK_RIGHT);
     EXPECT_EQ(GetFocus(), item(OptionsWindow::kHtmlOption));
-    EXPECT_EQ(session_->state().format, OutputFormat::Playlist);  // moving the focus selects nothing
+    EXPECT_EQ(session_->options().format(), OutputFormat::Playlist);  // moving the focus selects nothing
     press_key(window, VK_SPACE);
-    EXPECT_EQ(session_->state().format, OutputFormat::HtmlList);
+    EXPECT_EQ(session_->options().format(), OutputFormat::HtmlList);
+    EXPECT_EQ(session_->state().format, OutputFormat::Playlist);  // the draft only, until OK
     EXPECT_TRUE(ticked(OptionsWindow::kHtmlOption));
     EXPECT_FALSE(ticked(OptionsWindow::kPlaylistOption));
     // Opening it again brings no second window.
@@ -263,11 +264,17 @@ TEST_F(OptionsWindowTest, ShowsTheStoredSettingsAndFollowsEveryReaction) {
                              Step{OptionsWindow::kSavePlaceBox, true, true, false, true, true, OutputFormat::HtmlList}}) {
         SCOPED_TRACE("click " + std::to_string(step.click));
         click(step.click);
+        const OptionsModel& draft = session_->options();
+        EXPECT_EQ(draft.save_to_chosen_place(), step.save_place);
+        EXPECT_EQ(draft.quit_after_output(), step.quit);
+        EXPECT_EQ(draft.skip_add_question(), step.skip);
+        EXPECT_EQ(draft.format(), step.format);
+        // The program state is what was read until OK commits the draft.
         const ProgramState& state = session_->state();
-        EXPECT_EQ(state.use_save_path, step.save_place);
-        EXPECT_EQ(state.quit_after_output, step.quit);
-        EXPECT_EQ(state.skip_add_question, step.skip);
-        EXPECT_EQ(state.format, step.format);
+        EXPECT_TRUE(state.use_save_path);
+        EXPECT_TRUE(state.quit_after_output);
+        EXPECT_TRUE(state.skip_add_question);
+        EXPECT_EQ(state.format, OutputFormat::HtmlList);
         EXPECT_EQ(ticked(OptionsWindow::kSavePlaceBox), step.save_place);
         EXPECT_EQ(ticked(OptionsWindow::kQuitBox), step.quit);
         EXPECT_EQ(ticked(OptionsWindow::kSkipQuestionBox), step.skip);
@@ -277,6 +284,12 @@ TEST_F(OptionsWindowTest, ShowsTheStoredSettingsAndFollowsEveryReaction) {
         EXPECT_EQ(ticked(OptionsWindow::kHtmlOption), step.format == OutputFormat::HtmlList);
         EXPECT_FALSE(IsWindowEnabled(item(OptionsWindow::kPathField)));
     }
+    click(OptionsWindow::kOkButton);
+    const ProgramState& state = session_->state();
+    EXPECT_TRUE(state.use_save_path);
+    EXPECT_TRUE(state.quit_after_output);
+    EXPECT_FALSE(state.skip_add_question);
+    EXPECT_EQ(state.format, OutputFormat::HtmlList);
 }
 
 // The path field's background says whether the designated place is on.
@@ -331,8 +344,8 @@ TEST_F(OptionsWindowTest, OKStoresAndClosesCancelAndEscCloseWithoutStoring) {
         EXPECT_FALSE(IsWindow(window));
         EXPECT_FALSE(session_->options().exists());
         EXPECT_EQ(settings_text() != stored, c.stores) << settings_text();
-        // Either way the click governs the next output.
-        EXPECT_EQ(session_->state().format, OutputFormat::HtmlList);
+        // Cancel and Esc drop the click; OK makes it govern the next output.
+        EXPECT_EQ(session_->state().format, c.stores ? OutputFormat::HtmlList : OutputFormat::Playlist);
     }
 }
 
@@ -352,7 +365,8 @@ TEST_F(OptionsWindowTest, EnterOnATickBoxPressesNothing) {
     EXPECT_FALSE(ticked(OptionsWindow::kSavePlaceBox));
     press_key(window, VK_SPACE);
     EXPECT_TRUE(ticked(OptionsWindow::kSavePlaceBox));
-    EXPECT_TRUE(session_->state().use_save_path);
+    EXPECT_TRUE(session_->options().save_to_chosen_place());
+    EXPECT_FALSE(session_->state().use_save_path);  // the draft only, until OK
 }
 
 TEST_F(OptionsWindowTest, OKWithAnEmptyPathFieldTellsAndStaysOpen) {

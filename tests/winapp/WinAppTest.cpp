@@ -9,11 +9,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 #include "core/session/UserTexts.h"
 #include "tests/core/TempTree.h"
 #include "tests/support/MemoryClipboard.h"
@@ -222,6 +224,73 @@ TEST_F(MainWindowTest, FilesDroppedOnALabelAreTakenInAndTheExitSequenceClosesThe
     EXPECT_FALSE(::IsWindowVisible(window.window()));
     MSG message{};
     EXPECT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the message loop is told to end";
+}
+
+// The question opens over the main window: a drop on it joins the collection it asks about.
+TEST_F(MainWindowTest, FilesDroppedOnTheQuestionJoinItsCollection) {
+    const std::string first = tree.file("一/a.mp3");
+    const std::string second = tree.file("二/b.mp3");
+    ::SendMessageW(window.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of({tree.path("一")})), 0);
+    ASSERT_TRUE(pump_until([&] { return window.question_window() != nullptr; })) << "the drop was not taken in";
+    const HWND question = window.question_window();
+    ::SendMessageW(question, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of({tree.path("二")})), 0);
+    ASSERT_TRUE(pump_until([&] { return window.session().candidates().size() == 2; })) << "the drop on the question was lost";
+    EXPECT_EQ(window.session().candidates().entries(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(window.question_window(), question) << "the one question stays";
+    EXPECT_NE(::GetWindowLongPtrW(question, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "it takes drops";
+}
+
+// A search that ends when the test says so.
+class ScriptedSearch final : public RunningSearch {
+public:
+    bool wait_for(std::chrono::milliseconds) override { return ended; }
+    SearchProgress collect() override {
+        ++collects;
+        return {};
+    }
+    void on_end(std::function<void()> wake) override { wake_ = std::move(wake); }
+    void end() {
+        ended = true;
+        if (wake_) wake_();
+    }
+    bool ended = false;
+    int collects = 0;
+
+private:
+    std::function<void()> wake_;
+};
+
+ScriptedSearch* scripted = nullptr;
+int test_ticks = 0;
+
+// While the window waits for a long search, its collect timer moves what was
+// found into the candidate list again and again: without it, nothing found
+// would show until the search ended.
+TEST_F(MainWindowTest, ALongSearchIsCollectedWhileTheWindowWaits) {
+    ScriptedSearch search;
+    scripted = &search;
+    test_ticks = 0;
+    // The search ends once it has been collected twice (or, failing that, after many rounds).
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (scripted->collects >= 2 || ++test_ticks > 3000) scripted->end();
+    });
+    window.wait_for_search(search);
+    ::KillTimer(nullptr, timer);
+    scripted = nullptr;
+    EXPECT_TRUE(search.ended);
+    EXPECT_GE(search.collects, 2) << "no collect while the search ran";
+}
+
+// A quit posted while the output step lets its events run (the exit
+// sequence, or the system ending the session) stays for the message loop:
+// swallowed, the program would go on running with no window.
+TEST_F(MainWindowTest, AQuitDuringTheOutputStepsEventsReachesTheMessageLoop) {
+    ::PostQuitMessage(7);
+    window.let_events_run({});
+    MSG message{};
+    ASSERT_TRUE(::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the quit was swallowed";
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_EQ(run_message_loop(), 7) << "the loop ends with the quit's status";
 }
 
 // Another instance's mutex, held by the test: no window of it will answer.

@@ -22,8 +22,15 @@ shot() {
   sleep 1
   winapp_shot "$1" "$shots/$2.png"
 }
+# Keys go where the keyboard is, as a user's do: the window they are meant
+# for must have taken it by itself (nothing here activates it).
 key() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  for _ in $(seq 200); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && break
+    sleep 0.05
+  done
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] ||
+    fail "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) never took the keyboard for $2; $(xdotool getactivewindow getwindowname 2>/dev/null) has it"
   shift
   xdotool key "$@"
 }

@@ -1,4 +1,4 @@
-#include "core/session/ClearPlace.h"
+#include "core/windowing/ClearPlace.h"
 
 #include <algorithm>
 

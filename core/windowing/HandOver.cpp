@@ -1,4 +1,4 @@
-#include "core/session/HandOver.h"
+#include "core/windowing/HandOver.h"
 
 #include <algorithm>
 
@@ -31,6 +31,12 @@ std::string not_handed_over_text(std::size_t path_count) {
     std::string text = kNotAnsweringText;
     if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
     return text + "\n" + kNotAnsweringAdvice;
+}
+
+std::string ended_before_taken_text(std::size_t path_count) {
+    std::string text = kEndedBeforeTakenText;
+    if (path_count > 0) text += "\n指定された " + std::to_string(path_count) + " 件のパスは追加していません。";
+    return text + "\n" + kEndedBeforeTakenAdvice;
 }
 
 std::string too_large_hand_over_text(std::size_t path_count) {

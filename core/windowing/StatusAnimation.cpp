@@ -1,4 +1,4 @@
-#include "core/session/StatusAnimation.h"
+#include "core/windowing/StatusAnimation.h"
 
 #include "core/session/UserTexts.h"
 

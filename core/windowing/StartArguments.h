@@ -32,6 +32,15 @@ inline constexpr int kBadUsageStatus = 2;
 /// unknown option.
 StartArguments read_start_arguments(const std::vector<std::string>& args);
 
+/// Which window program a help text is for.
+enum class WindowProgram {
+    Qt,       ///< korimba, the Qt window: Qt's own options, and a display to find
+    Windows,  ///< korimba.exe: a message box, no console
+};
+
+/// The window program's --help text, the same for both but for what only one has.
+std::string window_help_text(WindowProgram program);
+
 /// True when `args` ask for the help or the version before any "--": answered
 /// before the window system is even looked for.
 bool asks_for_help_or_version(const std::vector<std::string>& args);

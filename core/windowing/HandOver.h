@@ -50,6 +50,10 @@ std::string hand_over_message(const HandOver& hand_over);
 /// user learns.
 std::string not_handed_over_text(std::size_t path_count);
 
+/// The same, when the running instance answered but ended before it took
+/// the paths in: nothing is left to wait for or to quit.
+std::string ended_before_taken_text(std::size_t path_count);
+
 /// The message box text of a later start whose `path_count` paths are more
 /// than a hand-over takes.
 std::string too_large_hand_over_text(std::size_t path_count);
