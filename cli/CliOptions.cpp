@@ -70,6 +70,17 @@ std::optional<int> parse_days(const char* text) {
     return static_cast<int>(value);
 }
 
+// At most a billion entries: more than any library holds.
+constexpr long kMostNewest = 1000000000;
+
+std::optional<std::size_t> parse_count(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > kMostNewest) return std::nullopt;
+    return static_cast<std::size_t>(value);
+}
+
 // The message for what getopt_long refused in `word`, the argument it was
 // reading: the bad option is named as the user wrote it, "-x" out of "-qx".
 std::string refusal(int c, std::string_view word) {
@@ -142,6 +153,23 @@ ParseResult parse_cli_options(int argc, char** argv) {
                 } else {
                     result.error = "'--days' needs a whole number of days from 0 to " + std::to_string(kMostDays) + ", not '" +
                                    std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case OptionId::Newest:
+                if (const auto count = parse_count(optarg)) {
+                    o.newest = *count;
+                } else {
+                    result.error = "'--newest' needs a whole number of entries from 1 to " + std::to_string(kMostNewest) +
+                                   ", not '" + std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case OptionId::Time:
+                if (std::string_view(optarg) == "added" || std::string_view(optarg) == "modified") {
+                    o.added_time = std::string_view(optarg) == "added";
+                } else {
+                    result.error = "'--time' is 'added' or 'modified', not '" + std::string(optarg) + "'.";
                     return result;
                 }
                 break;

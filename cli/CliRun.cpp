@@ -286,6 +286,8 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     choices.never_ask = true;
     choices.relative = options.relative;
     choices.urls = options.urls;
+    choices.time = options.added_time ? FileTime::Added : FileTime::Modified;
+    choices.newest = options.newest;
     // The settings are read, never written: a missing file means the defaults.
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);

@@ -142,7 +142,52 @@ constexpr OptionSpec kOptions[] = {
      "take files written in the last N days (default 1000)", "number of days",
      "Take files written in the last\n"
      ".I N\n"
-     "days (default 1000; at most 3650000).\n"},
+     "days (default 1000; at most 3650000).\n"
+     "With\n"
+     ".BR \\-\\-time\\ added ,\n"
+     "files that arrived in the last\n"
+     ".I N\n"
+     "days.\n"},
+    {OptionId::Newest, '\0', "newest", "N", ValueKind::Number, false,
+     "write only the N newest entries, the newest first (those of\n"
+     "one time in path order), by the time of --time",
+     "write only the N newest entries, newest first", "number of entries",
+     "Write only the\n"
+     ".I N\n"
+     "newest entries, the newest first, so that a list of what is new is read\n"
+     "from the top; entries of the same time stay in path order.\n"
+     "The time is the one of\n"
+     ".BR \\-\\-time .\n"
+     "The HTML list is ordered and cut the same way.\n"},
+    {OptionId::Time, '\0', "time", "added|modified", ValueKind::Choice, false,
+     "the time that --days and --newest go by: \"modified\" (the\n"
+     "default), the last write; \"added\", when the file arrived:\n"
+     "its birth time where the file system keeps one, else its last\n"
+     "status change (on Windows its creation time), so that an album\n"
+     "copied with its old dates ('cp -p', 'rsync -a', unzipped) is new",
+     "the time --days and --newest go by", "time",
+     "The time that\n"
+     ".B \\-\\-days\n"
+     "and\n"
+     ".B \\-\\-newest\n"
+     "go by.\n"
+     ".B modified\n"
+     "(the default) is the last write of each file.\n"
+     ".B added\n"
+     "is when the file arrived: its birth time where the file system keeps one\n"
+     "(ext4, XFS, Btrfs, tmpfs), else the time its status last changed (which a\n"
+     "copy, a move or a rename also sets); on Windows its creation time, which a\n"
+     "copy sets to the time of the copy.\n"
+     "So an album unzipped, or copied with\n"
+     ".B cp \\-p\n"
+     "or\n"
+     ".BR rsync\\ \\-a ,\n"
+     "which keep the old modification times, is new by\n"
+     ".BR added .\n"
+     "Only\n"
+     ".B added\n"
+     "asks the system for more than a plain\n"
+     ".BR stat .\n"},
     {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
      "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
      "settings file",

@@ -258,6 +258,7 @@ struct FolderWalker::Walk {
         platform::FolderListing listing;
         std::vector<Item> stack;
         std::vector<std::string> batch;  // found in the folder being listed
+        std::vector<std::int64_t> times;  // the batch's times, where they are kept
         std::vector<FolderLink> links;   // links to folders, for the next round
         std::vector<FolderError> errors;
         std::string name;  // a name or path to open, without the trailing separator
@@ -374,7 +375,13 @@ struct FolderWalker::Walk {
     void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
                 const platform::EntryInfo& info, const std::shared_ptr<const LinkBase>& base) {
         if (!info.is_folder) {
-            if (is_media_name(name)) found(w, dir, name, info);
+            if (is_media_name(name)) {
+                if (owner.added_ && !platform::FolderListing::kGivesWriteTicks) {
+                    if (const auto born = folder.stat_entry_born(name.data(), true)) found(w, dir, name, *born);
+                } else {
+                    found(w, dir, name, info);
+                }
+            }
             return;
         }
         const Identity target{info.device, info.inode};
@@ -615,7 +622,13 @@ struct FolderWalker::Walk {
     };
 
     void found(Worker& w, const std::string& dir, std::string_view name, const platform::EntryInfo& info) {
-        if (info.is_file && info.write_ticks >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
+        if (info.is_file) found_at(w, dir, name, owner.added_ ? info.added_ticks : info.write_ticks);
+    }
+
+    void found_at(Worker& w, const std::string& dir, std::string_view name, std::int64_t ticks) {
+        if (ticks < owner.threshold_) return;
+        w.batch.push_back(joined(dir, name, false));
+        if (owner.keeps_times_) w.times.push_back(ticks);
     }
 
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
@@ -661,16 +674,21 @@ struct FolderWalker::Walk {
                     } else if (itself->is_folder) {
                         push_folder(w, dir, name, serial, {itself->device, itself->inode}, listed, lineage);
                     } else if (itself->is_file && is_media_name(name)) {
-                        found(w, dir, name, *itself);
+                        if (owner.added_ && !platform::FolderListing::kGivesWriteTicks) {
+                            if (const auto born = folder.stat_entry_born(name.data(), false)) found(w, dir, name, *born);
+                        } else {
+                            found(w, dir, name, *itself);
+                        }
                     }
                 }
                 break;
             case platform::EntryType::File:
                 if (is_media_name(name)) {
                     if constexpr (platform::FolderListing::kGivesWriteTicks) {
-                        // The listing tells the time already: no call per file.
-                        if (w.listing.write_ticks() >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
-                    } else if (const auto info = folder.stat_entry(name.data())) {
+                        // The listing tells the times already: no call per file.
+                        found_at(w, dir, name, owner.added_ ? w.listing.creation_ticks() : w.listing.write_ticks());
+                    } else if (const auto info = owner.added_ ? folder.stat_entry_born(name.data(), true)
+                                                              : folder.stat_entry(name.data())) {
                         found(w, dir, name, *info);
                     }
                 }
@@ -691,7 +709,9 @@ struct FolderWalker::Walk {
                 const std::lock_guard lock(out.mutex);
                 out.found.insert(out.found.end(), std::make_move_iterator(w.batch.begin()),
                                  std::make_move_iterator(w.batch.end()));
+                out.times.insert(out.times.end(), w.times.begin(), w.times.end());
             }
+            w.times.clear();
             out.files.fetch_add(w.batch.size(), std::memory_order_relaxed);
             w.batch.clear();
         }
@@ -799,6 +819,8 @@ struct FolderWalker::Walk {
 
 FolderWalker::FolderWalker(Settings settings)
     : threshold_(settings.threshold),
+      added_(settings.time == FileTime::Added),
+      keeps_times_(settings.keep_times),
       threads_(settings.threads != 0 ? settings.threads : std::max(platform::usable_cpu_count(), kWalkThreadFloor)),
       starts_lazily_(settings.threads == 0),
       outboxes_(std::make_unique<Outbox[]>(threads_)) {}
@@ -826,10 +848,16 @@ bool FolderWalker::walk(const std::string& root) {
     return true;
 }
 
-void FolderWalker::take_found(std::vector<std::string>& into) {
+void FolderWalker::take_found(std::vector<std::string>& into) { take_found(into, nullptr); }
+
+void FolderWalker::take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times) {
     for (unsigned i = 0; i < threads_; ++i) {
         Outbox& out = outboxes_[i];
         const std::lock_guard lock(out.mutex);
+        if (times != nullptr) {
+            times->insert(times->end(), out.times.begin(), out.times.end());
+            std::vector<std::int64_t>().swap(out.times);
+        }
         if (out.found.empty()) continue;
         if (into.empty()) {
             into = std::exchange(out.found, {});

@@ -58,11 +58,22 @@ struct WalkProgress {
 /// the CPUs start only once most folders take a millisecond to walk.
 constexpr unsigned kWalkThreadFloor = 32;
 
+/// Which time of a file the threshold (and a newest-first order) goes by.
+enum class FileTime {
+    Modified,  ///< the last write
+    /// When the file arrived: its creation time on Windows, its birth time
+    /// where the file system keeps one, else its status change. A copy that
+    /// keeps the old write time ("cp -p", "rsync -a", unzipping) arrives now.
+    Added,
+};
+
 class FolderWalker {
 public:
     struct Settings {
-        std::int64_t threshold = 0;  ///< earliest last write found, 100 ns ticks since 1601-01-01 UTC
+        std::int64_t threshold = 0;  ///< earliest time found, 100 ns ticks since 1601-01-01 UTC
         unsigned threads = 0;  ///< 0: the number of CPUs the process may use, up to kWalkThreadFloor on slow storage
+        FileTime time = FileTime::Modified;  ///< the time judged against the threshold
+        bool keep_times = false;  ///< hand out each file's time with it (take_found's `times`)
     };
 
     explicit FolderWalker(Settings settings);
@@ -85,6 +96,9 @@ public:
     /// Moves the files found so far (full paths, in no particular order) to
     /// the end of `into`; from any thread, also while walk() runs.
     void take_found(std::vector<std::string>& into);
+    /// The same, with each file's time (the one judged) appended to `times`
+    /// in step with `into`, where Settings::keep_times.
+    void take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times);
     /// The folders that could not be opened or listed, sorted by path (bytes);
     /// after walk() returns.
     std::vector<FolderError> take_errors();
@@ -110,11 +124,14 @@ private:
     struct alignas(64) Outbox {
         std::mutex mutex;
         std::vector<std::string> found;
+        std::vector<std::int64_t> times;  // in step with `found`, where times are kept
         std::atomic<std::size_t> folders{0};
         std::atomic<std::size_t> files{0};
     };
 
     std::int64_t threshold_;
+    bool added_;
+    bool keeps_times_;
     unsigned threads_;
     bool starts_lazily_;  // the default count: those beyond the CPUs wait for slow storage
     FolderTime folder_time_;

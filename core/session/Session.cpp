@@ -5,6 +5,7 @@
 #include "core/collection/FolderWalker.h"
 #include "core/collection/GivenPath.h"
 #include "core/collection/MediaTypes.h"
+#include "core/collection/NewestFirst.h"
 #include "core/output/ListEntry.h"
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
@@ -62,7 +63,10 @@ private:
 class Session::Search final : public RunningSearch {
 public:
     Search(Session& session, std::string root)
-        : session_(session), walker_(FolderWalker::Settings{session.threshold_, 0}), root_(std::move(root)) {
+        : session_(session),
+          walker_(FolderWalker::Settings{session.threshold_, 0, session.choices_.time,
+                                         session.choices_.newest.has_value()}),
+          root_(std::move(root)) {
         thread_ = std::thread([this] {
             const bool opened = walker_.walk(root_);
             std::lock_guard lock(mutex_);
@@ -84,7 +88,13 @@ public:
         return finished_signal_.wait_for(lock, timeout, [this] { return finished_; });
     }
     SearchProgress collect() override {
-        walker_.take_found(batch_);
+        if (session_.choices_.newest) {
+            walker_.take_found(batch_, &times_);
+            for (std::size_t i = 0; i < batch_.size(); ++i) session_.found_times_[batch_[i]] = times_[i];
+            times_.clear();
+        } else {
+            walker_.take_found(batch_);
+        }
         for (auto& path : batch_) session_.candidates_.insert(std::move(path));
         batch_.clear();
         return {session_.folders_before_ + walker_.progress().folders, session_.candidates_.size()};
@@ -115,6 +125,7 @@ private:
     FolderWalker walker_;
     const std::string root_;
     std::vector<std::string> batch_;
+    std::vector<std::int64_t> times_;
     std::mutex mutex_;
     std::condition_variable finished_signal_;
     std::function<void()> wake_;
@@ -476,14 +487,16 @@ void Session::write_output() {
     // Batches wait while the step runs, so every entry present now was there
     // before the events ran: all of them are written.
     const EntryForm form{choices_.relative, choices_.urls};
+    const std::vector<std::string> newest = choices_.newest ? newest_entries() : std::vector<std::string>();
+    const std::vector<std::string>& entries = choices_.newest ? newest : candidates_.entries();
     const std::string base = !form.relative || path.empty() ? std::string()
                              : to_stream                    ? choices_.output_stream->folder
                                                             : folder_part(normalised_path(target_path));
     // The playlist's lines, when they are not the full paths themselves (with
     // no base, relative entries stay full paths).
     std::vector<std::string> lines;
-    if (!form.full_path()) lines = list_entries(candidates_.entries(), base, form);
-    ListText staged = list_text(form.full_path() ? candidates_.entries() : lines);
+    if (!form.full_path()) lines = list_entries(entries, base, form);
+    ListText staged = list_text(form.full_path() ? entries : lines);
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.
     platform::Clipboard& clipboard = *environment_.clipboard;
@@ -503,8 +516,8 @@ void Session::write_output() {
         std::string().swap(staged.text);  // the page is made from the entries
         std::vector<std::string>().swap(lines);
         const std::vector<std::string> links =
-            form.relative && !path.empty() ? relative_paths(candidates_.entries(), base) : std::vector<std::string>();
-        outcome = write_html_list(target_path, candidates_.entries(), target, links);
+            form.relative && !path.empty() ? relative_paths(entries, base) : std::vector<std::string>();
+        outcome = write_html_list(target_path, entries, target, links);
     }
     if (!outcome.ok()) {
         Notice failure(Notice::Kind::WriteFailed);
@@ -548,6 +561,24 @@ void Session::write_output() {
     view_.show_status(StatusDisplay::Resting);
 }
 
+std::vector<std::string> Session::newest_entries() const {
+    const std::vector<std::string>& entries = candidates_.entries();
+    std::vector<std::int64_t> times;
+    times.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        if (const auto known = found_times_.find(entry); known != found_times_.end()) {
+            times.push_back(known->second);
+            continue;
+        }
+        // A file named itself was never walked; an entry that is gone (or a
+        // folder's root kept by the clean-up) goes last.
+        const auto info = choices_.time == FileTime::Added ? platform::Folder::stat_path_born(entry)
+                                                            : platform::Folder::stat_path(entry);
+        times.push_back(!info ? INT64_MIN : choices_.time == FileTime::Added ? info->added_ticks : info->write_ticks);
+    }
+    return newest_first(entries, times, *choices_.newest);
+}
+
 void Session::open_options() {
     if (ended_) return;
     std::vector<SettingsProblem> problems = options_.open();
@@ -573,6 +604,7 @@ void Session::forget_collection() {
     ++collection_;
     taken_paths_.clear();
     candidates_.clear();
+    found_times_.clear();
     skipped_paths_ = 0;
     unreadable_folders_ = 0;
 }

@@ -52,11 +52,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "core/ProgramState.h"
 #include "core/collection/CandidateList.h"
+#include "core/collection/FolderWalker.h"
 #include "core/output/OutputWriter.h"
 #include "core/session/Notice.h"
 #include "core/session/SessionView.h"
@@ -107,6 +109,10 @@ struct RunChoices {
     bool relative = false;
     /// Playlist entries as percent-encoded file URLs (the HTML list's links are URLs already).
     bool urls = false;
+    /// The time the threshold (and `newest`) goes by.
+    FileTime time = FileTime::Modified;
+    /// Only this many entries, the newest first (entries of one time in path order).
+    std::optional<std::size_t> newest;
 };
 
 /// The three answers to "ファイルを追加しますか？".
@@ -208,6 +214,7 @@ private:
     bool quits_after_output() const { return !choices_.never_ask && state_.quit_after_output; }
     OutputFormat format() const { return choices_.format.value_or(state_.format); }
     std::string output_path_now() const;
+    std::vector<std::string> newest_entries() const;
 
     SessionView& view_;
     SessionEnvironment environment_;
@@ -218,6 +225,8 @@ private:
 
     std::deque<std::string> taken_paths_;
     CandidateList candidates_;
+    // The time of each file found, where a run asks for the newest.
+    std::unordered_map<std::string, std::int64_t> found_times_;
     std::string current_folder_;
     Search* running_search_ = nullptr;
     std::size_t folders_before_ = 0;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -444,6 +445,130 @@ TEST_F(CliFixture, DaysMovesTheThreshold) {
     EXPECT_EQ(run({"--days", "100000", "-o", "all.m3u", "Music"}), ExitCode::Written);
     EXPECT_EQ(read_file(tree.path("work/all.m3u")),
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+}
+
+// Four files written some days ago: two on one day, one long ago, outside
+// the default 1000 days.
+struct NewestFixture : CliFixture {
+    NewestFixture() {
+        tree.file("work/Music/Album/03 tie.mp3");
+        tree.file("work/Music/Album/04 old.mp3");
+        const std::int64_t now = std::time(nullptr);
+        constexpr std::int64_t kDay = 86400;
+        TempTree::set_write_time(music("01 intro.mp3"), now - 200 * kDay);
+        TempTree::set_write_time(music("02 Song.OGG"), now - 30 * kDay);
+        TempTree::set_write_time(music("03 tie.mp3"), now - 30 * kDay);
+        TempTree::set_write_time(music("04 old.mp3"), now - 3000 * kDay);
+    }
+    std::string lines(std::initializer_list<std::string> names, const std::function<std::string(std::string)>& form) {
+        std::string text;
+        for (const auto& name : names) text += form(name) + "\r\n";
+        return text + "\r\n";
+    }
+};
+
+TEST_F(NewestFixture, NewestWritesTheNewestFirstTiesInPathOrder) {
+    const auto full = [this](const std::string& name) { return music(name); };
+    const auto url = [this](const std::string& name) { return file_url(music(name)); };
+    const auto relative = [](const std::string& name) { return "Album/" + name; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"without --newest, path order", {"--days", "100000"},
+         lines({"01 intro.mp3", "02 Song.OGG", "03 tie.mp3", "04 old.mp3"}, full)},
+        {"two of one day in path order", {"--newest", "2"}, lines({"02 Song.OGG", "03 tie.mp3"}, full)},
+        {"more than there are: what --days leaves", {"--newest", "10"},
+         lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3"}, full)},
+        {"--days widened", {"--newest", "10", "--days", "100000"},
+         lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3", "04 old.mp3"}, full)},
+        {"--days narrowed", {"--days", "100", "--newest", "5"}, lines({"02 Song.OGG", "03 tie.mp3"}, full)},
+        {"one", {"--newest", "1", "--days", "100000"}, lines({"02 Song.OGG"}, full)},
+        {"a file named itself is ordered by its own time", {"--newest", "9", "Music/Album/04 old.mp3"},
+         lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3", "04 old.mp3"}, full)},
+        {"with --urls", {"--newest", "2", "--urls"}, lines({"02 Song.OGG", "03 tie.mp3"}, url)},
+        {"with --relative", {"--newest", "3", "--relative"}, lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3"}, relative)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_output();
+        std::vector<std::string> args = {"-o", "Music/recent.m3u", "Music"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        EXPECT_EQ(read_file(tree.path("work/Music/recent.m3u")), c.expected);
+    }
+}
+
+TEST_F(NewestFixture, TheHtmlListIsOrderedAndCutTheSameWay) {
+    EXPECT_EQ(run({"--html", "--newest", "3", "--days", "100000", "-o", "recent.htm", "Music"}), ExitCode::Written)
+        << err.str();
+    const std::string page = read_file(tree.path("work/recent.htm"));
+    const auto song = page.find("02 Song.OGG"), tie = page.find("03 tie.mp3"), intro = page.find("01 intro.mp3");
+    ASSERT_NE(song, std::string::npos) << page;
+    ASSERT_NE(tie, std::string::npos) << page;
+    ASSERT_NE(intro, std::string::npos) << page;
+    EXPECT_LT(song, tie) << page;
+    EXPECT_LT(tie, intro) << page;
+    EXPECT_EQ(page.find("04 old.mp3"), std::string::npos) << page;
+}
+
+// Files written long ago but put here now (unzipped, copied with their
+// dates): by their arrival they are new, whether the file system keeps a
+// birth time (asked first) or only the status change (the fallback): both
+// are the time the file was made here.
+TEST_F(NewestFixture, AddedTimeTakesFilesThatArrivedRecentlyWhateverTheirWriteTime) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const auto full = [this](const std::string& name) { return music(name); };
+    const std::vector<Case> cases = {
+        {{"--days", "10"}, "\r\n"},
+        {{"--days", "10", "--time", "modified"}, "\r\n"},
+        {{"--days", "10", "--time", "added"}, lines({"01 intro.mp3", "02 Song.OGG", "03 tie.mp3", "04 old.mp3"}, full)},
+        {{"--time", "added", "--newest", "9"}, std::string()},  // all arrived at once: checked below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        clear_output();
+        std::vector<std::string> args = {"-o", "recent.m3u", "Music"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        const std::string list = read_file(tree.path("work/recent.m3u"));
+        if (!c.expected.empty()) {
+            EXPECT_EQ(list, c.expected);
+        } else {
+            // The old write times play no part: every file is in, in whatever order they arrived.
+            for (const char* name : {"01 intro.mp3", "02 Song.OGG", "03 tie.mp3", "04 old.mp3"})
+                EXPECT_NE(list.find(music(name) + "\r\n"), std::string::npos) << list;
+        }
+    }
+}
+
+TEST(CliParse, NewestAndTimeTakeOnlyTheirValues) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--newest", "0", "x"}, "'--newest' needs a whole number of entries from 1 to 1000000000, not '0'."},
+        {{"--newest", "-3", "x"}, "'--newest' needs a whole number of entries from 1 to 1000000000, not '-3'."},
+        {{"--newest", "2k", "x"}, "'--newest' needs a whole number of entries from 1 to 1000000000, not '2k'."},
+        {{"--time", "born", "x"}, "'--time' is 'added' or 'modified', not 'born'."},
+        {{"--time", "Added", "x"}, "'--time' is 'added' or 'modified', not 'Added'."},
+        {{"--time", "added", "--newest", "7", "x"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parse(c.args);
+        EXPECT_EQ(parsed.error, c.error);
+        if (c.error.empty()) {
+            EXPECT_TRUE(parsed.options.added_time);
+            EXPECT_EQ(parsed.options.newest, std::optional<std::size_t>(7));
+        }
+    }
 }
 
 #ifndef _WIN32

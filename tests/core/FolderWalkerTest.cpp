@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -189,6 +190,57 @@ TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
                   (Paths{tree.path("after.mp3"), tree.path("at.mp3")}));
         // The threshold of 0 takes everything written since 1601.
         EXPECT_EQ(walk(tree.root(), threads).found.size(), 4u);
+    }
+}
+
+// Files made now, their write times set far to either side of now: by
+// arrival they are all new (now), by write only the one dated ahead is.
+// Where the file system keeps no birth time the status change stands in,
+// which is also now.
+TEST(FolderWalker, TheArrivalTimeIsWhenTheFileWasMadeHereNotItsWriteTime) {
+    TempTree tree;
+    const std::int64_t now = std::time(nullptr);
+    constexpr std::int64_t kDay = 86400;
+    TempTree::set_write_time(tree.file("kept-dates.mp3"), kOld);
+    TempTree::set_write_time(tree.file("sub/dated-ahead.ogg"), now + 30 * kDay);
+    const std::string target = tree.file("out/target.mp3");
+    TempTree::set_write_time(target, kOld);
+    const bool linked = TempTree::can_link();
+    if (linked) tree.link(target, "to-target.mp3");
+    struct Case {
+        const char* what;
+        FileTime time;
+        std::int64_t threshold;
+        Paths found;
+    };
+    Paths all = {tree.path("kept-dates.mp3"), tree.path("out/target.mp3"), tree.path("sub/dated-ahead.ogg")};
+    if (linked) all.push_back(tree.path("to-target.mp3"));
+    std::sort(all.begin(), all.end());
+    const std::vector<Case> cases = {
+        {"written: since yesterday", FileTime::Modified, ticks_of(now - kDay), {tree.path("sub/dated-ahead.ogg")}},
+        {"arrived: since yesterday", FileTime::Added, ticks_of(now - kDay), all},
+        {"written: from tomorrow", FileTime::Modified, ticks_of(now + kDay), {tree.path("sub/dated-ahead.ogg")}},
+        {"arrived: from tomorrow", FileTime::Added, ticks_of(now + kDay), {}},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            FolderWalker walker({c.threshold, threads, c.time, true});
+            ASSERT_TRUE(walker.walk(tree.root()));
+            Paths found;
+            std::vector<std::int64_t> times;
+            walker.take_found(found, &times);
+            ASSERT_EQ(times.size(), found.size());
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                // Each time is the one judged, in step with its path.
+                EXPECT_GE(times[i], c.threshold) << found[i];
+                if (found[i] == tree.path("sub/dated-ahead.ogg") && c.time == FileTime::Modified) {
+                    EXPECT_EQ(times[i], ticks_of(now + 30 * kDay)) << found[i];
+                }
+            }
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, c.found);
+        }
     }
 }
 
