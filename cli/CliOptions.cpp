@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/OptionTable.h"
+#include "core/collection/MediaTypes.h"
 
 namespace korimba::cli {
 namespace {
@@ -79,6 +80,22 @@ std::optional<std::size_t> parse_count(const char* text) {
     const long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value < 1 || value > kMostNewest) return std::nullopt;
     return static_cast<std::size_t>(value);
+}
+
+// Appends the endings of a --ext LIST ("flac,.m4a"); false when one is no ending.
+bool add_extensions(std::string_view list, std::vector<std::string>& into) {
+    std::vector<std::string> taken;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        std::string_view word = list.substr(0, comma);
+        if (word.starts_with('.')) word.remove_prefix(1);
+        if (!is_extension_word(word)) return false;
+        taken.emplace_back(word);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    into.insert(into.end(), taken.begin(), taken.end());
+    return true;
 }
 
 // The message for what getopt_long refused in `word`, the argument it was
@@ -170,6 +187,13 @@ ParseResult parse_cli_options(int argc, char** argv) {
                     o.added_time = std::string_view(optarg) == "added";
                 } else {
                     result.error = "'--time' is 'added' or 'modified', not '" + std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case OptionId::Ext:
+                if (!add_extensions(optarg, o.extensions)) {
+                    result.error = "'--ext' takes endings split by commas, such as 'flac,m4a', each of up to 8 letters, "
+                                   "digits, '-', '_' or '+'; not '" + std::string(optarg) + "'.";
                     return result;
                 }
                 break;

@@ -19,6 +19,7 @@ struct CliOptions {
     int days = 1000;                         ///< --days N
     std::optional<std::size_t> newest;       ///< --newest N
     bool added_time = false;                 ///< --time added (true) or modified (false)
+    std::vector<std::string> extensions;     ///< --ext LIST: endings besides the 33, without their dot
     std::optional<std::string> settings;     ///< --settings FILE
     bool quiet = false;                      ///< -q, --quiet
     bool help = false;                       ///< -h, --help

@@ -83,7 +83,8 @@ std::string bash_completion() {
     for (const OptionSpec& opt : option_table()) {
         const std::string names = names_of(opt, " | ");
         if (opt.kind == ValueKind::File) file_options += (file_options.empty() ? "" : " | ") + names;
-        if (opt.kind == ValueKind::Number) number_options += (number_options.empty() ? "" : " | ") + names;
+        if (opt.kind == ValueKind::Number || opt.kind == ValueKind::Text)
+            number_options += (number_options.empty() ? "" : " | ") + names;
         if (opt.kind == ValueKind::Choice)
             choices += "        " + names + ")\n"
                        "            COMPREPLY=($(compgen -W '" + choice_words(opt) + "' -- \"$cur\"))\n"
@@ -104,7 +105,7 @@ std::string bash_completion() {
            "            return\n"
            "            ;;\n"
            "        " + number_options + ")\n"
-           "            return  # a number: nothing to offer\n"
+           "            return  # a number or a word: nothing to offer\n"
            "            ;;\n" +
            choices +
            "    esac\n"
@@ -168,7 +169,7 @@ std::string fish_completion() {
         if (opt.short_name != '\0') text += std::string(" -s ") + opt.short_name;
         text += " -l " + std::string(opt.long_name);
         if (opt.kind == ValueKind::File) text += " -r -F";
-        if (opt.kind == ValueKind::Number) text += " -x";
+        if (opt.kind == ValueKind::Number || opt.kind == ValueKind::Text) text += " -x";
         if (opt.kind == ValueKind::Choice) text += " -x -a '" + choice_words(opt) + "'";
         text += " -d '" + capitalised(opt.summary) + "'\n";
     }

@@ -188,6 +188,32 @@ constexpr OptionSpec kOptions[] = {
      ".B added\n"
      "asks the system for more than a plain\n"
      ".BR stat .\n"},
+    {OptionId::Ext, '\0', "ext", "LIST", ValueKind::Text, false,
+     "take files with these endings too, besides the 33 media types:\n"
+     "LIST is endings split by commas (\"flac,m4a,opus\"), letter case\n"
+     "ignored; the option may be given more than once",
+     "take files with these endings too (\"flac,m4a\")", "endings",
+     "Take files whose names end in these endings too, besides the 33 media types:\n"
+     ".I LIST\n"
+     "is endings split by commas, with or without their dot\n"
+     ".RB ( flac,m4a,opus ),\n"
+     "letter case ignored; each is up to 8 letters, digits,\n"
+     ".RB \\(lq - \\(rq,\n"
+     ".RB \\(lq _ \\(rq\n"
+     "or\n"
+     ".RB \\(lq + \\(rq.\n"
+     "The option may be given more than once.\n"
+     "A run that passes over files whose endings players play but the 33 do not hold\n"
+     "(such as\n"
+     ".IR .flac ,\n"
+     ".IR .m4a ,\n"
+     ".IR .opus ,\n"
+     ".IR .aac ,\n"
+     ".IR .webm ,\n"
+     ".IR .mkv )\n"
+     "says how many and which on standard error, in one line, also with\n"
+     ".BR \\-\\-quiet :\n"
+     "an all-FLAC folder gives an empty playlist otherwise.\n"},
     {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
      "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
      "settings file",

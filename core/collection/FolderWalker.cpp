@@ -259,6 +259,7 @@ struct FolderWalker::Walk {
         std::vector<Item> stack;
         std::vector<std::string> batch;  // found in the folder being listed
         std::vector<std::int64_t> times;  // the batch's times, where they are kept
+        std::array<std::size_t, kCommonOtherMediaEndings.size()> passed{};  // since the last flush
         std::vector<FolderLink> links;   // links to folders, for the next round
         std::vector<FolderError> errors;
         std::string name;  // a name or path to open, without the trailing separator
@@ -375,7 +376,7 @@ struct FolderWalker::Walk {
     void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
                 const platform::EntryInfo& info, const std::shared_ptr<const LinkBase>& base) {
         if (!info.is_folder) {
-            if (is_media_name(name)) {
+            if (is_media(name)) {
                 if (owner.added_ && !platform::FolderListing::kGivesWriteTicks) {
                     if (const auto born = folder.stat_entry_born(name.data(), true)) found(w, dir, name, *born);
                 } else {
@@ -673,17 +674,19 @@ struct FolderWalker::Walk {
                             linked(w, folder, dir, name, *info, listed.base);
                     } else if (itself->is_folder) {
                         push_folder(w, dir, name, serial, {itself->device, itself->inode}, listed, lineage);
-                    } else if (itself->is_file && is_media_name(name)) {
+                    } else if (itself->is_file && is_media(name)) {
                         if (owner.added_ && !platform::FolderListing::kGivesWriteTicks) {
                             if (const auto born = folder.stat_entry_born(name.data(), false)) found(w, dir, name, *born);
                         } else {
                             found(w, dir, name, *itself);
                         }
+                    } else if (itself->is_file) {
+                        pass_over(w, name);
                     }
                 }
                 break;
             case platform::EntryType::File:
-                if (is_media_name(name)) {
+                if (is_media(name)) {
                     if constexpr (platform::FolderListing::kGivesWriteTicks) {
                         // The listing tells the times already: no call per file.
                         found_at(w, dir, name, owner.added_ ? w.listing.creation_ticks() : w.listing.write_ticks());
@@ -691,6 +694,8 @@ struct FolderWalker::Walk {
                                                               : folder.stat_entry(name.data())) {
                         found(w, dir, name, *info);
                     }
+                } else {
+                    pass_over(w, name);
                 }
                 break;
             case platform::EntryType::Link:
@@ -701,9 +706,22 @@ struct FolderWalker::Walk {
         }
     }
 
+    bool is_media(std::string_view name) const { return is_media_name(name) || owner.extra_.matches(name); }
+
+    // A file not taken: counted by its ending where players would play it.
+    static void pass_over(Worker& w, std::string_view name) {
+        const int ending = common_other_media_ending(name);
+        if (ending >= 0) ++w.passed[static_cast<std::size_t>(ending)];
+    }
+
     // Hands the files found to the worker's outbox.
     void flush(Worker& w) {
         Outbox& out = owner.outboxes_[w.index];
+        for (std::size_t i = 0; i < w.passed.size(); ++i) {
+            if (w.passed[i] == 0) continue;
+            out.passed[i].fetch_add(w.passed[i], std::memory_order_relaxed);
+            w.passed[i] = 0;
+        }
         if (!w.batch.empty()) {
             {
                 const std::lock_guard lock(out.mutex);
@@ -821,6 +839,7 @@ FolderWalker::FolderWalker(Settings settings)
     : threshold_(settings.threshold),
       added_(settings.time == FileTime::Added),
       keeps_times_(settings.keep_times),
+      extra_(std::move(settings.extra)),
       threads_(settings.threads != 0 ? settings.threads : std::max(platform::usable_cpu_count(), kWalkThreadFloor)),
       starts_lazily_(settings.threads == 0),
       outboxes_(std::make_unique<Outbox[]>(threads_)) {}
@@ -873,6 +892,13 @@ std::vector<FolderError> FolderWalker::take_errors() {
     errors.swap(errors_);
     std::sort(errors.begin(), errors.end(), [](const FolderError& a, const FolderError& b) { return a.path < b.path; });
     return errors;
+}
+
+std::array<std::size_t, kCommonOtherMediaEndings.size()> FolderWalker::passed_over() const {
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> counts{};
+    for (unsigned i = 0; i < threads_; ++i)
+        for (std::size_t k = 0; k < counts.size(); ++k) counts[k] += outboxes_[i].passed[k].load(std::memory_order_relaxed);
+    return counts;
 }
 
 WalkProgress FolderWalker::progress() const {

@@ -27,6 +27,7 @@
 // limit too low to walk at all ends the walk with one error instead of
 // skipping folder after folder.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/collection/MediaTypes.h"
 
 namespace korimba {
 
@@ -74,6 +77,7 @@ public:
         unsigned threads = 0;  ///< 0: the number of CPUs the process may use, up to kWalkThreadFloor on slow storage
         FileTime time = FileTime::Modified;  ///< the time judged against the threshold
         bool keep_times = false;  ///< hand out each file's time with it (take_found's `times`)
+        ExtraEndings extra{};     ///< endings found as media besides the 33
     };
 
     explicit FolderWalker(Settings settings);
@@ -104,6 +108,10 @@ public:
     std::vector<FolderError> take_errors();
     /// Folders entered and files found by all walks so far; from any thread.
     WalkProgress progress() const;
+    /// How many files each ending of kCommonOtherMediaEndings had among those
+    /// passed over (not media, by name alone: they are never asked for their
+    /// time), in the table's order; all walks so far, after walk() returns.
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over() const;
 
     /// The most workers a walk runs on (the calling thread is one of them).
     unsigned threads() const { return threads_; }
@@ -127,11 +135,13 @@ private:
         std::vector<std::int64_t> times;  // in step with `found`, where times are kept
         std::atomic<std::size_t> folders{0};
         std::atomic<std::size_t> files{0};
+        std::array<std::atomic<std::size_t>, kCommonOtherMediaEndings.size()> passed{};
     };
 
     std::int64_t threshold_;
     bool added_;
     bool keeps_times_;
+    ExtraEndings extra_;
     unsigned threads_;
     bool starts_lazily_;  // the default count: those beyond the CPUs wait for slow storage
     FolderTime folder_time_;

@@ -19,6 +19,7 @@
 #include "platform/Directory.h"
 #include "platform/PathKind.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -65,7 +66,7 @@ public:
     Search(Session& session, std::string root)
         : session_(session),
           walker_(FolderWalker::Settings{session.threshold_, 0, session.choices_.time,
-                                         session.choices_.newest.has_value()}),
+                                         session.choices_.newest.has_value(), session.choices_.extra}),
           root_(std::move(root)) {
         thread_ = std::thread([this] {
             const bool opened = walker_.walk(root_);
@@ -118,6 +119,7 @@ public:
     }
     int root_error() const { return walker_.root_error(); }
     std::size_t folders() const { return walker_.progress().folders; }
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over() const { return walker_.passed_over(); }
     std::vector<FolderError> take_errors() { return walker_.take_errors(); }
 
 private:
@@ -368,6 +370,8 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         const bool opened = search.opened();
         search.collect();
         folders_before_ += search.folders();
+        const auto passed = search.passed_over();
+        for (std::size_t i = 0; i < passed.size(); ++i) passed_over_[i] += passed[i];
         if (!opened) {
             const int error = search.root_error();
             skipped.why = error == ENOENT || error == ENOTDIR ? Unsearched::Why::Missing : Unsearched::Why::Unreadable;
@@ -392,7 +396,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
 }
 
 void Session::end_batch() {
-    clean_up(candidates_);
+    clean_up(candidates_, &choices_.extra);
     if (skips_question()) {
         write_output();
     } else {
@@ -533,6 +537,12 @@ void Session::write_output() {
 
     view_.show_caption(kCaptionIdle);
     view_.show_status(StatusDisplay::Written);
+    std::vector<std::pair<std::string, std::size_t>> passed_over;
+    for (std::size_t i = 0; i < passed_over_.size(); ++i)
+        if (passed_over_[i] > 0) passed_over.emplace_back(kCommonOtherMediaEndings[i], passed_over_[i]);
+    // The most first; of as many, in the table's order.
+    std::stable_sort(passed_over.begin(), passed_over.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     Notice written(Notice::Kind::Written);
     written.skipped_paths = skipped_paths_;
     written.unreadable_folders = unreadable_folders_;
@@ -544,6 +554,7 @@ void Session::write_output() {
     written.unheld = outcome.unheld;
     written.first_unheld = std::move(outcome.first_unheld);
     written.beside = std::move(outcome.beside);
+    written.passed_over = std::move(passed_over);
     if (quits_after_output()) {
         // Quitting without a word would hide that entries were left out.
         if (written.left_out > 0 || written.unheld > 0) view_.tell(written);
@@ -605,6 +616,7 @@ void Session::forget_collection() {
     taken_paths_.clear();
     candidates_.clear();
     found_times_.clear();
+    passed_over_ = {};
     skipped_paths_ = 0;
     unreadable_folders_ = 0;
 }

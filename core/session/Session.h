@@ -47,6 +47,7 @@
 // An answer during a search (not during an output step) acts at once, on the
 // lists as they are, while the search goes on.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -113,6 +114,8 @@ struct RunChoices {
     FileTime time = FileTime::Modified;
     /// Only this many entries, the newest first (entries of one time in path order).
     std::optional<std::size_t> newest;
+    /// Endings taken as media besides the 33.
+    ExtraEndings extra{};
 };
 
 /// The three answers to "ファイルを追加しますか？".
@@ -227,6 +230,8 @@ private:
     CandidateList candidates_;
     // The time of each file found, where a run asks for the newest.
     std::unordered_map<std::string, std::int64_t> found_times_;
+    // Files passed over by their ending, per kCommonOtherMediaEndings row, since the collection began.
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over_{};
     std::string current_folder_;
     Search* running_search_ = nullptr;
     std::size_t folders_before_ = 0;

@@ -547,6 +547,82 @@ TEST_F(NewestFixture, AddedTimeTakesFilesThatArrivedRecentlyWhateverTheirWriteTi
     }
 }
 
+TEST_F(CliFixture, ExtTakesMoreEndingsAndAPassedOverEndingIsNamed) {
+    tree.file("work/Music/Album/03 live.FLAC");
+    tree.file("work/Music/Album/04 demo.flac");
+    tree.file("work/Music/Album/05 radio.m4a");
+    tree.file("work/Music/Album/notes.txt");
+    const auto entries = [this](std::initializer_list<const char*> names) {
+        std::string text;
+        for (const char* name : names) text += music(name) + "\r\n";
+        return text + "\r\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string list;
+        std::string note;  // stderr
+    };
+    const std::string note_both =
+        "korimba-cli: note: passed over 2 files ending in .flac and 1 in .m4a, which are not among the media types; "
+        "'--ext flac,m4a' takes them too.\n";
+    const std::vector<Case> cases = {
+        {{}, entries({"01 intro.mp3", "02 Song.OGG"}), note_both},
+        {{"--ext", "flac"}, entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac"}),
+         "korimba-cli: note: passed over 1 file ending in .m4a, which is not among the media types; "
+         "'--ext m4a' takes it too.\n"},
+        {{"--ext", "FLAC,.M4a"},
+         entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac", "05 radio.m4a"}), ""},
+        {{"--ext", "m4a", "--ext", "flac"},
+         entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac", "05 radio.m4a"}), ""},
+        // One of the 33 changes nothing, and "txt" is no media ending to note.
+        {{"--ext", "mp3,ogg"}, entries({"01 intro.mp3", "02 Song.OGG"}), note_both},
+        {{"--ext", "flac,m4a,txt"},
+         entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac", "05 radio.m4a", "notes.txt"}), ""},
+        {{"--quiet"}, entries({"01 intro.mp3", "02 Song.OGG"}), note_both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        clear_output();
+        std::vector<std::string> args = {"-o", "out.m3u", "Music"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written);
+        EXPECT_EQ(read_file(tree.path("work/out.m3u")), c.list);
+        EXPECT_EQ(err.str(), c.note);
+    }
+    // A file named itself with an extra ending is kept by the clean-up too.
+    clear_output();
+    EXPECT_EQ(run({"-o", "one.m3u", "--ext", "flac", "Music/Album/04 demo.flac"}), ExitCode::Written);
+    EXPECT_EQ(read_file(tree.path("work/one.m3u")), entries({"04 demo.flac"}));
+}
+
+TEST(CliParse, ExtTakesEndingsSplitByCommas) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> extensions;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {{"--ext", "flac", "x"}, {"flac"}},
+        {{"--ext", ".flac,M4A", "x"}, {"flac", "M4A"}},
+        {{"--ext", "opus", "--ext=wv,ape", "x"}, {"opus", "wv", "ape"}},
+        {{"--ext", "", "x"}, {}},
+        {{"--ext", "flac,", "x"}, {}},
+        {{"--ext", "fl.ac", "x"}, {}},
+        {{"--ext", "a/b", "x"}, {}},
+        {{"--ext", "flac m4a", "x"}, {}},
+        {{"--ext", "waytoolong", "x"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parse(c.args);
+        if (c.extensions.empty()) {
+            EXPECT_NE(parsed.error.find("'--ext' takes endings split by commas"), std::string::npos) << parsed.error;
+        } else {
+            EXPECT_EQ(parsed.error, "");
+            EXPECT_EQ(parsed.options.extensions, c.extensions);
+        }
+    }
+}
+
 TEST(CliParse, NewestAndTimeTakeOnlyTheirValues) {
     struct Case {
         std::vector<std::string> args;

@@ -106,6 +106,7 @@ done
 [ -z "$(fish_complete 'korimba-cli --days ')" ] || fail "fish offers something for --days"
 
 [ -z "$(bash_complete 'korimba-cli --newest ')" ] || fail "bash offers something for --newest"
+[ -z "$(bash_complete 'korimba-cli --ext ')" ] || fail "bash offers something for --ext"
 for shell in bash fish; do
   got=$(${shell}_complete 'korimba-cli --time ')
   [ "$got" = $'added\nmodified' ] || fail "$shell completes '--time ' with: $(echo "$got" | tr '\n' '|')"
