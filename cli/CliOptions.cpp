@@ -197,6 +197,15 @@ ParseResult parse_cli_options(int argc, char** argv) {
                     return result;
                 }
                 break;
+            case OptionId::Extended:
+#ifdef KORIMBA_HAVE_TAGLIB
+                o.extended = true;
+#else
+                result.error = "'--extended' is not in this build of korimba-cli: it reads the tags with TagLib, "
+                               "which this build does not have.";
+                return result;
+#endif
+                break;
             case OptionId::Settings: o.settings = optarg; break;
             case OptionId::Quiet: o.quiet = true; break;
             case OptionId::Help: o.help = true; break;
@@ -210,6 +219,8 @@ ParseResult parse_cli_options(int argc, char** argv) {
     else if (o.relative && o.urls)
         result.error = "'--relative' and '--urls' do not go together: players read a relative address differently"
                        " (mpv as a path, VLC as an address), so no such entry plays in both; give one of them.";
+    else if (o.extended && o.html == true)
+        result.error = "'--extended' writes an extended M3U playlist; it does not go with '--html'.";
     else if (o.paths.empty() && !o.files_from)
         result.error = "no PATH given.";
     return result;

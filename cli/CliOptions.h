@@ -20,6 +20,7 @@ struct CliOptions {
     std::optional<std::size_t> newest;       ///< --newest N
     bool added_time = false;                 ///< --time added (true) or modified (false)
     std::vector<std::string> extensions;     ///< --ext LIST: endings besides the 33, without their dot
+    bool extended = false;                   ///< --extended: an extended M3U, with the files' tags
     std::optional<std::string> settings;     ///< --settings FILE
     bool quiet = false;                      ///< -q, --quiet
     bool help = false;                       ///< -h, --help

@@ -10,6 +10,9 @@
 
 #include "cli/PathList.h"
 #include "cli/Progress.h"
+#ifdef KORIMBA_HAVE_TAGLIB
+#include "cli/TagReading.h"
+#endif
 #include "core/output/OutputWriter.h"
 #include "core/session/Session.h"
 #include "core/text/Printable.h"
@@ -304,6 +307,12 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     choices.time = options.added_time ? FileTime::Added : FileTime::Modified;
     choices.newest = options.newest;
     choices.extra = ExtraEndings(options.extensions);
+#ifdef KORIMBA_HAVE_TAGLIB
+    if (options.extended) {
+        choices.read_tags = read_file_tags;
+        choices.format = OutputFormat::Playlist;  // the settings may say HTML
+    }
+#endif
     // The settings are read, never written: a missing file means the defaults.
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);

@@ -214,6 +214,31 @@ constexpr OptionSpec kOptions[] = {
      "says how many and which on standard error, in one line, also with\n"
      ".BR \\-\\-quiet :\n"
      "an all-FLAC folder gives an empty playlist otherwise.\n"},
+    {OptionId::Extended, '\0', "extended", "", ValueKind::None, false,
+#ifdef KORIMBA_HAVE_TAGLIB
+     "write an extended M3U: \"#EXTM3U\" first, and before each entry\n"
+     "\"#EXTINF:SECONDS,ARTIST - TITLE\" from the file's tags (the name\n"
+     "without its ending where there are none; -1 where the length is\n"
+     "unknown). Not with --html",
+#else
+     "write an extended M3U with each file's length and title; not in\n"
+     "this build (it has no TagLib to read the tags with)",
+#endif
+     "write an extended M3U: each entry with its length and title", "",
+     "Write an extended M3U playlist:\n"
+     ".RB \\(lq #EXTM3U \\(rq\n"
+     "first, and before each entry\n"
+     "\\(lq#EXTINF:SECONDS,ARTIST \\- TITLE\\(rq\n"
+     "from the file's tags, read with TagLib: the title alone where the file names no\n"
+     "artist, the file's name without its ending where it names no title, and\n"
+     ".B \\-1\n"
+     "where the length is unknown.\n"
+     "Players show the titles and lengths without reading each file first.\n"
+     "The files are read while the folders are searched, on the same threads;\n"
+     "without this option no file is opened.\n"
+     "It writes the playlist, also where the settings say HTML, and does not go with\n"
+     ".BR \\-\\-html .\n"
+     "The Windows build of korimba-cli does not have it.\n"},
     {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
      "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
      "settings file",

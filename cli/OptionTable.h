@@ -10,7 +10,7 @@ namespace korimba::cli {
 
 /// Which option a row is; the parser acts on it.
 enum class OptionId {
-    Output, FilesFrom, Null, Html, M3u, Relative, Urls, Days, Newest, Time, Ext, Settings, Quiet, Help, Version
+    Output, FilesFrom, Null, Html, M3u, Relative, Urls, Days, Newest, Time, Ext, Extended, Settings, Quiet, Help, Version
 };
 
 /// What an option's value is, for the completions.

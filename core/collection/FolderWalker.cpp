@@ -259,6 +259,7 @@ struct FolderWalker::Walk {
         std::vector<Item> stack;
         std::vector<std::string> batch;  // found in the folder being listed
         std::vector<std::int64_t> times;  // the batch's times, where they are kept
+        std::vector<FileTags> tags;       // the batch's tags, where they are read
         std::array<std::size_t, kCommonOtherMediaEndings.size()> passed{};  // since the last flush
         std::vector<FolderLink> links;   // links to folders, for the next round
         std::vector<FolderError> errors;
@@ -630,6 +631,8 @@ struct FolderWalker::Walk {
         if (ticks < owner.threshold_) return;
         w.batch.push_back(joined(dir, name, false));
         if (owner.keeps_times_) w.times.push_back(ticks);
+        // Read here, on the worker: the files of a library are read as many at once as folders are.
+        if (owner.read_tags_) w.tags.push_back(owner.read_tags_(w.batch.back()));
     }
 
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
@@ -728,8 +731,11 @@ struct FolderWalker::Walk {
                 out.found.insert(out.found.end(), std::make_move_iterator(w.batch.begin()),
                                  std::make_move_iterator(w.batch.end()));
                 out.times.insert(out.times.end(), w.times.begin(), w.times.end());
+                out.tags.insert(out.tags.end(), std::make_move_iterator(w.tags.begin()),
+                                std::make_move_iterator(w.tags.end()));
             }
             w.times.clear();
+            w.tags.clear();
             out.files.fetch_add(w.batch.size(), std::memory_order_relaxed);
             w.batch.clear();
         }
@@ -840,6 +846,7 @@ FolderWalker::FolderWalker(Settings settings)
       added_(settings.time == FileTime::Added),
       keeps_times_(settings.keep_times),
       extra_(std::move(settings.extra)),
+      read_tags_(std::move(settings.read_tags)),
       threads_(settings.threads != 0 ? settings.threads : std::max(platform::usable_cpu_count(), kWalkThreadFloor)),
       starts_lazily_(settings.threads == 0),
       outboxes_(std::make_unique<Outbox[]>(threads_)) {}
@@ -869,13 +876,18 @@ bool FolderWalker::walk(const std::string& root) {
 
 void FolderWalker::take_found(std::vector<std::string>& into) { take_found(into, nullptr); }
 
-void FolderWalker::take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times) {
+void FolderWalker::take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times,
+                              std::vector<FileTags>* tags) {
     for (unsigned i = 0; i < threads_; ++i) {
         Outbox& out = outboxes_[i];
         const std::lock_guard lock(out.mutex);
         if (times != nullptr) {
             times->insert(times->end(), out.times.begin(), out.times.end());
             std::vector<std::int64_t>().swap(out.times);
+        }
+        if (tags != nullptr) {
+            tags->insert(tags->end(), std::make_move_iterator(out.tags.begin()), std::make_move_iterator(out.tags.end()));
+            std::vector<FileTags>().swap(out.tags);
         }
         if (out.found.empty()) continue;
         if (into.empty()) {

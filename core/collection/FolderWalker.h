@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/collection/FileTags.h"
 #include "core/collection/MediaTypes.h"
 
 namespace korimba {
@@ -78,6 +79,9 @@ public:
         FileTime time = FileTime::Modified;  ///< the time judged against the threshold
         bool keep_times = false;  ///< hand out each file's time with it (take_found's `times`)
         ExtraEndings extra{};     ///< endings found as media besides the 33
+        /// Where set, each file found is read by it on the worker that found
+        /// it, and its tags handed out with it (take_found's `tags`).
+        TagReader read_tags{};
     };
 
     explicit FolderWalker(Settings settings);
@@ -102,7 +106,8 @@ public:
     void take_found(std::vector<std::string>& into);
     /// The same, with each file's time (the one judged) appended to `times`
     /// in step with `into`, where Settings::keep_times.
-    void take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times);
+    void take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times,
+                    std::vector<FileTags>* tags = nullptr);
     /// The folders that could not be opened or listed, sorted by path (bytes);
     /// after walk() returns.
     std::vector<FolderError> take_errors();
@@ -133,6 +138,7 @@ private:
         std::mutex mutex;
         std::vector<std::string> found;
         std::vector<std::int64_t> times;  // in step with `found`, where times are kept
+        std::vector<FileTags> tags;       // in step with `found`, where tags are read
         std::atomic<std::size_t> folders{0};
         std::atomic<std::size_t> files{0};
         std::array<std::atomic<std::size_t>, kCommonOtherMediaEndings.size()> passed{};
@@ -142,6 +148,7 @@ private:
     bool added_;
     bool keeps_times_;
     ExtraEndings extra_;
+    TagReader read_tags_;
     unsigned threads_;
     bool starts_lazily_;  // the default count: those beyond the CPUs wait for slow storage
     FolderTime folder_time_;

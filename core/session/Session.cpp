@@ -6,6 +6,7 @@
 #include "core/collection/GivenPath.h"
 #include "core/collection/MediaTypes.h"
 #include "core/collection/NewestFirst.h"
+#include "core/output/ExtendedM3u.h"
 #include "core/output/ListEntry.h"
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
@@ -66,7 +67,8 @@ public:
     Search(Session& session, std::string root)
         : session_(session),
           walker_(FolderWalker::Settings{session.threshold_, 0, session.choices_.time,
-                                         session.choices_.newest.has_value(), session.choices_.extra}),
+                                         session.choices_.newest.has_value(), session.choices_.extra,
+                                         session.choices_.read_tags}),
           root_(std::move(root)) {
         thread_ = std::thread([this] {
             const bool opened = walker_.walk(root_);
@@ -89,10 +91,16 @@ public:
         return finished_signal_.wait_for(lock, timeout, [this] { return finished_; });
     }
     SearchProgress collect() override {
-        if (session_.choices_.newest) {
-            walker_.take_found(batch_, &times_);
-            for (std::size_t i = 0; i < batch_.size(); ++i) session_.found_times_[batch_[i]] = times_[i];
+        const bool times = session_.choices_.newest.has_value();
+        const bool tags = static_cast<bool>(session_.choices_.read_tags);
+        if (times || tags) {
+            walker_.take_found(batch_, times ? &times_ : nullptr, tags ? &tags_ : nullptr);
+            for (std::size_t i = 0; i < batch_.size(); ++i) {
+                if (times) session_.found_times_[batch_[i]] = times_[i];
+                if (tags) session_.found_tags_[batch_[i]] = std::move(tags_[i]);
+            }
             times_.clear();
+            tags_.clear();
         } else {
             walker_.take_found(batch_);
         }
@@ -128,6 +136,7 @@ private:
     const std::string root_;
     std::vector<std::string> batch_;
     std::vector<std::int64_t> times_;
+    std::vector<FileTags> tags_;
     std::mutex mutex_;
     std::condition_variable finished_signal_;
     std::function<void()> wake_;
@@ -500,7 +509,9 @@ void Session::write_output() {
     // no base, relative entries stay full paths).
     std::vector<std::string> lines;
     if (!form.full_path()) lines = list_entries(entries, base, form);
-    ListText staged = list_text(form.full_path() ? entries : lines);
+    ListText staged = format == OutputFormat::Playlist && choices_.read_tags
+                          ? extended_list_text(entries, form.full_path() ? entries : lines)
+                          : list_text(form.full_path() ? entries : lines);
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.
     platform::Clipboard& clipboard = *environment_.clipboard;
@@ -572,6 +583,27 @@ void Session::write_output() {
     view_.show_status(StatusDisplay::Resting);
 }
 
+ListText Session::extended_list_text(const std::vector<std::string>& entries, const std::vector<std::string>& lines) {
+    std::vector<std::string> extended;
+    extended.reserve(2 * lines.size() + 1);
+    extended.emplace_back(kExtendedM3uHeader);
+    std::size_t described = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // An entry that cannot be a line is left out (and counted) alone.
+        if (fits_on_one_line(lines[i])) {
+            const auto known = found_tags_.find(entries[i]);
+            // A file named itself was not walked: read now.
+            extended.push_back(extinf_line(known != found_tags_.end() ? known->second : choices_.read_tags(entries[i]),
+                                           entries[i]));
+            ++described;
+        }
+        extended.push_back(lines[i]);
+    }
+    ListText text = list_text(extended);
+    text.written -= 1 + described;  // the entries alone
+    return text;
+}
+
 std::vector<std::string> Session::newest_entries() const {
     const std::vector<std::string>& entries = candidates_.entries();
     std::vector<std::int64_t> times;
@@ -616,6 +648,7 @@ void Session::forget_collection() {
     taken_paths_.clear();
     candidates_.clear();
     found_times_.clear();
+    found_tags_.clear();
     passed_over_ = {};
     skipped_paths_ = 0;
     unreadable_folders_ = 0;

@@ -61,6 +61,7 @@
 #include "core/collection/CandidateList.h"
 #include "core/collection/FolderWalker.h"
 #include "core/output/OutputWriter.h"
+#include "core/output/PlaylistText.h"
 #include "core/session/Notice.h"
 #include "core/session/SessionView.h"
 #include "core/settings/OptionsModel.h"
@@ -116,6 +117,9 @@ struct RunChoices {
     std::optional<std::size_t> newest;
     /// Endings taken as media besides the 33.
     ExtraEndings extra{};
+    /// Where set, the playlist is an extended M3U: each file's tags are read
+    /// by it, on the walker's threads for the files a search finds.
+    TagReader read_tags{};
 };
 
 /// The three answers to "ファイルを追加しますか？".
@@ -218,6 +222,7 @@ private:
     OutputFormat format() const { return choices_.format.value_or(state_.format); }
     std::string output_path_now() const;
     std::vector<std::string> newest_entries() const;
+    ListText extended_list_text(const std::vector<std::string>& entries, const std::vector<std::string>& lines);
 
     SessionView& view_;
     SessionEnvironment environment_;
@@ -230,6 +235,8 @@ private:
     CandidateList candidates_;
     // The time of each file found, where a run asks for the newest.
     std::unordered_map<std::string, std::int64_t> found_times_;
+    // The tags of each file found, where a run writes an extended playlist.
+    std::unordered_map<std::string, FileTags> found_tags_;
     // Files passed over by their ending, per kCommonOtherMediaEndings row, since the collection began.
     std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over_{};
     std::string current_folder_;

@@ -32,6 +32,10 @@
 #include "cli/CliRun.h"
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
+#ifdef KORIMBA_HAVE_TAGLIB
+#include <fileref.h>
+#include <tag.h>
+#endif
 #include "core/output/FileUrl.h"
 #include "core/text/Printable.h"
 #include "platform/ErrorText.h"
@@ -621,6 +625,114 @@ TEST(CliParse, ExtTakesEndingsSplitByCommas) {
             EXPECT_EQ(parsed.options.extensions, c.extensions);
         }
     }
+}
+
+#ifdef KORIMBA_HAVE_TAGLIB
+// A WAV file of `seconds` seconds of silence (8 kHz, mono, 8 bits), tagged
+// with TagLib where `artist` or `title` is given.
+void write_wav(const std::string& path, int seconds, const std::string& artist = {}, const std::string& title = {}) {
+    const auto le = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const std::uint32_t data = 8000u * static_cast<std::uint32_t>(seconds);
+    std::string bytes = "RIFF";
+    le(bytes, 36 + data, 4);
+    bytes += "WAVEfmt ";
+    le(bytes, 16, 4);
+    le(bytes, 1, 2);     // PCM
+    le(bytes, 1, 2);     // mono
+    le(bytes, 8000, 4);  // samples a second
+    le(bytes, 8000, 4);  // bytes a second
+    le(bytes, 1, 2);
+    le(bytes, 8, 2);
+    bytes += "data";
+    le(bytes, data, 4);
+    bytes.append(data, '\x80');
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (artist.empty() && title.empty()) return;
+    TagLib::FileRef file(path.c_str());
+    ASSERT_FALSE(file.isNull()) << path;
+    if (!artist.empty()) file.tag()->setArtist(TagLib::String(artist, TagLib::String::UTF8));
+    if (!title.empty()) file.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
+    ASSERT_TRUE(file.save()) << path;
+}
+
+// Beside the fixture's two empty files, which no tag reader can read: WAV
+// files with both tags, a title alone, and none.
+struct ExtendedFixture : CliFixture {
+    ExtendedFixture() {
+        write_wav(tree.path("work/Music/Album/03 tagged.wav"), 3, "Ann", "Bright, Light");
+        write_wav(tree.path("work/Music/Album/04 title.wav"), 2, "", "Only \u00e9t\u00e9\nTitle");
+        write_wav(tree.path("work/Music/Album/05 bare.wav"), 1);
+    }
+};
+
+TEST_F(ExtendedFixture, ExtendedWritesEachEntrysLengthAndTitleBeforeIt) {
+    const auto full = [this](const std::string& name) { return music(name); };
+    const auto url = [this](const std::string& name) { return file_url(music(name)); };
+    const auto relative = [](const std::string& name) { return "Album/" + name; };
+    const auto lines = [](std::initializer_list<std::pair<std::string, std::string>> entries,
+                          const std::function<std::string(std::string)>& form) {
+        std::string text = "#EXTM3U\r\n";
+        for (const auto& [info, name] : entries) text += "#EXTINF:" + info + "\r\n" + form(name) + "\r\n";
+        return text + "\r\n";
+    };
+    const std::initializer_list<std::pair<std::string, std::string>> all = {
+        {"-1,01 intro", "01 intro.mp3"},
+        {"-1,02 Song", "02 Song.OGG"},
+        {"3,Ann - Bright, Light", "03 tagged.wav"},
+        {"2,Only \u00e9t\u00e9 Title", "04 title.wav"},
+        {"1,05 bare", "05 bare.wav"},
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"full paths", {"Music"}, lines(all, full)},
+        {"with --urls", {"--urls", "Music"}, lines(all, url)},
+        {"with --relative", {"--relative", "Music"}, lines(all, relative)},
+        {"a file named itself", {"Music/Album/03 tagged.wav"}, lines({{"3,Ann - Bright, Light", "03 tagged.wav"}}, full)},
+        {"with --newest", {"--newest", "1", "Music"}, lines({{"2,Only \u00e9t\u00e9 Title", "04 title.wav"}}, full)},
+        {"without --extended", {"--m3u", "Music"}, std::string()},
+    };
+    const std::int64_t now = std::time(nullptr);
+    for (const char* name : {"01 intro.mp3", "02 Song.OGG", "03 tagged.wav", "05 bare.wav"})
+        TempTree::set_write_time(music(name), now - 86400);
+    TempTree::set_write_time(music("04 title.wav"), now - 3600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_output();
+        std::vector<std::string> args = {"-o", "Music/recent.m3u"};
+        if (!c.expected.empty()) args.push_back("--extended");
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        const std::string list = read_file(tree.path("work/Music/recent.m3u"));
+        if (c.expected.empty()) {
+            EXPECT_EQ(list.find("#EXT"), std::string::npos) << list;
+        } else {
+            EXPECT_EQ(list, c.expected);
+        }
+    }
+}
+#else
+TEST(CliParse, ExtendedSaysPlainlyThatThisBuildHasItNot) {
+    const auto parsed = parse({"--extended", "x"});
+    EXPECT_EQ(parsed.error,
+              "'--extended' is not in this build of korimba-cli: it reads the tags with TagLib, which this build does "
+              "not have.");
+}
+#endif
+
+TEST(CliParse, ExtendedWritesThePlaylistAndNeverTheHtmlList) {
+    const auto parsed = parse({"--extended", "--html", "x"});
+#ifdef KORIMBA_HAVE_TAGLIB
+    EXPECT_EQ(parsed.error, "'--extended' writes an extended M3U playlist; it does not go with '--html'.");
+    EXPECT_EQ(parse({"--html", "--m3u", "--extended", "x"}).error, "");
+#else
+    EXPECT_NE(parsed.error.find("not in this build"), std::string::npos) << parsed.error;
+#endif
 }
 
 TEST(CliParse, NewestAndTimeTakeOnlyTheirValues) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -241,6 +242,40 @@ TEST(FolderWalker, TheArrivalTimeIsWhenTheFileWasMadeHereNotItsWriteTime) {
             std::sort(found.begin(), found.end());
             EXPECT_EQ(found, c.found);
         }
+    }
+}
+
+// Tags are read of the files found and no others, each once, and handed
+// out in step with their paths, however many workers read them.
+TEST(FolderWalker, TagsAreReadOfTheFilesFoundAloneInStepWithTheirPaths) {
+    TempTree tree;
+    const std::int64_t mark = 1600000000;
+    TempTree::set_write_time(tree.file("new.mp3"), mark + 1);
+    TempTree::set_write_time(tree.file("old.mp3"), mark - 1);
+    TempTree::set_write_time(tree.file("cover.jpg"), mark + 1);
+    for (int i = 0; i < 40; ++i) TempTree::set_write_time(tree.file("d" + std::to_string(i % 7) + "/" + std::to_string(i) + ".ogg"), mark + 1);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::mutex mutex;
+        std::vector<std::string> read;
+        FolderWalker::Settings settings{ticks_of(mark), threads};
+        settings.read_tags = [&](const std::string& path) {
+            const std::lock_guard lock(mutex);
+            read.push_back(path);
+            return FileTags{static_cast<int>(path.size()), "artist of " + path, ""};
+        };
+        FolderWalker walker(settings);
+        ASSERT_TRUE(walker.walk(tree.root()));
+        Paths found;
+        std::vector<FileTags> tags;
+        walker.take_found(found, nullptr, &tags);
+        ASSERT_EQ(tags.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(tags[i].artist, "artist of " + found[i]);
+        std::sort(found.begin(), found.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, found);
+        EXPECT_EQ(found.size(), 41u);
+        EXPECT_FALSE(std::binary_search(read.begin(), read.end(), tree.path("old.mp3")));
     }
 }
 
