@@ -38,6 +38,7 @@
 #endif
 #include "core/output/FileUrl.h"
 #include "core/text/Printable.h"
+#include "platform/Directory.h"
 #include "platform/ErrorText.h"
 #include "platform/NativePath.h"
 #ifdef _WIN32
@@ -523,6 +524,10 @@ TEST_F(NewestFixture, TheHtmlListIsOrderedAndCutTheSameWay) {
 // birth time (asked first) or only the status change (the fallback): both
 // are the time the file was made here.
 TEST_F(NewestFixture, AddedTimeTakesFilesThatArrivedRecentlyWhateverTheirWriteTime) {
+    const auto old = platform::Folder::stat_path_born(music("04 old.mp3"));
+    ASSERT_TRUE(old);
+    if (old->added_ticks == old->write_ticks)
+        GTEST_SKIP() << "this system tells a file's creation time as its last write (Wine on a Unix file system)";
     struct Case {
         std::vector<std::string> args;
         std::string expected;

@@ -203,6 +203,10 @@ TEST(FolderWalker, TheArrivalTimeIsWhenTheFileWasMadeHereNotItsWriteTime) {
     const std::int64_t now = std::time(nullptr);
     constexpr std::int64_t kDay = 86400;
     TempTree::set_write_time(tree.file("kept-dates.mp3"), kOld);
+    const auto kept = platform::Folder::stat_path_born(tree.path("kept-dates.mp3"));
+    ASSERT_TRUE(kept);
+    if (kept->added_ticks == kept->write_ticks)
+        GTEST_SKIP() << "this system tells a file's creation time as its last write (Wine on a Unix file system)";
     TempTree::set_write_time(tree.file("sub/dated-ahead.ogg"), now + 30 * kDay);
     const std::string target = tree.file("out/target.mp3");
     TempTree::set_write_time(target, kOld);
