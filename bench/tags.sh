@@ -6,7 +6,7 @@
 # Usage: bench/tags.sh [--files N] [--runs N] [--cpus "SET..."] [WORKDIR]
 set -euo pipefail
 
-files=4800 runs=7 cpu_sets="1 all" work=
+files=19200 runs=7 cpu_sets="1 all" work=
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) files=$2; shift 2 ;;
@@ -30,7 +30,7 @@ cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORIMBA_BUILD_APP=OFF 
 cmake --build "$build" -j"$(nproc)" --target korimba-cli tag_loop >/dev/null
 cli="$build/cli/korimba-cli" loop="$build/bench/tag_loop"
 
-# 24 real files: 30 s of mono tones encoded as MP3 (ID3v2), Ogg Vorbis, AAC in MP4,
+# 24 real files: 10 s of mono tones encoded as MP3 (ID3v2), Ogg Vorbis, AAC in MP4,
 # WMA and WAV, each given an artist and a title; then copies of them
 # (real files, each with its own bytes on disk) in folders of 40.
 library=$work/library-$files
@@ -40,13 +40,13 @@ if [ ! -f "$library/.complete" ]; then
   echo "== encoding the sources with ffmpeg" >&2
   for i in $(seq 0 23); do
     case $((i % 5)) in
-      0) ext=mp3 codec=(-c:a libmp3lame -b:a 128k -id3v2_version 3) ;;
-      1) ext=ogg codec=(-c:a libvorbis -q:a 3) ;;
-      2) ext=mp4 codec=(-c:a aac -b:a 128k) ;;
-      3) ext=wma codec=(-c:a wmav2 -b:a 128k) ;;
-      4) ext=wav codec=(-c:a pcm_u8 -ar 8000) ;;  # small: a thousand copies stay below 250 MB
+      0) ext=mp3 codec=(-c:a libmp3lame -b:a 32k -id3v2_version 3) ;;
+      1) ext=ogg codec=(-c:a libvorbis -q:a 0) ;;
+      2) ext=mp4 codec=(-c:a aac -b:a 32k) ;;
+      3) ext=wma codec=(-c:a wmav2 -b:a 32k) ;;
+      4) ext=wav codec=(-c:a pcm_u8 -ar 8000) ;;
     esac
-    ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=$((220 + 20 * i)):duration=30:sample_rate=44100" \
+    ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=$((220 + 20 * i)):duration=10:sample_rate=44100" \
       -ac 1 "${codec[@]}" -metadata artist="Artist $i" -metadata title="Title $i" "$work/sources/$i.$ext"
   done
   sources=("$work/sources"/*)
@@ -62,7 +62,7 @@ fi
 [ "$(wc -l <"$work/selected.txt")" -eq "$files" ] || { echo "tags.sh: korimba-cli selects $(wc -l <"$work/selected.txt") of $files files" >&2; exit 1; }
 # The same files read: a line of #EXTINF per file, each with its length (the
 # WAV files carry no tags that TagLib reads from ffmpeg, the others do).
-[ "$("$cli" -q --extended --days 100000 -o - "$library" | grep -c '^#EXTINF:30,')" -eq "$files" ] ||
+[ "$("$cli" -q --extended --days 100000 -o - "$library" | grep -c '^#EXTINF:10,')" -eq "$files" ] ||
   { echo "tags.sh: korimba-cli --extended did not read every file's tags" >&2; exit 1; }
 
 seconds() { local start end; start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N); echo "$(((end - start) / 1000))"; }
