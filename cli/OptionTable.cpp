@@ -160,11 +160,12 @@ constexpr OptionSpec kOptions[] = {
      ".BR \\-\\-time .\n"
      "The HTML list is ordered and cut the same way.\n"},
     {OptionId::Time, '\0', "time", "added|modified", ValueKind::Choice, false,
-     "the time that --days and --newest go by: \"modified\" (the\n"
-     "default), the last write; \"added\", when the file arrived:\n"
-     "its birth time where the file system keeps one, else its last\n"
-     "status change (on Windows its creation time), so that an album\n"
-     "copied with its old dates ('cp -p', 'rsync -a', unzipped) is new",
+     "what --days and --newest go by:\n"
+     "\"modified\" (the default), the last write; \"added\", when the\n"
+     "file arrived: its birth time where the file system keeps one,\n"
+     "else its last status change (on Windows its creation time), so\n"
+     "that an album copied with its old dates ('cp -p', 'rsync -a',\n"
+     "unzipped) is new",
      "the time --days and --newest go by", "time",
      "The time that\n"
      ".B \\-\\-days\n"
