@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/OptionTable.h"
+#include "core/collection/MediaTypes.h"
 #include "core/text/PathParts.h"
 
 namespace korimba::cli {
@@ -69,6 +70,33 @@ std::optional<int> parse_days(const char* text) {
     const long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value < 0 || value > kMostDays) return std::nullopt;
     return static_cast<int>(value);
+}
+
+// At most a billion entries: more than any library holds.
+constexpr long kMostNewest = 1000000000;
+
+std::optional<std::size_t> parse_count(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > kMostNewest) return std::nullopt;
+    return static_cast<std::size_t>(value);
+}
+
+// Appends the endings of a --ext LIST ("flac,.m4a"); false when one is no ending.
+bool add_extensions(std::string_view list, std::vector<std::string>& into) {
+    std::vector<std::string> taken;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        std::string_view word = list.substr(0, comma);
+        if (word.starts_with('.')) word.remove_prefix(1);
+        if (!is_extension_word(word)) return false;
+        taken.emplace_back(word);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    into.insert(into.end(), taken.begin(), taken.end());
+    return true;
 }
 
 // The message for what getopt_long refused in `word`, the argument it was
@@ -165,6 +193,39 @@ ParseResult parse_cli_options(int argc, char** argv) {
                     return result;
                 }
                 break;
+            case OptionId::Newest:
+                if (const auto count = parse_count(optarg)) {
+                    o.newest = *count;
+                } else {
+                    result.error = "'--newest' needs a whole number of entries from 1 to " + std::to_string(kMostNewest) +
+                                   ", not '" + std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case OptionId::Time:
+                if (std::string_view(optarg) == "added" || std::string_view(optarg) == "modified") {
+                    o.added_time = std::string_view(optarg) == "added";
+                } else {
+                    result.error = "'--time' is 'added' or 'modified', not '" + std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case OptionId::Ext:
+                if (!add_extensions(optarg, o.extensions)) {
+                    result.error = "'--ext' takes endings split by commas, such as 'flac,m4a', each of up to 8 letters, "
+                                   "digits, '-', '_' or '+'; not '" + std::string(optarg) + "'.";
+                    return result;
+                }
+                break;
+            case OptionId::Extended:
+#ifdef KORIMBA_HAVE_TAGLIB
+                o.extended = true;
+#else
+                result.error = "'--extended' is not in this build of korimba-cli: it reads the tags with TagLib, "
+                               "which this build does not have.";
+                return result;
+#endif
+                break;
             case OptionId::Settings: o.settings = optarg; break;
             case OptionId::Quiet: o.quiet = true; break;
             case OptionId::Help: o.help = true; break;
@@ -184,6 +245,8 @@ ParseResult parse_cli_options(int argc, char** argv) {
     else if (o.relative && o.urls)
         result.error = "'--relative' and '--urls' do not go together: players read a relative address differently"
                        " (mpv as a path, VLC as an address), so no such entry plays in both; give one of them.";
+    else if (o.extended && o.html == true)
+        result.error = "'--extended' writes an extended M3U playlist; it does not go with '--html'.";
     else if (o.paths.empty() && !o.files_from)
         result.error = "no PATH given.";
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of korimba-cli, parsed into a plain struct before any work.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct CliOptions {
     bool relative = false;                   ///< --relative: entries relative to the output file's folder
     bool urls = false;                       ///< --urls: entries as file URLs
     int days = 1000;                         ///< --days N
+    std::optional<std::size_t> newest;       ///< --newest N
+    bool added_time = false;                 ///< --time added (true) or modified (false)
+    std::vector<std::string> extensions;     ///< --ext LIST: endings besides the 33, without their dot
+    bool extended = false;                   ///< --extended: an extended M3U, with the files' tags
     std::optional<std::string> settings;     ///< --settings FILE
     bool quiet = false;                      ///< -q, --quiet
     bool help = false;                       ///< -h, --help

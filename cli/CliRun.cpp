@@ -10,6 +10,9 @@
 
 #include "cli/PathList.h"
 #include "cli/Progress.h"
+#ifdef KORIMBA_HAVE_TAGLIB
+#include "cli/TagReading.h"
+#endif
 #include "core/collection/GivenPath.h"
 #include "core/output/OutputWriter.h"
 #include "core/session/Session.h"
@@ -76,6 +79,20 @@ std::string describe(const Unsearched& u) {
     return "cannot search " + quoted(u.path) + ": " + u.reason;
 }
 
+// One line: the files passed over by an ending players play, and how to take them.
+std::string passed_over_note(const std::vector<std::pair<std::string, std::size_t>>& passed) {
+    std::string counts, endings;
+    for (std::size_t i = 0; i < passed.size(); ++i) {
+        const auto& [ending, count] = passed[i];
+        if (i > 0) counts += i + 1 == passed.size() ? " and " : ", ";
+        counts += std::to_string(count) + (i > 0 ? " in" : count == 1 ? " file ending in" : " files ending in") + " ." + ending;
+        endings += (i > 0 ? "," : "") + ending;
+    }
+    const bool one = passed.size() == 1 && passed.front().second == 1;
+    return "korimba-cli: note: passed over " + counts + (one ? ", which is" : ", which are") +
+           " not among the media types; '--ext " + endings + "' takes " + (one ? "it" : "them") + " too.\n";
+}
+
 // Standard output as the output file: written as it comes, no temporary file.
 FileWriter stream_writer(std::ostream& out) {
     return [&out](const std::string&, const platform::ByteSource& bytes) {
@@ -132,6 +149,7 @@ public:
                     out_ << printable(notice.path) << '\n';
                     if (!notice.beside.empty()) out_ << printable(notice.beside) << '\n';
                 }
+                if (!notice.passed_over.empty()) err_ << passed_over_note(notice.passed_over);
                 if (notice.left_out > 0)
                     err_ << "korimba-cli: warning: " << notice.left_out
                          << (notice.left_out == 1 ? " entry was" : " entries were")
@@ -291,6 +309,15 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     choices.never_ask = true;
     choices.relative = options.relative;
     choices.urls = options.urls;
+    choices.time = options.added_time ? FileTime::Added : FileTime::Modified;
+    choices.newest = options.newest;
+    choices.extra = ExtraEndings(options.extensions);
+#ifdef KORIMBA_HAVE_TAGLIB
+    if (options.extended) {
+        choices.read_tags = read_file_tags;
+        choices.format = OutputFormat::Playlist;  // the settings may say HTML
+    }
+#endif
     // The settings are read, never written: a missing file means the defaults.
     session.start(options.settings ? SettingsUse::Read : SettingsUse::ReadIfPresent, options.days, std::move(choices));
     session.take_command_line(paths, environment.working_folder);

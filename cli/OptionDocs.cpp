@@ -70,12 +70,26 @@ std::string manual_page(const std::string& page) {
     return out;
 }
 
+// The words of a Choice option's value, split by blanks.
+std::string choice_words(const OptionSpec& opt) {
+    std::string words(opt.value);
+    for (char& c : words)
+        if (c == '|') c = ' ';
+    return words;
+}
+
 std::string bash_completion() {
-    std::string file_options, number_options, words;
+    std::string file_options, number_options, choices, words;
     for (const OptionSpec& opt : option_table()) {
         const std::string names = names_of(opt, " | ");
         if (opt.kind == ValueKind::File) file_options += (file_options.empty() ? "" : " | ") + names;
-        if (opt.kind == ValueKind::Number) number_options += (number_options.empty() ? "" : " | ") + names;
+        if (opt.kind == ValueKind::Number || opt.kind == ValueKind::Text)
+            number_options += (number_options.empty() ? "" : " | ") + names;
+        if (opt.kind == ValueKind::Choice)
+            choices += "        " + names + ")\n"
+                       "            COMPREPLY=($(compgen -W '" + choice_words(opt) + "' -- \"$cur\"))\n"
+                       "            return\n"
+                       "            ;;\n";
         words += (words.empty() ? "" : " ") + names_of(opt, " ");
     }
     return "# bash completion for korimba-cli, made from its option table: its options;\n"
@@ -91,8 +105,9 @@ std::string bash_completion() {
            "            return\n"
            "            ;;\n"
            "        " + number_options + ")\n"
-           "            return  # a number: nothing to offer\n"
-           "            ;;\n"
+           "            return  # a number or a word: nothing to offer\n"
+           "            ;;\n" +
+           choices +
            "    esac\n"
            "    $split && return\n"
            "\n"
@@ -135,7 +150,10 @@ std::string zsh_completion() {
             line += long_name + (has_value ? "=" : "");
         line += "[" + std::string(opt.summary) + "]";
         if (has_value)
-            line += ":" + std::string(opt.value_label) + ":" + (opt.kind == ValueKind::File ? "_files" : "");
+            line += ":" + std::string(opt.value_label) + ":" +
+                    (opt.kind == ValueKind::File     ? std::string("_files")
+                     : opt.kind == ValueKind::Choice ? "(" + choice_words(opt) + ")"
+                                                     : std::string());
         text += line + "' \\\n";
     }
     return text + "  '*:path:_files'\n";
@@ -151,7 +169,8 @@ std::string fish_completion() {
         if (opt.short_name != '\0') text += std::string(" -s ") + opt.short_name;
         text += " -l " + std::string(opt.long_name);
         if (opt.kind == ValueKind::File) text += " -r -F";
-        if (opt.kind == ValueKind::Number) text += " -x";
+        if (opt.kind == ValueKind::Number || opt.kind == ValueKind::Text) text += " -x";
+        if (opt.kind == ValueKind::Choice) text += " -x -a '" + choice_words(opt) + "'";
         text += " -d '" + capitalised(opt.summary) + "'\n";
     }
     return text;

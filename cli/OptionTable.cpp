@@ -142,7 +142,104 @@ constexpr OptionSpec kOptions[] = {
      "take files written in the last N days (default 1000)", "number of days",
      "Take files written in the last\n"
      ".I N\n"
-     "days (default 1000; at most 3650000).\n"},
+     "days (default 1000; at most 3650000).\n"
+     "With\n"
+     ".BR \\-\\-time\\ added ,\n"
+     "files that arrived in the last\n"
+     ".I N\n"
+     "days.\n"},
+    {OptionId::Newest, '\0', "newest", "N", ValueKind::Number, false,
+     "write only the N newest entries, the newest first (those of\n"
+     "one time in path order), by the time of --time",
+     "write only the N newest entries, newest first", "number of entries",
+     "Write only the\n"
+     ".I N\n"
+     "newest entries, the newest first, so that a list of what is new is read\n"
+     "from the top; entries of the same time stay in path order.\n"
+     "The time is the one of\n"
+     ".BR \\-\\-time .\n"
+     "The HTML list is ordered and cut the same way.\n"},
+    {OptionId::Time, '\0', "time", "added|modified", ValueKind::Choice, false,
+     "what --days and --newest go by:\n"
+     "\"modified\" (the default), the last write; \"added\", when the\n"
+     "file arrived: its birth time where the file system keeps one,\n"
+     "else its last status change (on Windows its creation time), so\n"
+     "that an album copied with its old dates ('cp -p', 'rsync -a',\n"
+     "unzipped) is new",
+     "the time --days and --newest go by", "time",
+     "The time that\n"
+     ".B \\-\\-days\n"
+     "and\n"
+     ".B \\-\\-newest\n"
+     "go by.\n"
+     ".B modified\n"
+     "(the default) is the last write of each file.\n"
+     ".B added\n"
+     "is when the file arrived: its birth time where the file system keeps one\n"
+     "(ext4, XFS, Btrfs, tmpfs), else the time its status last changed (which a\n"
+     "copy, a move or a rename also sets); on Windows its creation time, which a\n"
+     "copy sets to the time of the copy.\n"
+     "So an album unzipped, or copied with\n"
+     ".B cp \\-p\n"
+     "or\n"
+     ".BR rsync\\ \\-a ,\n"
+     "which keep the old modification times, is new by\n"
+     ".BR added .\n"
+     "Only\n"
+     ".B added\n"
+     "asks the system for more than a plain\n"
+     ".BR stat .\n"},
+    {OptionId::Ext, '\0', "ext", "LIST", ValueKind::Text, false,
+     "take files with these endings too, besides the 33 media types:\n"
+     "LIST is endings split by commas (\"flac,m4a,opus\"), letter case\n"
+     "ignored; the option may be given more than once",
+     "take files with these endings too (\"flac,m4a\")", "endings",
+     "Take files whose names end in these endings too, besides the 33 media types:\n"
+     ".I LIST\n"
+     "is endings split by commas, with or without their dot\n"
+     ".RB ( flac,m4a,opus ),\n"
+     "letter case ignored; each is up to 8 letters, digits,\n"
+     ".RB \\(lq - \\(rq,\n"
+     ".RB \\(lq _ \\(rq\n"
+     "or\n"
+     ".RB \\(lq + \\(rq.\n"
+     "The option may be given more than once.\n"
+     "A run that passes over files whose endings players play but the 33 do not hold\n"
+     "(such as\n"
+     ".IR .flac ,\n"
+     ".IR .m4a ,\n"
+     ".IR .opus ,\n"
+     ".IR .aac ,\n"
+     ".IR .webm ,\n"
+     ".IR .mkv )\n"
+     "says how many and which on standard error, in one line, also with\n"
+     ".BR \\-\\-quiet :\n"
+     "an all-FLAC folder gives an empty playlist otherwise.\n"},
+    {OptionId::Extended, '\0', "extended", "", ValueKind::None, false,
+#ifdef KORIMBA_HAVE_TAGLIB
+     "write an extended M3U: \"#EXTM3U\" first, and before each entry\n"
+     "\"#EXTINF:SECONDS,ARTIST - TITLE\" from the file's tags (the name\n"
+     "without its ending where there are none; -1 where the length is\n"
+     "unknown). Not with --html",
+#else
+     "write an extended M3U with each file's length and title; not in\n"
+     "this build (it has no TagLib to read the tags with)",
+#endif
+     "write an extended M3U: each entry with its length and title", "",
+     "Write an extended M3U playlist:\n"
+     ".RB \\(lq #EXTM3U \\(rq\n"
+     "first, and before each entry\n"
+     "\\(lq#EXTINF:SECONDS,ARTIST \\- TITLE\\(rq\n"
+     "from the file's tags, read with TagLib: the title alone where the file names no\n"
+     "artist, the file's name without its ending where it names no title, and\n"
+     ".B \\-1\n"
+     "where the length is unknown.\n"
+     "Players show the titles and lengths without reading each file first.\n"
+     "The files are read while the folders are searched, on the same threads;\n"
+     "without this option no file is opened.\n"
+     "It writes the playlist, also where the settings say HTML, and does not go with\n"
+     ".BR \\-\\-html .\n"
+     "The Windows build of korimba-cli does not have it.\n"},
     {OptionId::Settings, '\0', "settings", "FILE", ValueKind::File, false,
      "read the settings from FILE (they are never written)", "read the settings from FILE (never written)",
      "settings file",

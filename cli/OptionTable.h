@@ -9,13 +9,17 @@
 namespace korimba::cli {
 
 /// Which option a row is; the parser acts on it.
-enum class OptionId { Output, FilesFrom, Null, Html, M3u, Relative, Urls, Days, Settings, Quiet, Help, Version };
+enum class OptionId {
+    Output, FilesFrom, Null, Html, M3u, Relative, Urls, Days, Newest, Time, Ext, Extended, Settings, Quiet, Help, Version
+};
 
 /// What an option's value is, for the completions.
 enum class ValueKind {
     None,    ///< the option takes no value
     File,    ///< a file or folder name: the shells offer files
     Number,  ///< a number: nothing to offer
+    Text,    ///< a word of the user's: nothing to offer
+    Choice,  ///< one of the words of `value`, which are split by "|"
 };
 
 struct OptionSpec {

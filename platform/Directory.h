@@ -28,6 +28,10 @@ enum class EntryType { Folder, File, Link, Unknown, Special };
 struct EntryInfo {
     bool is_folder = false;
     std::int64_t write_ticks = 0;  ///< last write, 100 ns ticks since 1601-01-01 UTC
+    /// When the file arrived, in the same ticks: on Windows its creation time
+    /// (a copy sets it to now); on POSIX systems its status change, or its
+    /// birth time from the _born calls where the file system keeps one.
+    std::int64_t added_ticks = 0;
     std::uint64_t device = 0;  ///< on Windows: the volume's serial number
     std::uint64_t inode = 0;   ///< on Windows: the file index
     bool is_file = false;  ///< a regular file
@@ -98,6 +102,13 @@ public:
     std::optional<EntryInfo> stat_entry(const char* name) const;
     /// lstat of an entry of this folder: a link is described, not followed.
     std::optional<EntryInfo> stat_entry_itself(const char* name) const;
+    /// stat_entry and stat_entry_itself with added_ticks the birth time
+    /// where the file system keeps one (statx on Linux), else the status
+    /// change; an extra cost that only the arrival time needs. On Windows
+    /// the same as the plain calls.
+    std::optional<EntryInfo> stat_entry_born(const char* name, bool follow_links) const;
+    /// stat of `path` (following links) with the birth time, as stat_entry_born.
+    static std::optional<EntryInfo> stat_path_born(const std::string& path);
     /// stat of the folder itself.
     std::optional<EntryInfo> stat_self() const;
 
@@ -148,12 +159,15 @@ public:
     /// The last write of the entry that next() gave (a link's own), where
     /// kGivesWriteTicks; 0 otherwise.
     std::int64_t write_ticks() const { return write_ticks_; }
+    /// The creation time of the entry that next() gave, where kGivesWriteTicks; 0 otherwise.
+    std::int64_t creation_ticks() const { return creation_ticks_; }
     /// The inode of the entry that next() gave as the listing tells it: on
     /// a mount point, or on overlayfs, not the one stat tells. 0 on Windows.
     std::uint64_t inode() const { return inode_; }
 
 private:
     std::int64_t write_ticks_ = 0;
+    std::int64_t creation_ticks_ = 0;
     std::uint64_t inode_ = 0;
     int error_ = 0;
 #ifdef _WIN32

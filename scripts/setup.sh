@@ -12,9 +12,10 @@ set -euo pipefail
 # build: what compiling and running both programs need (the Wayland plugin
 # too, so that the window runs natively on a Wayland desktop;
 # qt6-translations-l10n: Qt's own dialogs, the save dialog and its overwrite
-# prompt, in Japanese).
+# prompt, in Japanese; libtag1-dev: TagLib, which korimba-cli --extended reads
+# the tags with).
 need=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic qt6-wayland
-      qt6-translations-l10n)
+      qt6-translations-l10n libtag1-dev)
 # package: dpkg-shlibdeps computes the dependencies; it needs file.
 packaging=(dpkg-dev file)
 # fuzz: clang and libclang-rt-14-dev (libFuzzer, clang's sanitizers) build the
@@ -39,7 +40,9 @@ for what in "$@"; do
                  xdotool desktop-file-utils weston lintian man-db bash-completion zsh fish openbox pcmanfm
                  "${fuzzing[@]}" systemd mpv vlc-bin vlc-plugin-base audacious chromium locales) ;;
     fuzz) need+=("${fuzzing[@]}") ;;
-    bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3) ;;
+    # ffmpeg encodes the real media files that the tag reading is measured on.
+    bench) need+=(findutils bfs fd-find time util-linux util-linux-extra mount e2fsprogs libbenchmark-dev libfuse3-dev fuse3
+                  ffmpeg) ;;
     # Xvfb, openbox, pcmanfm, xdotool, x11-utils (xwininfo), imagemagick
     # (screenshots) and a Japanese font: the window program's end-to-end tests; mpv
     # plays a list that korimba-cli.exe made.

@@ -5,7 +5,7 @@
 
 namespace korimba {
 
-void clean_up_pass(std::vector<std::string>& entries) {
+void clean_up_pass(std::vector<std::string>& entries, const ExtraEndings* extra) {
     // read walks the list as it stood before the pass; write is where the
     // next survivor goes. Entry j of the pass is always entries[read].
     const std::size_t n = entries.size();
@@ -13,7 +13,7 @@ void clean_up_pass(std::vector<std::string>& entries) {
     while (read < n) {
         const std::size_t j = read++;
         if (read < n && entries[read] == entries[j]) ++read;  // its equal neighbour goes
-        if (kept_by_clean_up(entries[j])) {
+        if (extra == nullptr || extra->empty() ? kept_by_clean_up(entries[j]) : kept_by_clean_up(entries[j], *extra)) {
             if (write != j) entries[write] = std::move(entries[j]);
             ++write;
         } else if (read < n) {
@@ -26,9 +26,9 @@ void clean_up_pass(std::vector<std::string>& entries) {
     entries.resize(write);
 }
 
-void clean_up(CandidateList& list) {
+void clean_up(CandidateList& list, const ExtraEndings* extra) {
     std::vector<std::string> entries = list.release();
-    for (int pass = 0; pass < 3; ++pass) clean_up_pass(entries);
+    for (int pass = 0; pass < 3; ++pass) clean_up_pass(entries, extra);
     list.replace_sorted(std::move(entries));
 }
 

@@ -258,6 +258,9 @@ struct FolderWalker::Walk {
         platform::FolderListing listing;
         std::vector<Item> stack;
         std::vector<std::string> batch;  // found in the folder being listed
+        std::vector<std::int64_t> times;  // the batch's times, where they are kept
+        std::vector<FileTags> tags;       // the batch's tags, where they are read
+        std::array<std::size_t, kCommonOtherMediaEndings.size()> passed{};  // since the last flush
         std::vector<FolderLink> links;   // links to folders, for the next round
         std::vector<FolderError> errors;
         std::string name;  // a name or path to open, without the trailing separator
@@ -374,7 +377,13 @@ struct FolderWalker::Walk {
     void linked(Worker& w, const platform::Folder& folder, const std::string& dir, std::string_view name,
                 const platform::EntryInfo& info, const std::shared_ptr<const LinkBase>& base) {
         if (!info.is_folder) {
-            if (is_media_name(name)) found(w, dir, name, info);
+            if (is_media(name)) {
+                if (owner.added_ && !platform::FolderListing::kGivesWriteTicks) {
+                    if (const auto born = folder.stat_entry_born(name.data(), true)) found(w, dir, name, *born);
+                } else {
+                    found(w, dir, name, info);
+                }
+            }
             return;
         }
         const Identity target{info.device, info.inode};
@@ -615,7 +624,15 @@ struct FolderWalker::Walk {
     };
 
     void found(Worker& w, const std::string& dir, std::string_view name, const platform::EntryInfo& info) {
-        if (info.is_file && info.write_ticks >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
+        if (info.is_file) found_at(w, dir, name, owner.added_ ? info.added_ticks : info.write_ticks);
+    }
+
+    void found_at(Worker& w, const std::string& dir, std::string_view name, std::int64_t ticks) {
+        if (ticks < owner.threshold_) return;
+        w.batch.push_back(joined(dir, name, false));
+        if (owner.keeps_times_) w.times.push_back(ticks);
+        // Read here, on the worker: the files of a library are read as many at once as folders are.
+        if (owner.read_tags_) w.tags.push_back(owner.read_tags_(w.batch.back()));
     }
 
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
@@ -660,19 +677,28 @@ struct FolderWalker::Walk {
                             linked(w, folder, dir, name, *info, listed.base);
                     } else if (itself->is_folder) {
                         push_folder(w, dir, name, serial, {itself->device, itself->inode}, listed, lineage);
-                    } else if (itself->is_file && is_media_name(name)) {
-                        found(w, dir, name, *itself);
+                    } else if (itself->is_file && is_media(name)) {
+                        if (owner.added_ && !platform::FolderListing::kGivesWriteTicks) {
+                            if (const auto born = folder.stat_entry_born(name.data(), false)) found(w, dir, name, *born);
+                        } else {
+                            found(w, dir, name, *itself);
+                        }
+                    } else if (itself->is_file) {
+                        pass_over(w, name);
                     }
                 }
                 break;
             case platform::EntryType::File:
-                if (is_media_name(name)) {
+                if (is_media(name)) {
                     if constexpr (platform::FolderListing::kGivesWriteTicks) {
-                        // The listing tells the time already: no call per file.
-                        if (w.listing.write_ticks() >= owner.threshold_) w.batch.push_back(joined(dir, name, false));
-                    } else if (const auto info = folder.stat_entry(name.data())) {
+                        // The listing tells the times already: no call per file.
+                        found_at(w, dir, name, owner.added_ ? w.listing.creation_ticks() : w.listing.write_ticks());
+                    } else if (const auto info = owner.added_ ? folder.stat_entry_born(name.data(), true)
+                                                              : folder.stat_entry(name.data())) {
                         found(w, dir, name, *info);
                     }
+                } else {
+                    pass_over(w, name);
                 }
                 break;
             case platform::EntryType::Link:
@@ -683,15 +709,33 @@ struct FolderWalker::Walk {
         }
     }
 
+    bool is_media(std::string_view name) const { return is_media_name(name) || owner.extra_.matches(name); }
+
+    // A file not taken: counted by its ending where players would play it.
+    static void pass_over(Worker& w, std::string_view name) {
+        const int ending = common_other_media_ending(name);
+        if (ending >= 0) ++w.passed[static_cast<std::size_t>(ending)];
+    }
+
     // Hands the files found to the worker's outbox.
     void flush(Worker& w) {
         Outbox& out = owner.outboxes_[w.index];
+        for (std::size_t i = 0; i < w.passed.size(); ++i) {
+            if (w.passed[i] == 0) continue;
+            out.passed[i].fetch_add(w.passed[i], std::memory_order_relaxed);
+            w.passed[i] = 0;
+        }
         if (!w.batch.empty()) {
             {
                 const std::lock_guard lock(out.mutex);
                 out.found.insert(out.found.end(), std::make_move_iterator(w.batch.begin()),
                                  std::make_move_iterator(w.batch.end()));
+                out.times.insert(out.times.end(), w.times.begin(), w.times.end());
+                out.tags.insert(out.tags.end(), std::make_move_iterator(w.tags.begin()),
+                                std::make_move_iterator(w.tags.end()));
             }
+            w.times.clear();
+            w.tags.clear();
             out.files.fetch_add(w.batch.size(), std::memory_order_relaxed);
             w.batch.clear();
         }
@@ -799,6 +843,10 @@ struct FolderWalker::Walk {
 
 FolderWalker::FolderWalker(Settings settings)
     : threshold_(settings.threshold),
+      added_(settings.time == FileTime::Added),
+      keeps_times_(settings.keep_times),
+      extra_(std::move(settings.extra)),
+      read_tags_(std::move(settings.read_tags)),
       threads_(settings.threads != 0 ? settings.threads : std::max(platform::usable_cpu_count(), kWalkThreadFloor)),
       starts_lazily_(settings.threads == 0),
       outboxes_(std::make_unique<Outbox[]>(threads_)) {}
@@ -826,10 +874,21 @@ bool FolderWalker::walk(const std::string& root) {
     return true;
 }
 
-void FolderWalker::take_found(std::vector<std::string>& into) {
+void FolderWalker::take_found(std::vector<std::string>& into) { take_found(into, nullptr); }
+
+void FolderWalker::take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times,
+                              std::vector<FileTags>* tags) {
     for (unsigned i = 0; i < threads_; ++i) {
         Outbox& out = outboxes_[i];
         const std::lock_guard lock(out.mutex);
+        if (times != nullptr) {
+            times->insert(times->end(), out.times.begin(), out.times.end());
+            std::vector<std::int64_t>().swap(out.times);
+        }
+        if (tags != nullptr) {
+            tags->insert(tags->end(), std::make_move_iterator(out.tags.begin()), std::make_move_iterator(out.tags.end()));
+            std::vector<FileTags>().swap(out.tags);
+        }
         if (out.found.empty()) continue;
         if (into.empty()) {
             into = std::exchange(out.found, {});
@@ -845,6 +904,13 @@ std::vector<FolderError> FolderWalker::take_errors() {
     errors.swap(errors_);
     std::sort(errors.begin(), errors.end(), [](const FolderError& a, const FolderError& b) { return a.path < b.path; });
     return errors;
+}
+
+std::array<std::size_t, kCommonOtherMediaEndings.size()> FolderWalker::passed_over() const {
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> counts{};
+    for (unsigned i = 0; i < threads_; ++i)
+        for (std::size_t k = 0; k < counts.size(); ++k) counts[k] += outboxes_[i].passed[k].load(std::memory_order_relaxed);
+    return counts;
 }
 
 WalkProgress FolderWalker::progress() const {

@@ -27,6 +27,7 @@
 // limit too low to walk at all ends the walk with one error instead of
 // skipping folder after folder.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/collection/FileTags.h"
+#include "core/collection/MediaTypes.h"
 
 namespace korimba {
 
@@ -58,11 +62,26 @@ struct WalkProgress {
 /// the CPUs start only once most folders take a millisecond to walk.
 constexpr unsigned kWalkThreadFloor = 32;
 
+/// Which time of a file the threshold (and a newest-first order) goes by.
+enum class FileTime {
+    Modified,  ///< the last write
+    /// When the file arrived: its creation time on Windows, its birth time
+    /// where the file system keeps one, else its status change. A copy that
+    /// keeps the old write time ("cp -p", "rsync -a", unzipping) arrives now.
+    Added,
+};
+
 class FolderWalker {
 public:
     struct Settings {
-        std::int64_t threshold = 0;  ///< earliest last write found, 100 ns ticks since 1601-01-01 UTC
+        std::int64_t threshold = 0;  ///< earliest time found, 100 ns ticks since 1601-01-01 UTC
         unsigned threads = 0;  ///< 0: the number of CPUs the process may use, up to kWalkThreadFloor on slow storage
+        FileTime time = FileTime::Modified;  ///< the time judged against the threshold
+        bool keep_times = false;  ///< hand out each file's time with it (take_found's `times`)
+        ExtraEndings extra{};     ///< endings found as media besides the 33
+        /// Where set, each file found is read by it on the worker that found
+        /// it, and its tags handed out with it (take_found's `tags`).
+        TagReader read_tags{};
     };
 
     explicit FolderWalker(Settings settings);
@@ -85,11 +104,19 @@ public:
     /// Moves the files found so far (full paths, in no particular order) to
     /// the end of `into`; from any thread, also while walk() runs.
     void take_found(std::vector<std::string>& into);
+    /// The same, with each file's time (the one judged) appended to `times`
+    /// in step with `into`, where Settings::keep_times.
+    void take_found(std::vector<std::string>& into, std::vector<std::int64_t>* times,
+                    std::vector<FileTags>* tags = nullptr);
     /// The folders that could not be opened or listed, sorted by path (bytes);
     /// after walk() returns.
     std::vector<FolderError> take_errors();
     /// Folders entered and files found by all walks so far; from any thread.
     WalkProgress progress() const;
+    /// How many files each ending of kCommonOtherMediaEndings had among those
+    /// passed over (not media, by name alone: they are never asked for their
+    /// time), in the table's order; all walks so far, after walk() returns.
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over() const;
 
     /// The most workers a walk runs on (the calling thread is one of them).
     unsigned threads() const { return threads_; }
@@ -110,11 +137,18 @@ private:
     struct alignas(64) Outbox {
         std::mutex mutex;
         std::vector<std::string> found;
+        std::vector<std::int64_t> times;  // in step with `found`, where times are kept
+        std::vector<FileTags> tags;       // in step with `found`, where tags are read
         std::atomic<std::size_t> folders{0};
         std::atomic<std::size_t> files{0};
+        std::array<std::atomic<std::size_t>, kCommonOtherMediaEndings.size()> passed{};
     };
 
     std::int64_t threshold_;
+    bool added_;
+    bool keeps_times_;
+    ExtraEndings extra_;
+    TagReader read_tags_;
     unsigned threads_;
     bool starts_lazily_;  // the default count: those beyond the CPUs wait for slow storage
     FolderTime folder_time_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/text/Characters.h"
 #include "platform/NativePath.h"
@@ -135,6 +136,68 @@ bool kept_by_clean_up(std::string_view entry, PathStyle style) {
     // Only the style's own separator keeps an entry; no other ending ends in a separator.
     if (!entry.empty() && platform::is_separator(entry.back(), true)) return entry.back() == separator_of(style);
     return kept_by_clean_up(entry);
+}
+
+namespace {
+
+// The ending of `name` after its last dot, when it is short enough to be one.
+std::optional<std::string_view> short_ending(std::string_view name, std::size_t longest) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot - 1 > longest) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+bool equal_folded(std::string_view ending, std::string_view lower) {
+    if (ending.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < ending.size(); ++i)
+        if (fold_ascii(ending[i]) != lower[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool is_extension_word(std::string_view word) {
+    if (word.empty() || word.size() > 8) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '+';
+    });
+}
+
+ExtraEndings::ExtraEndings(const std::vector<std::string>& extensions) {
+    for (const std::string& given : extensions) {
+        std::string ext;
+        for (const char c : given) ext += fold_ascii(c);
+        if (is_media_name("." + ext)) continue;  // one of the 33 already
+        if (std::find(extensions_.begin(), extensions_.end(), ext) == extensions_.end()) extensions_.push_back(ext);
+    }
+}
+
+bool ExtraEndings::matches(std::string_view name) const {
+    if (extensions_.empty()) return false;
+    const auto ending = short_ending(name, 8);
+    if (!ending) return false;
+    return std::any_of(extensions_.begin(), extensions_.end(),
+                       [&](const std::string& ext) { return equal_folded(*ending, ext); });
+}
+
+bool kept_by_clean_up(std::string_view entry, const ExtraEndings& extra) {
+    return kept_by_clean_up(entry) || extra.matches(entry);
+}
+
+const std::array<std::string_view, 27> kCommonOtherMediaEndings = {
+    "flac", "m4a", "m4b", "opus", "oga", "aac", "webm", "mkv", "mka", "wv", "ape", "mpc", "dsf",
+    "dff", "tta", "spx", "caf", "aifc", "ac3", "dts", "amr", "m4v", "3gp", "flv", "m2ts", "mts", "weba",
+};
+
+int common_other_media_ending(std::string_view name) {
+    // Asked of every name that is not media: an ending of 2 to 4 bytes is
+    // compared, anything else costs one search for the last dot.
+    const auto ending = short_ending(name, 4);
+    if (!ending || ending->size() < 2) return -1;
+    for (std::size_t i = 0; i < kCommonOtherMediaEndings.size(); ++i)
+        if (equal_folded(*ending, kCommonOtherMediaEndings[i])) return static_cast<int>(i);
+    return -1;
 }
 
 std::vector<std::string> about_box_patterns() {

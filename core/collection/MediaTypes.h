@@ -38,6 +38,39 @@ bool kept_by_clean_up(std::string_view entry);
 /// The keep test for paths written in `style`: its separator in place of the native one.
 bool kept_by_clean_up(std::string_view entry, PathStyle style);
 
+/// Name endings taken for one run besides the 33 (korimba-cli --ext): by the
+/// walk as media and by the clean-up as kept.
+class ExtraEndings {
+public:
+    ExtraEndings() = default;
+    /// `extensions` without their dot; folded to lower case, repeats and
+    /// those of the 33 dropped. Each must pass is_extension_word.
+    explicit ExtraEndings(const std::vector<std::string>& extensions);
+    bool empty() const { return extensions_.empty(); }
+    /// Lower case, without the dot, in the order given.
+    const std::vector<std::string>& extensions() const { return extensions_; }
+    /// True when the part of `name` after its last "." is one of them, ASCII case ignored.
+    bool matches(std::string_view name) const;
+
+private:
+    std::vector<std::string> extensions_;
+};
+
+/// The keep test with a run's extra endings also kept.
+bool kept_by_clean_up(std::string_view entry, const ExtraEndings& extra);
+
+/// Whether `word` can be an extension for ExtraEndings: 1 to 8 ASCII letters,
+/// digits, "-", "_" or "+" (no dot: an ending is what follows the last dot).
+bool is_extension_word(std::string_view word);
+
+/// Endings of audio and video files that players play but the 33 do not hold
+/// ("flac", "m4a", "opus", ...): a walk counts the files it passes over with
+/// them, so that a run can say so. Lower case, without the dot.
+extern const std::array<std::string_view, 27> kCommonOtherMediaEndings;
+/// The index in kCommonOtherMediaEndings of `name`'s ending (after its last
+/// ".", ASCII case ignored); -1 when it has none of them.
+int common_other_media_ending(std::string_view name);
+
 /// The 33 search patterns in the about box's sorted order.
 std::vector<std::string> about_box_patterns();
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ProgramState.h"
@@ -63,6 +64,9 @@ struct Notice {
     std::size_t unheld = 0;                 ///< playlist entries left out: the files' encoding lacks a character of theirs
     std::vector<std::string> first_unheld;  ///< the first few of those entries
     std::string beside;                     ///< the UTF-8 playlist written beside with every entry (also WriteFailed); empty when none
+    /// Files passed over whose endings players play but the media types do
+    /// not hold: each ending (lower case, no dot) with its count, the most first (Written).
+    std::vector<std::pair<std::string, std::size_t>> passed_over;
     int error = 0;                          ///< errno of a failed write
     std::string reason;                     ///< the system's description of `error`
     bool read_only = false;                 ///< the write failed because the file is read-only to the user

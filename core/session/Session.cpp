@@ -5,6 +5,8 @@
 #include "core/collection/FolderWalker.h"
 #include "core/collection/GivenPath.h"
 #include "core/collection/MediaTypes.h"
+#include "core/collection/NewestFirst.h"
+#include "core/output/ExtendedM3u.h"
 #include "core/output/ListEntry.h"
 #include "core/output/OutputPath.h"
 #include "core/output/PlaylistText.h"
@@ -18,6 +20,7 @@
 #include "platform/Directory.h"
 #include "platform/PathKind.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -62,7 +65,11 @@ private:
 class Session::Search final : public RunningSearch {
 public:
     Search(Session& session, std::string root)
-        : session_(session), walker_(FolderWalker::Settings{session.threshold_, 0}), root_(std::move(root)) {
+        : session_(session),
+          walker_(FolderWalker::Settings{session.threshold_, 0, session.choices_.time,
+                                         session.choices_.newest.has_value(), session.choices_.extra,
+                                         session.choices_.read_tags}),
+          root_(std::move(root)) {
         thread_ = std::thread([this] {
             const bool opened = walker_.walk(root_);
             std::lock_guard lock(mutex_);
@@ -84,7 +91,19 @@ public:
         return finished_signal_.wait_for(lock, timeout, [this] { return finished_; });
     }
     SearchProgress collect() override {
-        walker_.take_found(batch_);
+        const bool times = session_.choices_.newest.has_value();
+        const bool tags = static_cast<bool>(session_.choices_.read_tags);
+        if (times || tags) {
+            walker_.take_found(batch_, times ? &times_ : nullptr, tags ? &tags_ : nullptr);
+            for (std::size_t i = 0; i < batch_.size(); ++i) {
+                if (times) session_.found_times_[batch_[i]] = times_[i];
+                if (tags) session_.found_tags_[batch_[i]] = std::move(tags_[i]);
+            }
+            times_.clear();
+            tags_.clear();
+        } else {
+            walker_.take_found(batch_);
+        }
         for (auto& path : batch_) session_.candidates_.insert(std::move(path));
         batch_.clear();
         return {session_.folders_before_ + walker_.progress().folders, session_.candidates_.size()};
@@ -108,6 +127,7 @@ public:
     }
     int root_error() const { return walker_.root_error(); }
     std::size_t folders() const { return walker_.progress().folders; }
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over() const { return walker_.passed_over(); }
     std::vector<FolderError> take_errors() { return walker_.take_errors(); }
 
 private:
@@ -115,6 +135,8 @@ private:
     FolderWalker walker_;
     const std::string root_;
     std::vector<std::string> batch_;
+    std::vector<std::int64_t> times_;
+    std::vector<FileTags> tags_;
     std::mutex mutex_;
     std::condition_variable finished_signal_;
     std::function<void()> wake_;
@@ -370,6 +392,8 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         const bool opened = search.opened();
         search.collect();
         folders_before_ += search.folders();
+        const auto passed = search.passed_over();
+        for (std::size_t i = 0; i < passed.size(); ++i) passed_over_[i] += passed[i];
         if (!opened) {
             const int error = search.root_error();
             skipped.why = error == ENOENT || error == ENOTDIR ? Unsearched::Why::Missing : Unsearched::Why::Unreadable;
@@ -403,7 +427,7 @@ SessionState Session::session_state() const {
 }
 
 void Session::end_batch() {
-    clean_up(candidates_);
+    clean_up(candidates_, &choices_.extra);
     if (skips_question()) {
         // A batch dropped during this one joins it and writes for both.
         if (batches_waiting())
@@ -506,14 +530,18 @@ void Session::write_output() {
     // Batches wait while the step runs, so every entry present now was there
     // before the events ran: all of them are written.
     const EntryForm form{choices_.relative, choices_.urls};
+    const std::vector<std::string> newest = choices_.newest ? newest_entries() : std::vector<std::string>();
+    const std::vector<std::string>& entries = choices_.newest ? newest : candidates_.entries();
     const std::string base = !form.relative || path.empty() ? std::string()
                              : to_stream                    ? choices_.output_stream->folder
                                                             : folder_part(normalised_path(target_path));
     // The playlist's lines, when they are not the full paths themselves (with
     // no base, relative entries stay full paths).
     std::vector<std::string> lines;
-    if (!form.full_path()) lines = list_entries(candidates_.entries(), base, form);
-    ListText staged = list_text(form.full_path() ? candidates_.entries() : lines);
+    if (!form.full_path()) lines = list_entries(entries, base, form);
+    ListText staged = format == OutputFormat::Playlist && choices_.read_tags
+                          ? extended_list_text(entries, form.full_path() ? entries : lines)
+                          : list_text(form.full_path() ? entries : lines);
     // The file is written from the list text itself: a clipboard that cannot
     // be used changes nothing about the output.
     platform::Clipboard& clipboard = *environment_.clipboard;
@@ -529,8 +557,8 @@ void Session::write_output() {
         std::string().swap(staged.text);  // the page is made from the entries
         std::vector<std::string>().swap(lines);
         const std::vector<std::string> links =
-            form.relative && !path.empty() ? relative_paths(candidates_.entries(), base) : std::vector<std::string>();
-        outcome = write_html_list(target_path, candidates_.entries(), target, links);
+            form.relative && !path.empty() ? relative_paths(entries, base) : std::vector<std::string>();
+        outcome = write_html_list(target_path, entries, target, links);
     }
     if (outcome.in_use) {
         tell_in_use(outcome.path);
@@ -550,6 +578,12 @@ void Session::write_output() {
 
     view_.show_caption(kCaptionIdle);
     view_.show_status(StatusDisplay::Written);
+    std::vector<std::pair<std::string, std::size_t>> passed_over;
+    for (std::size_t i = 0; i < passed_over_.size(); ++i)
+        if (passed_over_[i] > 0) passed_over.emplace_back(kCommonOtherMediaEndings[i], passed_over_[i]);
+    // The most first; of as many, in the table's order.
+    std::stable_sort(passed_over.begin(), passed_over.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     Notice written(Notice::Kind::Written);
     written.skipped_paths = skipped_paths_;
     written.unreadable_folders = unreadable_folders_;
@@ -561,6 +595,7 @@ void Session::write_output() {
     written.unheld = outcome.unheld;
     written.first_unheld = std::move(outcome.first_unheld);
     written.beside = std::move(outcome.beside);
+    written.passed_over = std::move(passed_over);
     if (quits_after_output()) {
         // Quitting without a word would hide that entries were left out.
         if (written.left_out > 0 || written.unheld > 0) view_.tell(written);
@@ -576,6 +611,45 @@ void Session::write_output() {
     }
     view_.tell(written);
     view_.show_status(StatusDisplay::Resting);
+}
+
+ListText Session::extended_list_text(const std::vector<std::string>& entries, const std::vector<std::string>& lines) {
+    std::vector<std::string> extended;
+    extended.reserve(2 * lines.size() + 1);
+    extended.emplace_back(kExtendedM3uHeader);
+    std::size_t described = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // An entry that cannot be a line is left out (and counted) alone.
+        if (fits_on_one_line(lines[i])) {
+            const auto known = found_tags_.find(entries[i]);
+            // A file named itself was not walked: read now.
+            extended.push_back(extinf_line(known != found_tags_.end() ? known->second : choices_.read_tags(entries[i]),
+                                           entries[i]));
+            ++described;
+        }
+        extended.push_back(lines[i]);
+    }
+    ListText text = list_text(extended);
+    text.written -= 1 + described;  // the entries alone
+    return text;
+}
+
+std::vector<std::string> Session::newest_entries() const {
+    const std::vector<std::string>& entries = candidates_.entries();
+    std::vector<std::int64_t> times;
+    times.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        if (const auto known = found_times_.find(entry); known != found_times_.end()) {
+            times.push_back(known->second);
+            continue;
+        }
+        // A file named itself was never walked; an entry that is gone (or a
+        // folder's root kept by the clean-up) goes last.
+        const auto info = choices_.time == FileTime::Added ? platform::Folder::stat_path_born(entry)
+                                                            : platform::Folder::stat_path(entry);
+        times.push_back(!info ? INT64_MIN : choices_.time == FileTime::Added ? info->added_ticks : info->write_ticks);
+    }
+    return newest_first(entries, times, *choices_.newest);
 }
 
 void Session::open_options() {
@@ -604,6 +678,9 @@ void Session::forget_collection() {
     write_due_ = false;
     taken_paths_.clear();
     candidates_.clear();
+    found_times_.clear();
+    found_tags_.clear();
+    passed_over_ = {};
     skipped_paths_ = 0;
     unreadable_folders_ = 0;
 }

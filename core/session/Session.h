@@ -65,17 +65,21 @@
 // いいえ, a キャンセル after いいえ) does nothing; one whose collection the
 // step wrote only closes its question.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "core/ProgramState.h"
 #include "core/collection/CandidateList.h"
+#include "core/collection/FolderWalker.h"
 #include "core/output/OutputWriter.h"
+#include "core/output/PlaylistText.h"
 #include "core/session/Notice.h"
 #include "core/session/SessionView.h"
 #include "core/settings/OptionsModel.h"
@@ -125,6 +129,15 @@ struct RunChoices {
     bool relative = false;
     /// Playlist entries as percent-encoded file URLs (the HTML list's links are URLs already).
     bool urls = false;
+    /// The time the threshold (and `newest`) goes by.
+    FileTime time = FileTime::Modified;
+    /// Only this many entries, the newest first (entries of one time in path order).
+    std::optional<std::size_t> newest;
+    /// Endings taken as media besides the 33.
+    ExtraEndings extra{};
+    /// Where set, the playlist is an extended M3U: each file's tags are read
+    /// by it, on the walker's threads for the files a search finds.
+    TagReader read_tags{};
 };
 
 /// The three answers to "ファイルを追加しますか？".
@@ -238,6 +251,8 @@ private:
     bool quits_after_output() const { return !choices_.never_ask && state_.quit_after_output; }
     OutputFormat format() const { return choices_.format.value_or(state_.format); }
     std::string output_path_now() const;
+    std::vector<std::string> newest_entries() const;
+    ListText extended_list_text(const std::vector<std::string>& entries, const std::vector<std::string>& lines);
 
     SessionView& view_;
     SessionEnvironment environment_;
@@ -248,6 +263,12 @@ private:
 
     std::deque<std::string> taken_paths_;
     CandidateList candidates_;
+    // The time of each file found, where a run asks for the newest.
+    std::unordered_map<std::string, std::int64_t> found_times_;
+    // The tags of each file found, where a run writes an extended playlist.
+    std::unordered_map<std::string, FileTags> found_tags_;
+    // Files passed over by their ending, per kCommonOtherMediaEndings row, since the collection began.
+    std::array<std::size_t, kCommonOtherMediaEndings.size()> passed_over_{};
     std::string current_folder_;
     Search* running_search_ = nullptr;
     std::size_t folders_before_ = 0;

@@ -13,6 +13,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ EntryInfo info_from(const struct stat& st) {
     EntryInfo info;
     info.is_folder = S_ISDIR(st.st_mode);
     info.write_ticks = ticks_from_unix_time(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    info.added_ticks = ticks_from_unix_time(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
     info.device = st.st_dev;
     info.inode = st.st_ino;
     info.is_file = S_ISREG(st.st_mode);
@@ -255,6 +257,42 @@ std::optional<EntryInfo> Folder::stat_path(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return info_from(st);
 }
+
+namespace {
+
+// stat of `name` below `fd` with the birth time as added_ticks where the file
+// system keeps one; without statx, or where it is refused (an old kernel, a
+// seccomp filter), plain stat with the status change.
+std::optional<EntryInfo> stat_born(int fd, const char* name, bool follow_links) {
+    const int no_follow = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
+#if defined(__linux__) && defined(STATX_BTIME)
+    struct statx sx {};
+    if (::statx(fd, name, no_follow | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        EntryInfo info;
+        info.is_folder = S_ISDIR(sx.stx_mode);
+        info.is_file = S_ISREG(sx.stx_mode);
+        info.is_link = S_ISLNK(sx.stx_mode);
+        info.write_ticks = ticks_from_unix_time(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+        const auto& added = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_ctime;
+        info.added_ticks = ticks_from_unix_time(added.tv_sec, added.tv_nsec);
+        info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        info.inode = sx.stx_ino;
+        return info;
+    }
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL) return std::nullopt;
+#endif
+    struct stat st {};
+    if (::fstatat(fd, name, &st, no_follow) != 0) return std::nullopt;
+    return info_from(st);
+}
+
+}  // namespace
+
+std::optional<EntryInfo> Folder::stat_entry_born(const char* name, bool follow_links) const {
+    return stat_born(fd_, name, follow_links);
+}
+
+std::optional<EntryInfo> Folder::stat_path_born(const std::string& path) { return stat_born(AT_FDCWD, path.c_str(), true); }
 
 std::optional<EntryInfo> Folder::stat_self() const {
     struct stat st {};

@@ -122,6 +122,7 @@ EntryInfo info_from(const BY_HANDLE_FILE_INFORMATION& data) {
     info.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.is_file = !info.is_folder;
     info.write_ticks = ticks_of(data.ftLastWriteTime);
+    info.added_ticks = ticks_of(data.ftCreationTime);
     info.device = data.dwVolumeSerialNumber;
     info.inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
     return info;
@@ -331,6 +332,13 @@ std::optional<EntryInfo> Folder::stat_entry_itself(const char* name) const {
     return stat_of(below(path_, wide_name.c_str(), wide_name.size()), true);
 }
 
+// The creation time is in every stat already.
+std::optional<EntryInfo> Folder::stat_entry_born(const char* name, bool follow_links) const {
+    return follow_links ? stat_entry(name) : stat_entry_itself(name);
+}
+
+std::optional<EntryInfo> Folder::stat_path_born(const std::string& path) { return stat_path(path); }
+
 std::optional<EntryInfo> Folder::stat_self() const {
     const HANDLE self = handle();
     BY_HANDLE_FILE_INFORMATION data{};
@@ -381,6 +389,7 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         name = name_;
         type = type_of(data);
         write_ticks_ = ticks_of(data.ftLastWriteTime);
+        creation_ticks_ = ticks_of(data.ftCreationTime);
         return true;
     }
     return false;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,8 +32,13 @@
 #include "cli/CliRun.h"
 #include "cli/OptionTable.h"
 #include "cli/Progress.h"
+#ifdef KORIMBA_HAVE_TAGLIB
+#include <fileref.h>
+#include <tag.h>
+#endif
 #include "core/output/FileUrl.h"
 #include "core/text/Printable.h"
+#include "platform/Directory.h"
 #include "platform/ErrorText.h"
 #include "platform/NativePath.h"
 #ifdef _WIN32
@@ -473,6 +479,318 @@ TEST_F(CliFixture, DaysMovesTheThreshold) {
     EXPECT_EQ(run({"--days", "100000", "-o", "all.m3u", "Music"}), ExitCode::Written);
     EXPECT_EQ(read_file(tree.path("work/all.m3u")),
               music("01 intro.mp3") + "\r\n" + music("02 Song.OGG") + "\r\n\r\n");
+}
+
+// Four files written some days ago: two on one day, one long ago, outside
+// the default 1000 days.
+struct NewestFixture : CliFixture {
+    NewestFixture() {
+        tree.file("work/Music/Album/03 tie.mp3");
+        tree.file("work/Music/Album/04 old.mp3");
+        const std::int64_t now = std::time(nullptr);
+        constexpr std::int64_t kDay = 86400;
+        TempTree::set_write_time(music("01 intro.mp3"), now - 200 * kDay);
+        TempTree::set_write_time(music("02 Song.OGG"), now - 30 * kDay);
+        TempTree::set_write_time(music("03 tie.mp3"), now - 30 * kDay);
+        TempTree::set_write_time(music("04 old.mp3"), now - 3000 * kDay);
+    }
+    std::string lines(std::initializer_list<std::string> names, const std::function<std::string(std::string)>& form) {
+        std::string text;
+        for (const auto& name : names) text += form(name) + "\r\n";
+        return text + "\r\n";
+    }
+};
+
+TEST_F(NewestFixture, NewestWritesTheNewestFirstTiesInPathOrder) {
+    const auto full = [this](const std::string& name) { return music(name); };
+    const auto url = [this](const std::string& name) { return file_url(music(name)); };
+    const auto relative = [](const std::string& name) { return "Album/" + name; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"without --newest, path order", {"--days", "100000"},
+         lines({"01 intro.mp3", "02 Song.OGG", "03 tie.mp3", "04 old.mp3"}, full)},
+        {"two of one day in path order", {"--newest", "2"}, lines({"02 Song.OGG", "03 tie.mp3"}, full)},
+        {"more than there are: what --days leaves", {"--newest", "10"},
+         lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3"}, full)},
+        {"--days widened", {"--newest", "10", "--days", "100000"},
+         lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3", "04 old.mp3"}, full)},
+        {"--days narrowed", {"--days", "100", "--newest", "5"}, lines({"02 Song.OGG", "03 tie.mp3"}, full)},
+        {"one", {"--newest", "1", "--days", "100000"}, lines({"02 Song.OGG"}, full)},
+        {"a file named itself is ordered by its own time", {"--newest", "9", "Music/Album/04 old.mp3"},
+         lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3", "04 old.mp3"}, full)},
+        {"with --urls", {"--newest", "2", "--urls"}, lines({"02 Song.OGG", "03 tie.mp3"}, url)},
+        {"with --relative", {"--newest", "3", "--relative"}, lines({"02 Song.OGG", "03 tie.mp3", "01 intro.mp3"}, relative)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_output();
+        std::vector<std::string> args = {"-o", "Music/recent.m3u", "Music"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        EXPECT_EQ(read_file(tree.path("work/Music/recent.m3u")), c.expected);
+    }
+}
+
+TEST_F(NewestFixture, TheHtmlListIsOrderedAndCutTheSameWay) {
+    EXPECT_EQ(run({"--html", "--newest", "3", "--days", "100000", "-o", "recent.htm", "Music"}), ExitCode::Written)
+        << err.str();
+    const std::string page = read_file(tree.path("work/recent.htm"));
+    const auto song = page.find("02 Song.OGG"), tie = page.find("03 tie.mp3"), intro = page.find("01 intro.mp3");
+    ASSERT_NE(song, std::string::npos) << page;
+    ASSERT_NE(tie, std::string::npos) << page;
+    ASSERT_NE(intro, std::string::npos) << page;
+    EXPECT_LT(song, tie) << page;
+    EXPECT_LT(tie, intro) << page;
+    EXPECT_EQ(page.find("04 old.mp3"), std::string::npos) << page;
+}
+
+// Files written long ago but put here now (unzipped, copied with their
+// dates): by their arrival they are new, whether the file system keeps a
+// birth time (asked first) or only the status change (the fallback): both
+// are the time the file was made here.
+TEST_F(NewestFixture, AddedTimeTakesFilesThatArrivedRecentlyWhateverTheirWriteTime) {
+    const auto old = platform::Folder::stat_path_born(music("04 old.mp3"));
+    ASSERT_TRUE(old);
+    if (old->added_ticks == old->write_ticks)
+        GTEST_SKIP() << "this system tells a file's creation time as its last write (Wine on a Unix file system)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const auto full = [this](const std::string& name) { return music(name); };
+    const std::vector<Case> cases = {
+        {{"--days", "10"}, "\r\n"},
+        {{"--days", "10", "--time", "modified"}, "\r\n"},
+        {{"--days", "10", "--time", "added"}, lines({"01 intro.mp3", "02 Song.OGG", "03 tie.mp3", "04 old.mp3"}, full)},
+        {{"--time", "added", "--newest", "9"}, std::string()},  // all arrived at once: checked below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        clear_output();
+        std::vector<std::string> args = {"-o", "recent.m3u", "Music"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        const std::string list = read_file(tree.path("work/recent.m3u"));
+        if (!c.expected.empty()) {
+            EXPECT_EQ(list, c.expected);
+        } else {
+            // The old write times play no part: every file is in, in whatever order they arrived.
+            for (const char* name : {"01 intro.mp3", "02 Song.OGG", "03 tie.mp3", "04 old.mp3"})
+                EXPECT_NE(list.find(music(name) + "\r\n"), std::string::npos) << list;
+        }
+    }
+}
+
+TEST_F(CliFixture, ExtTakesMoreEndingsAndAPassedOverEndingIsNamed) {
+    tree.file("work/Music/Album/03 live.FLAC");
+    tree.file("work/Music/Album/04 demo.flac");
+    tree.file("work/Music/Album/05 radio.m4a");
+    tree.file("work/Music/Album/notes.txt");
+    const auto entries = [this](std::initializer_list<const char*> names) {
+        std::string text;
+        for (const char* name : names) text += music(name) + "\r\n";
+        return text + "\r\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string list;
+        std::string note;  // stderr
+    };
+    const std::string note_both =
+        "korimba-cli: note: passed over 2 files ending in .flac and 1 in .m4a, which are not among the media types; "
+        "'--ext flac,m4a' takes them too.\n";
+    const std::vector<Case> cases = {
+        {{}, entries({"01 intro.mp3", "02 Song.OGG"}), note_both},
+        {{"--ext", "flac"}, entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac"}),
+         "korimba-cli: note: passed over 1 file ending in .m4a, which is not among the media types; "
+         "'--ext m4a' takes it too.\n"},
+        {{"--ext", "FLAC,.M4a"},
+         entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac", "05 radio.m4a"}), ""},
+        {{"--ext", "m4a", "--ext", "flac"},
+         entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac", "05 radio.m4a"}), ""},
+        // One of the 33 changes nothing, and "txt" is no media ending to note.
+        {{"--ext", "mp3,ogg"}, entries({"01 intro.mp3", "02 Song.OGG"}), note_both},
+        {{"--ext", "flac,m4a,txt"},
+         entries({"01 intro.mp3", "02 Song.OGG", "03 live.FLAC", "04 demo.flac", "05 radio.m4a", "notes.txt"}), ""},
+        {{"--quiet"}, entries({"01 intro.mp3", "02 Song.OGG"}), note_both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        clear_output();
+        std::vector<std::string> args = {"-o", "out.m3u", "Music"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written);
+        EXPECT_EQ(read_file(tree.path("work/out.m3u")), c.list);
+        EXPECT_EQ(err.str(), c.note);
+    }
+    // A file named itself with an extra ending is kept by the clean-up too.
+    clear_output();
+    EXPECT_EQ(run({"-o", "one.m3u", "--ext", "flac", "Music/Album/04 demo.flac"}), ExitCode::Written);
+    EXPECT_EQ(read_file(tree.path("work/one.m3u")), entries({"04 demo.flac"}));
+}
+
+TEST(CliParse, ExtTakesEndingsSplitByCommas) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> extensions;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {{"--ext", "flac", "x"}, {"flac"}},
+        {{"--ext", ".flac,M4A", "x"}, {"flac", "M4A"}},
+        {{"--ext", "opus", "--ext=wv,ape", "x"}, {"opus", "wv", "ape"}},
+        {{"--ext", "", "x"}, {}},
+        {{"--ext", "flac,", "x"}, {}},
+        {{"--ext", "fl.ac", "x"}, {}},
+        {{"--ext", "a/b", "x"}, {}},
+        {{"--ext", "flac m4a", "x"}, {}},
+        {{"--ext", "waytoolong", "x"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parse(c.args);
+        if (c.extensions.empty()) {
+            EXPECT_NE(parsed.error.find("'--ext' takes endings split by commas"), std::string::npos) << parsed.error;
+        } else {
+            EXPECT_EQ(parsed.error, "");
+            EXPECT_EQ(parsed.options.extensions, c.extensions);
+        }
+    }
+}
+
+#ifdef KORIMBA_HAVE_TAGLIB
+// A WAV file of `seconds` seconds of silence (8 kHz, mono, 8 bits), tagged
+// with TagLib where `artist` or `title` is given.
+void write_wav(const std::string& path, int seconds, const std::string& artist = {}, const std::string& title = {}) {
+    const auto le = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const std::uint32_t data = 8000u * static_cast<std::uint32_t>(seconds);
+    std::string bytes = "RIFF";
+    le(bytes, 36 + data, 4);
+    bytes += "WAVEfmt ";
+    le(bytes, 16, 4);
+    le(bytes, 1, 2);     // PCM
+    le(bytes, 1, 2);     // mono
+    le(bytes, 8000, 4);  // samples a second
+    le(bytes, 8000, 4);  // bytes a second
+    le(bytes, 1, 2);
+    le(bytes, 8, 2);
+    bytes += "data";
+    le(bytes, data, 4);
+    bytes.append(data, '\x80');
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (artist.empty() && title.empty()) return;
+    TagLib::FileRef file(path.c_str());
+    ASSERT_FALSE(file.isNull()) << path;
+    if (!artist.empty()) file.tag()->setArtist(TagLib::String(artist, TagLib::String::UTF8));
+    if (!title.empty()) file.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
+    ASSERT_TRUE(file.save()) << path;
+}
+
+// Beside the fixture's two empty files, which no tag reader can read: WAV
+// files with both tags, a title alone, and none.
+struct ExtendedFixture : CliFixture {
+    ExtendedFixture() {
+        write_wav(tree.path("work/Music/Album/03 tagged.wav"), 3, "Ann", "Bright, Light");
+        write_wav(tree.path("work/Music/Album/04 title.wav"), 2, "", "Only \u00e9t\u00e9\nTitle");
+        write_wav(tree.path("work/Music/Album/05 bare.wav"), 1);
+    }
+};
+
+TEST_F(ExtendedFixture, ExtendedWritesEachEntrysLengthAndTitleBeforeIt) {
+    const auto full = [this](const std::string& name) { return music(name); };
+    const auto url = [this](const std::string& name) { return file_url(music(name)); };
+    const auto relative = [](const std::string& name) { return "Album/" + name; };
+    const auto lines = [](std::initializer_list<std::pair<std::string, std::string>> entries,
+                          const std::function<std::string(std::string)>& form) {
+        std::string text = "#EXTM3U\r\n";
+        for (const auto& [info, name] : entries) text += "#EXTINF:" + info + "\r\n" + form(name) + "\r\n";
+        return text + "\r\n";
+    };
+    const std::initializer_list<std::pair<std::string, std::string>> all = {
+        {"-1,01 intro", "01 intro.mp3"},
+        {"-1,02 Song", "02 Song.OGG"},
+        {"3,Ann - Bright, Light", "03 tagged.wav"},
+        {"2,Only \u00e9t\u00e9 Title", "04 title.wav"},
+        {"1,05 bare", "05 bare.wav"},
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"full paths", {"Music"}, lines(all, full)},
+        {"with --urls", {"--urls", "Music"}, lines(all, url)},
+        {"with --relative", {"--relative", "Music"}, lines(all, relative)},
+        {"a file named itself", {"Music/Album/03 tagged.wav"}, lines({{"3,Ann - Bright, Light", "03 tagged.wav"}}, full)},
+        {"with --newest", {"--newest", "1", "Music"}, lines({{"2,Only \u00e9t\u00e9 Title", "04 title.wav"}}, full)},
+        {"without --extended", {"--m3u", "Music"}, std::string()},
+    };
+    const std::int64_t now = std::time(nullptr);
+    for (const char* name : {"01 intro.mp3", "02 Song.OGG", "03 tagged.wav", "05 bare.wav"})
+        TempTree::set_write_time(music(name), now - 86400);
+    TempTree::set_write_time(music("04 title.wav"), now - 3600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_output();
+        std::vector<std::string> args = {"-o", "Music/recent.m3u"};
+        if (!c.expected.empty()) args.push_back("--extended");
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), ExitCode::Written) << err.str();
+        const std::string list = read_file(tree.path("work/Music/recent.m3u"));
+        if (c.expected.empty()) {
+            EXPECT_EQ(list.find("#EXT"), std::string::npos) << list;
+        } else {
+            EXPECT_EQ(list, c.expected);
+        }
+    }
+}
+#else
+TEST(CliParse, ExtendedSaysPlainlyThatThisBuildHasItNot) {
+    const auto parsed = parse({"--extended", "x"});
+    EXPECT_EQ(parsed.error,
+              "'--extended' is not in this build of korimba-cli: it reads the tags with TagLib, which this build does "
+              "not have.");
+}
+#endif
+
+TEST(CliParse, ExtendedWritesThePlaylistAndNeverTheHtmlList) {
+    const auto parsed = parse({"--extended", "--html", "x"});
+#ifdef KORIMBA_HAVE_TAGLIB
+    EXPECT_EQ(parsed.error, "'--extended' writes an extended M3U playlist; it does not go with '--html'.");
+    EXPECT_EQ(parse({"--html", "--m3u", "--extended", "x"}).error, "");
+#else
+    EXPECT_NE(parsed.error.find("not in this build"), std::string::npos) << parsed.error;
+#endif
+}
+
+TEST(CliParse, NewestAndTimeTakeOnlyTheirValues) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--newest", "0", "x"}, "'--newest' needs a whole number of entries from 1 to 1000000000, not '0'."},
+        {{"--newest", "-3", "x"}, "'--newest' needs a whole number of entries from 1 to 1000000000, not '-3'."},
+        {{"--newest", "2k", "x"}, "'--newest' needs a whole number of entries from 1 to 1000000000, not '2k'."},
+        {{"--time", "born", "x"}, "'--time' is 'added' or 'modified', not 'born'."},
+        {{"--time", "Added", "x"}, "'--time' is 'added' or 'modified', not 'Added'."},
+        {{"--time", "added", "--newest", "7", "x"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto parsed = parse(c.args);
+        EXPECT_EQ(parsed.error, c.error);
+        if (c.error.empty()) {
+            EXPECT_TRUE(parsed.options.added_time);
+            EXPECT_EQ(parsed.options.newest, std::optional<std::size_t>(7));
+        }
+    }
 }
 
 #ifndef _WIN32

@@ -5,7 +5,7 @@
 # the page without a warning, that the README tells the exit statuses of
 # --help, and that both manuals carry the program's version. The bash and fish
 # completions offer files and folders for a PATH and for the FILE of -o and
-# --files-from, and nothing for --days.
+# --files-from, nothing for --days and --newest, and the words of --time.
 # Usage: options_everywhere.sh KORIMBA_CLI SOURCE_DIR CLI_BUILD_DIR
 set -euo pipefail
 cli=$(realpath "$1")
@@ -104,6 +104,15 @@ for line in 'korimba-cli ' 'korimba-cli -o ' 'korimba-cli --files-from '; do
 done
 [ -z "$(bash_complete 'korimba-cli --days ')" ] || fail "bash offers something for --days"
 [ -z "$(fish_complete 'korimba-cli --days ')" ] || fail "fish offers something for --days"
+
+[ -z "$(bash_complete 'korimba-cli --newest ')" ] || fail "bash offers something for --newest"
+[ -z "$(bash_complete 'korimba-cli --ext ')" ] || fail "bash offers something for --ext"
+for shell in bash fish; do
+  got=$(${shell}_complete 'korimba-cli --time ')
+  [ "$got" = $'added\nmodified' ] || fail "$shell completes '--time ' with: $(echo "$got" | tr '\n' '|')"
+done
+grep -qF "'--time=[the time --days and --newest go by]:time:(added modified)'" "$zsh_completion" ||
+  fail "zsh does not offer the words of --time"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "options: ok"

@@ -16,6 +16,8 @@
 #endif
 
 #include <algorithm>
+#include <ctime>
+#include <mutex>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -189,6 +191,95 @@ TEST(FolderWalker, FindsAtTheThresholdButNotOneTickEarlier) {
                   (Paths{tree.path("after.mp3"), tree.path("at.mp3")}));
         // The threshold of 0 takes everything written since 1601.
         EXPECT_EQ(walk(tree.root(), threads).found.size(), 4u);
+    }
+}
+
+// Files made now, their write times set far to either side of now: by
+// arrival they are all new (now), by write only the one dated ahead is.
+// Where the file system keeps no birth time the status change stands in,
+// which is also now.
+TEST(FolderWalker, TheArrivalTimeIsWhenTheFileWasMadeHereNotItsWriteTime) {
+    TempTree tree;
+    const std::int64_t now = std::time(nullptr);
+    constexpr std::int64_t kDay = 86400;
+    TempTree::set_write_time(tree.file("kept-dates.mp3"), kOld);
+    const auto kept = platform::Folder::stat_path_born(tree.path("kept-dates.mp3"));
+    ASSERT_TRUE(kept);
+    if (kept->added_ticks == kept->write_ticks)
+        GTEST_SKIP() << "this system tells a file's creation time as its last write (Wine on a Unix file system)";
+    TempTree::set_write_time(tree.file("sub/dated-ahead.ogg"), now + 30 * kDay);
+    const std::string target = tree.file("out/target.mp3");
+    TempTree::set_write_time(target, kOld);
+    const bool linked = TempTree::can_link();
+    if (linked) tree.link(target, "to-target.mp3");
+    struct Case {
+        const char* what;
+        FileTime time;
+        std::int64_t threshold;
+        Paths found;
+    };
+    Paths all = {tree.path("kept-dates.mp3"), tree.path("out/target.mp3"), tree.path("sub/dated-ahead.ogg")};
+    if (linked) all.push_back(tree.path("to-target.mp3"));
+    std::sort(all.begin(), all.end());
+    const std::vector<Case> cases = {
+        {"written: since yesterday", FileTime::Modified, ticks_of(now - kDay), {tree.path("sub/dated-ahead.ogg")}},
+        {"arrived: since yesterday", FileTime::Added, ticks_of(now - kDay), all},
+        {"written: from tomorrow", FileTime::Modified, ticks_of(now + kDay), {tree.path("sub/dated-ahead.ogg")}},
+        {"arrived: from tomorrow", FileTime::Added, ticks_of(now + kDay), {}},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            FolderWalker walker({c.threshold, threads, c.time, true});
+            ASSERT_TRUE(walker.walk(tree.root()));
+            Paths found;
+            std::vector<std::int64_t> times;
+            walker.take_found(found, &times);
+            ASSERT_EQ(times.size(), found.size());
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                // Each time is the one judged, in step with its path.
+                EXPECT_GE(times[i], c.threshold) << found[i];
+                if (found[i] == tree.path("sub/dated-ahead.ogg") && c.time == FileTime::Modified) {
+                    EXPECT_EQ(times[i], ticks_of(now + 30 * kDay)) << found[i];
+                }
+            }
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, c.found);
+        }
+    }
+}
+
+// Tags are read of the files found and no others, each once, and handed
+// out in step with their paths, however many workers read them.
+TEST(FolderWalker, TagsAreReadOfTheFilesFoundAloneInStepWithTheirPaths) {
+    TempTree tree;
+    const std::int64_t mark = 1600000000;
+    TempTree::set_write_time(tree.file("new.mp3"), mark + 1);
+    TempTree::set_write_time(tree.file("old.mp3"), mark - 1);
+    TempTree::set_write_time(tree.file("cover.jpg"), mark + 1);
+    for (int i = 0; i < 40; ++i) TempTree::set_write_time(tree.file("d" + std::to_string(i % 7) + "/" + std::to_string(i) + ".ogg"), mark + 1);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::mutex mutex;
+        std::vector<std::string> read;
+        FolderWalker::Settings settings{ticks_of(mark), threads};
+        settings.read_tags = [&](const std::string& path) {
+            const std::lock_guard lock(mutex);
+            read.push_back(path);
+            return FileTags{static_cast<int>(path.size()), "artist of " + path, ""};
+        };
+        FolderWalker walker(settings);
+        ASSERT_TRUE(walker.walk(tree.root()));
+        Paths found;
+        std::vector<FileTags> tags;
+        walker.take_found(found, nullptr, &tags);
+        ASSERT_EQ(tags.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(tags[i].artist, "artist of " + found[i]);
+        std::sort(found.begin(), found.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, found);
+        EXPECT_EQ(found.size(), 41u);
+        EXPECT_FALSE(std::binary_search(read.begin(), read.end(), tree.path("old.mp3")));
     }
 }
 

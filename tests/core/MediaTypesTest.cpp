@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <random>
 #include <set>
@@ -111,6 +112,46 @@ TEST(KeepTest, AgreesWithTheRuleOnRandomNames) {
     // Both answers were tested often.
     EXPECT_GT(kept, 20000u);
     EXPECT_LT(kept, 180000u);
+}
+
+TEST(ExtraEndings, AreFoldedAndTakenAfterTheLastDotOnly) {
+    const ExtraEndings extra({"FLAC", "m4a", "flac", "mp3", "Opus"});
+    // Repeats and those of the 33 go: the walk takes those already.
+    EXPECT_EQ(extra.extensions(), (std::vector<std::string>{"flac", "m4a", "opus"}));
+    const struct {
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"a.flac", true},   {"a.FLAC", true},     {"a.Flac", true},   {"x.mp3.m4a", true}, {".opus", true},
+        {"a.flac.txt", false}, {"aflac", false},  {"a.fla", false},   {"a.flacc", false},  {"a.mp3", false},
+        {"a.", false},      {"flac", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(extra.matches(c.name), c.matches) << c.name;
+        // The clean-up keeps what the walk took, and the 33 as ever.
+        EXPECT_EQ(kept_by_clean_up(native(std::string("/m/") + c.name), extra),
+                  c.matches || kept_by_clean_up(native(std::string("/m/") + c.name)))
+            << c.name;
+    }
+    EXPECT_FALSE(ExtraEndings().matches("a.flac"));
+}
+
+TEST(ExtraEndings, WordsAreShortAndHoldNoDotOrSeparator) {
+    for (const char* good : {"flac", "m4a", "3gp", "mp4-x", "a_b", "c++", "ABCDEFGH"}) EXPECT_TRUE(is_extension_word(good)) << good;
+    for (const char* bad : {"", "fl.ac", "a/b", "a\\b", "fl ac", "ABCDEFGHI", "\xc3\xa9", "a*"})
+        EXPECT_FALSE(is_extension_word(bad)) << bad;
+}
+
+TEST(CommonOtherMediaEndings, AreNamedWhateverTheCaseAndNoneIsOneOfThe33) {
+    for (std::size_t i = 0; i < kCommonOtherMediaEndings.size(); ++i) {
+        const std::string ending(kCommonOtherMediaEndings[i]);
+        EXPECT_FALSE(is_media_name("a." + ending)) << ending;
+        std::string upper = ending;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(common_other_media_ending("Track 01." + upper), static_cast<int>(i)) << ending;
+    }
+    for (const char* other : {"a.mp3", "a.jpg", "flac", "a.flac.jpg", "a.", "a.f", "a.m4aa", ".nfo"})
+        EXPECT_EQ(common_other_media_ending(other), -1) << other;
 }
 
 TEST(AboutBoxOrder, IsTheSortedListOfPatterns) {

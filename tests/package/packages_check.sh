@@ -72,10 +72,12 @@ field "$app" Depends | grep -qE 'libqt6widgets6 \(>= [0-9]' ||
 # The window program's manual and its no-display message send the user to korimba-cli.
 [ "$(field "$app" Recommends)" = korimba-cli ] || fail "korimba does not recommend korimba-cli: '$(field "$app" Recommends)'"
 cli_dependencies=$(dependencies "$cli")
-for needed in libc6 libstdc++6; do
+# libtag1v5: TagLib, for --extended; the window program reads no tags.
+for needed in libc6 libstdc++6 libtag1v5; do
   grep -qx "$needed" <<<"$cli_dependencies" || fail "korimba-cli does not depend on $needed"
 done
 ! grep -q qt <<<"$cli_dependencies" || fail "korimba-cli depends on Qt: $(field "$cli" Depends)"
+! grep -q libtag <<<"$app_dependencies" || fail "korimba depends on TagLib: $(field "$app" Depends)"
 
 # Every dependency is a package that Debian has (or the machine already holds).
 simulated=$(apt-get install -s -o Debug::NoLocking=1 "$app" "$cli" 2>&1) ||
