@@ -192,7 +192,7 @@ TEST_F(CliFixture, LongAndDeviceFormsGiveOrdinaryEntries) {
         clear_output();
         EXPECT_EQ(run({"-q", "--relative", "-o", "\\\\?\\" + tree.path("work/rel.m3u"), prefix + tree.path("work/Music")}),
                   ExitCode::Written) << err.str();
-        EXPECT_EQ(read_file(tree.path("work/rel.m3u")), "Music\\Album\\01 intro.mp3\r\nMusic\\Album\\02 Song.OGG\r\n\r\n");
+        EXPECT_EQ(read_file(tree.path("work/rel.m3u")), "Music/Album/01 intro.mp3\r\nMusic/Album/02 Song.OGG\r\n\r\n");
     }
 }
 #endif
