@@ -5,7 +5,7 @@
 #            cross-built with MinGW-w64 into build-package-windows/
 # Usage: ./package.sh [deb|windows]... [-DNAME=VALUE]...   (no kind: both)
 # Each -D setting goes to CMake and stays in the build folder until changed;
-# the README names those a packager sets (footer, maintainer).
+# DEVELOPMENT.md names those a packager sets (footer, maintainer).
 # CMAKE_BUILD_PARALLEL_LEVEL sets the build's number of jobs.
 set -euo pipefail
 cd "$(dirname "$0")"

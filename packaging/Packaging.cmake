@@ -2,7 +2,7 @@
 #   app -> korimba      the window program, its desktop entry, icon and manual
 #   cli -> korimba-cli  the headless program, its manual and shell completions
 # Each package also gets the files Debian wants in /usr/share/doc/PACKAGE.
-# ./package.sh builds both; the README says how to set the values below.
+# ./package.sh builds both; DEVELOPMENT.md says how to set the values below.
 
 set(KORIMBA_PACKAGE_MAINTAINER "Korimba packager <packager@korimba.invalid>" CACHE STRING
     "Debian packages: the Maintainer field, \"Name <address>\"")

@@ -3,7 +3,7 @@
 # owned by root; its control data names the package, the version and the
 # dependencies (computed ones for the Qt libraries, plus the Wayland plugin
 # and the font for the window program; no Qt for korimba-cli); apt can install
-# both; and lintian finds no error and no warning but the one the README
+# both; and lintian finds no error and no warning but the one DEVELOPMENT.md
 # explains.
 # Usage: packages_check.sh PACKAGE_BUILD_DIR
 set -euo pipefail
@@ -83,7 +83,7 @@ done
 simulated=$(apt-get install -s -o Debug::NoLocking=1 "$app" "$cli" 2>&1) ||
   fail "apt cannot install the packages: $(grep -E '^( |E:)' <<<"$simulated")"
 
-# Kept on purpose; the README's "Install as a package" says why.
+# Kept on purpose; DEVELOPMENT.md's "Packages" says why.
 kept=initial-upload-closes-no-bugs
 said=$(lintian --fail-on error,warning --suppress-tags "$kept" "$app" "$cli" 2>&1) ||
   fail "lintian: $said"
