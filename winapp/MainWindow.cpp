@@ -417,7 +417,12 @@ void MainWindow::tell(const Notice& notice) {
     // A window program has nobody reading stderr: the completion message counts what was skipped.
     if (notice.kind == Notice::Kind::SomeUnsearched) return;
     if (ending_) return;
-    const HWND owner = notice.about_options() ? options_owner() : window_;
+    // While the question is open it is the window the user works in (it has
+    // the keyboard): a box that follows an answer is its own, so that a window
+    // manager gives the box the keyboard too.
+    const HWND owner = notice.about_options()            ? options_owner()
+                       : question_.window() != nullptr ? question_.window()
+                                                       : window_;
     show_message(owner, notice.text(), notice.title(), notice.critical(), [this](HWND box) { place_beside(box); });
 }
 
