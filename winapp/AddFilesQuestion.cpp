@@ -6,6 +6,15 @@
 
 namespace korimba::winapp {
 
+namespace {
+
+bool under_wine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
 DialogDesign AddFilesQuestion::design() {
     DialogDesign design;
     design.caption = L"ファイル追加確認";
@@ -30,11 +39,21 @@ AddFilesQuestion::~AddFilesQuestion() { destroy(); }
 
 void AddFilesQuestion::show_centred(HWND over) {
     if (window() == nullptr) {
-        if (!create(over, design())) return;
+        // Under Wine an owned window is mapped as the owner's transient, and
+        // a window manager that prevents focus stealing (openbox) leaves it
+        // inactive when the owner is not the focused window, as after a drag
+        // from a file manager: the user's Return then goes to the file
+        // manager. Mapped on its own, it is focused; the owner, which the
+        // drops on it and the stacking need, is set once it is shown. On
+        // Windows it is owned from the start (an unowned window would get a
+        // taskbar button).
+        const bool owner_after_showing = over != nullptr && under_wine();
+        if (!create(owner_after_showing ? nullptr : over, design())) return;
         // It opens over the main window: what is dropped on it joins the collection it asks about.
         DragAcceptFiles(window(), TRUE);
         centre_on_monitor(window(), over);
         ShowWindow(window(), SW_SHOW);
+        if (owner_after_showing) SetWindowLongPtrW(window(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(over));
         focus(kNoButton);
         shown_before_owner_ = over != nullptr && !IsWindowVisible(over);
     } else if (shown_before_owner_ && IsWindowVisible(over)) {

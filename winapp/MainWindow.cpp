@@ -49,6 +49,13 @@ LRESULT CALLBACK forward_drops(HWND control, UINT message, WPARAM wparam, LPARAM
     return ::DefSubclassProc(control, message, wparam, lparam);
 }
 
+// A message box takes drops for the main window (its reference data).
+LRESULT CALLBACK forward_box_drops(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR main) {
+    if (message == WM_DROPFILES) return ::SendMessageW(reinterpret_cast<HWND>(main), message, wparam, lparam);
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(box, forward_box_drops, id);
+    return ::DefSubclassProc(box, message, wparam, lparam);
+}
+
 HICON program_icon(int size) {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                            size, size, LR_DEFAULTCOLOR));
@@ -417,8 +424,21 @@ void MainWindow::tell(const Notice& notice) {
     // A window program has nobody reading stderr: the completion message counts what was skipped.
     if (notice.kind == Notice::Kind::SomeUnsearched) return;
     if (ending_) return;
-    const HWND owner = notice.about_options() ? options_owner() : window_;
-    show_message(owner, notice.text(), notice.title(), notice.critical(), [this](HWND box) { place_beside(box); });
+    // While the question is open it is the window the user works in (it has
+    // the keyboard): a box that follows an answer is its own, so that a window
+    // manager gives the box the keyboard too.
+    const HWND owner = notice.about_options()            ? options_owner()
+                       : question_.window() != nullptr ? question_.window()
+                                                       : window_;
+    // What is dropped meanwhile (on the box, this window or the question) is
+    // taken in once the box has closed, as a hand-over waits for the running work.
+    ++boxes_open_;
+    show_message(owner, notice.text(), notice.title(), notice.critical(), [this](HWND box) {
+        place_beside(box);
+        ::DragAcceptFiles(box, TRUE);
+        ::SetWindowSubclass(box, forward_box_drops, 0, reinterpret_cast<DWORD_PTR>(window_));
+    });
+    if (--boxes_open_ == 0 && !waiting_drops_.empty()) ::PostMessageW(window_, kTakeDropMessage, 0, 0);
 }
 
 HWND MainWindow::options_owner() const { return options_.window() != nullptr ? options_.window() : window_; }
@@ -441,9 +461,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             take_dropped(reinterpret_cast<HDROP>(wparam));
             return 0;
         case kTakeDropMessage:
-            if (!waiting_drops_.empty()) {
+            if (boxes_open_ == 0 && !waiting_drops_.empty()) {
                 std::vector<std::string> paths = std::move(waiting_drops_.front());
                 waiting_drops_.pop_front();
+                // Those that waited for a box are taken in one after another.
+                if (!waiting_drops_.empty()) ::PostMessageW(window_, kTakeDropMessage, 0, 0);
                 if (!ending_) session_.take_drop(paths);
             }
             return 0;

@@ -116,6 +116,7 @@ private:
     bool writing_ = false;
     bool ending_ = false;
     std::deque<std::vector<std::string>> waiting_drops_;  // drops to take in from the message loop
+    int boxes_open_ = 0;  // message boxes of this window now open: drops wait until the last has closed
     RunningSearch* collecting_ = nullptr;  // the search whose findings the collect timer takes in
 };
 

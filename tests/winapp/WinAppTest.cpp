@@ -240,6 +240,78 @@ TEST_F(MainWindowTest, FilesDroppedOnTheQuestionJoinItsCollection) {
     EXPECT_NE(::GetWindowLongPtrW(question, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "it takes drops";
 }
 
+// What a message box of the window was given, and what the session did meanwhile.
+struct BoxDrops {
+    MainWindow* window = nullptr;
+    std::wstring title;
+    std::vector<std::string> on_box;   // dropped on the box
+    std::vector<std::string> on_main;  // dropped on the main window, which the box holds still
+    HWND box = nullptr;
+    bool box_takes_drops = false;
+    bool taken_while_open = false;
+    int ticks = 0;
+};
+BoxDrops* box_drops = nullptr;
+
+BOOL CALLBACK find_box(HWND candidate, LPARAM) {
+    wchar_t class_name[16] = {};
+    ::GetClassNameW(candidate, class_name, 16);
+    if (!::IsWindowVisible(candidate) || std::wstring(class_name) != L"#32770" || text_of(candidate) != box_drops->title)
+        return TRUE;
+    box_drops->box = candidate;
+    return FALSE;
+}
+
+// Runs inside the box's own message loop: the drops at the first tick that
+// finds the box, the look and the box's OK at the next. A timer comes only
+// when no posted message waits, so what the drops posted has been handled by
+// then. Bounded: a box that never comes ends the look after 60 s.
+void CALLBACK drop_on_box(HWND, UINT, UINT_PTR timer, DWORD) {
+    BoxDrops& seen = *box_drops;
+    if (++seen.ticks > 600) {
+        ::KillTimer(nullptr, timer);
+        return;
+    }
+    if (seen.box == nullptr) {
+        ::EnumThreadWindows(::GetCurrentThreadId(), find_box, 0);
+        if (seen.box == nullptr) return;
+        seen.box_takes_drops = (::GetWindowLongPtrW(seen.box, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+        ::SendMessageW(seen.box, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(seen.on_box)), 0);
+        ::SendMessageW(seen.window->window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(seen.on_main)), 0);
+        return;
+    }
+    ::KillTimer(nullptr, timer);
+    const Session& session = seen.window->session();
+    seen.taken_while_open = session.session_state() != SessionState::Idle || !session.taken_paths().empty() ||
+                            seen.window->question_window() != nullptr;
+    ::PostMessageW(seen.box, WM_COMMAND, IDOK, 0);
+}
+
+// A message box takes drops, as the main window does; what is dropped on
+// either while it is open is taken in, in the order dropped, once it has closed.
+TEST_F(MainWindowTest, FilesDroppedWhileAMessageBoxIsOpenAreTakenInOnceItCloses) {
+    const std::string first = tree.file("一/a.mp3");
+    const std::string second = tree.file("二/b.mp3");
+    const Notice notice(Notice::Kind::NoOutputPath);
+    BoxDrops seen;
+    seen.window = &window;
+    seen.title = wide(notice.title());
+    seen.on_box = {tree.path("一")};
+    seen.on_main = {tree.path("二")};
+    box_drops = &seen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, drop_on_box);
+    window.tell(notice);
+    ::KillTimer(nullptr, timer);
+    box_drops = nullptr;
+    ASSERT_NE(seen.box, nullptr) << "no message box";
+    EXPECT_TRUE(seen.box_takes_drops);
+    EXPECT_FALSE(seen.taken_while_open) << "a drop was taken in while the box was open";
+    ASSERT_TRUE(pump_until([&] { return window.session().candidates().size() == 2; }))
+        << "the drops were not taken in after the box closed";
+    EXPECT_EQ(window.session().candidates().entries(), (std::vector<std::string>{first, second}));
+    EXPECT_NE(window.question_window(), nullptr);
+}
+
 // A search that ends when the test says so.
 class ScriptedSearch final : public RunningSearch {
 public:

@@ -120,7 +120,9 @@ utf8_lines() {
 
 winapp_key "$done_box" Return
 winapp_gone "m3u 作成完了" 60
-# The close box (Alt+F4 asks the same of the window): the exit sequence ends the program.
+# Back to the main window with a click, as a user goes back to it, and its
+# close (Alt+F4 asks what the close box asks): the exit sequence ends the program.
+xdotool mousemove --window "$main" 30 20 click 1
 winapp_key "$main" alt+F4
 winapp_exit "$winapp_pid" 60
 [ "$winapp_status" -eq 0 ] || fail "korimba.exe ended with status $winapp_status after its close box"

@@ -14,6 +14,7 @@
 #   winapp_gone CAPTION [S]          waits until no window has CAPTION
 #   winapp_file PATH [S]             waits until PATH exists and is not empty
 #   winapp_exit PID [S]              waits for PID to end; its exit status in $winapp_status
+#   winapp_key WINDOW KEY...         KEY at the keyboard, which WINDOW must have taken by itself
 #   winapp_shot WINDOW FILE          a PNG of the window (its frame included)
 #   winapp_shot_around WINDOW FILE   a PNG of the screen around the window, with what overlaps it
 #   winapp_windows_path UNIX-PATH    the same path as Windows programs see it (Z:\...)
@@ -224,10 +225,24 @@ winapp_centre() {
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { print int(x + w / 2), int(y + h / 2) }'
 }
 
-# Gives window WINDOW the keyboard and presses KEY (xdotool's names) there.
+# Presses KEY... (xdotool's names) where the keyboard is, as a user does: the
+# window WINDOW they are meant for must have taken the keyboard by itself
+# (nothing here activates it; waited for, bounded: 20 s). A key that would go
+# to another window fails the script, naming the window that has it.
 winapp_key() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
-  xdotool key --clearmodifiers "$2"
+  window=$1
+  shift
+  tries=0
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$((window))" ]; do
+    if [ $tries -ge 200 ]; then
+      active=$(xdotool getactivewindow 2>/dev/null || true)
+      fail "window $window ($(xdotool getwindowname "$window" 2>/dev/null)) never took the keyboard for '$*';" \
+        "${active:-no window} ($(xdotool getwindowname "${active:-0}" 2>/dev/null)) has it"
+    fi
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  xdotool key --clearmodifiers "$@"
 }
 
 # True when the insides of windows A and B share a pixel on the screen.

@@ -27,12 +27,11 @@ cmp "$work/expected-defaults" "$settings" || fail "the default settings are not 
 
 winapp_menu "$main" Down Down Return
 options=$(winapp_window "Korimba - オプション")
-xdotool windowactivate --sync "$options" >/dev/null 2>&1 || true
 # OK has the focus. Tab: Cancel, 保存場所指定 (Space ticks it and enables the
 # browse button), "…", 自動終了 (Space ticks it and enables the last box),
 # ファイルの追加確認をしない (Space), the selected format; Right moves to
 # html形式, Space selects it; Tab comes round to OK, and Enter presses it.
-xdotool key Tab Tab space Tab Tab space Tab space Tab Right space Tab Return
+winapp_key "$options" Tab Tab space Tab Tab space Tab space Tab Right space Tab Return
 winapp_gone "Korimba - オプション"
 
 printf '1,"%s",1,1,0\r\n' "$favorites" >"$work/expected-stored"
