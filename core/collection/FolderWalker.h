@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ErrorText.h"
+
 namespace korimba {
 
 /// A folder that could not be opened or listed, or was not entered.
@@ -45,6 +47,7 @@ struct FolderError {
     std::string path;
     int error;           ///< errno (ELOOP for a cycle)
     bool cycle = false;  ///< it is one of the folders that hold it (a file system loop): not entered
+    platform::SystemCode system_code = 0;  ///< the system's own code for `error` where it has one (Windows)
 };
 
 struct WalkProgress {
