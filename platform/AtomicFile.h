@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ErrorText.h"
+
 namespace korimba::platform {
 
 /// The outcome of a file operation: error 0 on success, else the errno and its text.
@@ -23,10 +25,14 @@ struct WriteResult {
     /// The path is a link, or a file, that another user put in a folder open
     /// to all users (sticky, as /tmp): not followed, not replaced (error EPERM).
     bool planted = false;
+    /// The system's own code for the failure where it has one (Windows), which `reason` then describes.
+    SystemCode system_code = 0;
     /// True when the operation succeeded.
     bool ok() const { return error == 0; }
     /// A result for the errno `error`.
     static WriteResult failure(int error);
+    /// A result of the errno kind `error` that came with the system's own `code`.
+    static WriteResult failure(int error, SystemCode code);
     /// The refusal of a file that is read-only to the user.
     static WriteResult read_only_file();
     /// The refusal of another user's link or file in a shared folder.

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ErrorText.h"
+
 namespace korimba::platform {
 
 /// The type of a listed entry as far as the listing itself tells. Folder::list
@@ -147,6 +149,8 @@ public:
     /// failed part way: error() then gives errno.
     bool next(std::string_view& name, EntryType& type);
     int error() const { return error_; }
+    /// The system's own code for error() where it has one (Windows); 0 otherwise.
+    SystemCode system_code() const { return system_code_; }
 
     /// Whether the listing also tells each entry's last write, so that a file
     /// needs no stat: on Windows, not on POSIX systems.
@@ -170,6 +174,7 @@ private:
     std::int64_t creation_ticks_ = 0;
     std::uint64_t inode_ = 0;
     int error_ = 0;
+    SystemCode system_code_ = 0;
 #ifdef _WIN32
     void* find_ = nullptr;       // the open search, or null
     void* find_data_ = nullptr;  // its entry, read ahead by one

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ErrorText.h"
+
 namespace korimba::platform {
 
 /// The kinds of thing a path can name.
@@ -19,6 +21,7 @@ enum class PathKind {
 struct PathStatus {
     PathKind kind = PathKind::None;
     int error = 0;  ///< errno of the failed look-up (ENOENT, ENOTDIR, EACCES, ...); 0 when found
+    SystemCode system_code = 0;  ///< the system's own code for `error` where it has one (Windows)
 };
 
 /// Looks `path` up, following links (stat).

@@ -7,6 +7,12 @@ namespace korimba::platform {
 
 WriteResult WriteResult::failure(int error) { return WriteResult{error, error_text(error), false}; }
 
+WriteResult WriteResult::failure(int error, SystemCode code) {
+    WriteResult result{error, error_text(error, code), false};
+    result.system_code = code;
+    return result;
+}
+
 WriteResult WriteResult::read_only_file() { return WriteResult{EACCES, error_text(EACCES), true}; }
 
 WriteResult WriteResult::planted_by_other() {

@@ -652,7 +652,8 @@ struct FolderWalker::Walk {
         std::string_view name;
         platform::EntryType type;
         while (!stopped() && w.listing.next(name, type)) take_entry(w, folder, dir, name, type, serial, listed, lineage);
-        if (w.listing.error() != 0) w.errors.push_back({std::string(without_slash(dir)), w.listing.error()});
+        if (w.listing.error() != 0)
+            w.errors.push_back({std::string(without_slash(dir)), w.listing.error(), false, w.listing.system_code()});
 
         owner.outboxes_[w.index].folders.fetch_add(1, std::memory_order_relaxed);
         flush(w);

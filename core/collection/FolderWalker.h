@@ -41,6 +41,7 @@
 
 #include "core/collection/FileTags.h"
 #include "core/collection/MediaTypes.h"
+#include "platform/ErrorText.h"
 
 namespace korimba {
 
@@ -49,6 +50,7 @@ struct FolderError {
     std::string path;
     int error;           ///< errno (ELOOP for a cycle)
     bool cycle = false;  ///< it is one of the folders that hold it (a file system loop): not entered
+    platform::SystemCode system_code = 0;  ///< the system's own code for `error` where it has one (Windows)
 };
 
 struct WalkProgress {

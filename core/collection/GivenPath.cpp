@@ -123,8 +123,9 @@ GivenPath resolve_given_path(std::string_view given, std::string_view cwd) {
     resolved.path = platform::find_on_disk_spelling(normal);
     if (resolved.path.empty()) {
         // Why the exact spelling is not there: missing, or a folder on the way that may not be entered.
-        const int error = platform::path_status(normal).error;
-        resolved.error = error == 0 ? ENOENT : error;
+        const platform::PathStatus status = platform::path_status(normal);
+        resolved.error = status.error == 0 ? ENOENT : status.error;
+        resolved.system_code = status.error == 0 ? 0 : status.system_code;
     }
     return resolved;
 }

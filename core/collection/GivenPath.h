@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/text/PathParts.h"
+#include "platform/ErrorText.h"
 
 namespace korimba {
 
@@ -26,6 +27,7 @@ std::string normalised_path(std::string_view path, std::string_view cwd = {},
 struct GivenPath {
     std::string path;  ///< the normalised path found on disk; empty when none was
     int error = 0;     ///< errno of the lookup when `path` is empty (ENOENT: it does not exist)
+    platform::SystemCode system_code = 0;  ///< the system's own code for `error` where it has one
 };
 
 /// The normalised path, used as it is when it exists; otherwise looked up

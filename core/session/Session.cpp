@@ -313,7 +313,7 @@ void Session::run_batch(Batch& batch) {
             if (found.error != ENOENT && found.error != ENOTDIR) {
                 skipped.why = Unsearched::Why::Unreadable;
                 skipped.error = found.error;
-                skipped.reason = platform::error_text(found.error);
+                skipped.reason = platform::error_text(found.error, found.system_code);
             }
             unsearched.push_back(std::move(skipped));
         }
@@ -374,7 +374,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
         if (error != ENOENT && error != ENOTDIR) {
             skipped.why = Unsearched::Why::Unreadable;
             skipped.error = error;
-            skipped.reason = platform::error_text(error);
+            skipped.reason = platform::error_text(error, status.system_code);
         }
         return skipped;
     }
@@ -406,7 +406,7 @@ std::optional<Unsearched> Session::take_in(const std::string& path) {
             unreadable.path = std::move(e.path);
             unreadable.why = e.cycle ? Unsearched::Why::Cycle : Unsearched::Why::Unreadable;
             unreadable.error = e.error;
-            unreadable.reason = platform::error_text(e.error);
+            unreadable.reason = platform::error_text(e.error, e.system_code);
             unreadable_.push_back(std::move(unreadable));
         }
     }

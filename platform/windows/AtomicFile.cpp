@@ -132,7 +132,7 @@ WriteResult write_file_atomically(const std::string& path, const ByteSource& sou
 
     const DWORD old_attributes = ::GetFileAttributesW(openable(target).c_str());
     const bool had_old = old_attributes != INVALID_FILE_ATTRIBUTES;
-    if (had_old && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return WriteResult::failure(EISDIR);
+    if (had_old && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return WriteResult::failure(EISDIR, ERROR_ACCESS_DENIED);
     // A device is never replaced by a plain file.
     if (had_old && (old_attributes & FILE_ATTRIBUTE_DEVICE) != 0) return WriteResult::failure(EINVAL);
     // A file marked read-only is the user's word that it stays as it is.
@@ -142,7 +142,7 @@ WriteResult write_file_atomically(const std::string& path, const ByteSource& sou
     std::wstring temp_path;
     DWORD create_error = 0;
     const HANDLE file = create_temporary(target, temp_path, create_error);
-    if (file == INVALID_HANDLE_VALUE) return WriteResult::failure(errno_from(create_error));
+    if (file == INVALID_HANDLE_VALUE) return WriteResult::failure(errno_from(create_error), create_error);
     // The handle becomes a C descriptor, which the write call takes; closing
     // the descriptor closes the handle.
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -152,15 +152,18 @@ WriteResult write_file_atomically(const std::string& path, const ByteSource& sou
         return WriteResult::failure(EMFILE);
     }
 
-    const auto fail = [&](int error) {
+    const auto fail = [&](int error, DWORD code) {
         ::_close(fd);
         ::DeleteFileW(openable(temp_path).c_str());
-        return WriteResult::failure(error);
+        return WriteResult::failure(error, code);
     };
 
     if (const int error = atomic_write::write_pieces(fd, source, write_call ? write_call : default_write); error != 0)
-        return fail(error);
-    if (!::FlushFileBuffers(file)) return fail(errno_from(::GetLastError()));
+        return fail(error, 0);
+    if (!::FlushFileBuffers(file)) {
+        const DWORD code = ::GetLastError();
+        return fail(errno_from(code), code);
+    }
     if (::_close(fd) != 0) {
         const int error = errno;
         ::DeleteFileW(openable(temp_path).c_str());
@@ -175,9 +178,9 @@ WriteResult write_file_atomically(const std::string& path, const ByteSource& sou
     }
     if (!::MoveFileExW(openable(temp_path).c_str(), openable(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const int error = errno_from(::GetLastError());
+        const DWORD code = ::GetLastError();
         ::DeleteFileW(openable(temp_path).c_str());
-        return WriteResult::failure(error);
+        return WriteResult::failure(errno_from(code), code);
     }
     return {};
 }

@@ -202,8 +202,8 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 // Starts a listing of `folder`; INVALID_HANDLE_VALUE with `error` 0 when it
 // holds nothing at all (a drive's root has no "." or ".."), or when
 // `unopened` and it is gone or no folder any more since its parent listed it;
-// else the reason.
-HANDLE find_first(const std::wstring& folder, bool unopened, WIN32_FIND_DATAW& data, int& error) {
+// else the reason, and the system's own code for it in `code`.
+HANDLE find_first(const std::wstring& folder, bool unopened, WIN32_FIND_DATAW& data, int& error, DWORD& code) {
     const std::wstring pattern = below(folder, L"*", 1);
     const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH);
@@ -212,6 +212,7 @@ HANDLE find_first(const std::wstring& folder, bool unopened, WIN32_FIND_DATAW& d
         const bool vanished = unopened && (last == ERROR_PATH_NOT_FOUND || last == ERROR_DIRECTORY ||
                                            last == ERROR_INVALID_NAME);
         error = last == ERROR_FILE_NOT_FOUND || last == ERROR_NO_MORE_FILES || vanished ? 0 : windows::errno_from(last);
+        code = error == 0 ? 0 : last;
     }
     return find;
 }
@@ -310,7 +311,8 @@ std::optional<Folder> Folder::open_parent() const {
 bool Folder::list(const std::function<bool(std::string_view name, EntryType type)>& visit) const {
     WIN32_FIND_DATAW data{};
     int error = 0;
-    const HANDLE find = find_first(path_, handle_ == nullptr, data, error);
+    DWORD code = 0;
+    const HANDLE find = find_first(path_, handle_ == nullptr, data, error, code);
     if (find == INVALID_HANDLE_VALUE) return error == 0;
     std::string name;
     do {
@@ -363,8 +365,10 @@ void FolderListing::start(const Folder& folder) {
     find_ = nullptr;
     has_entry_ = false;
     error_ = 0;
-    const HANDLE find =
-        find_first(folder.path_, folder.handle_ == nullptr, *static_cast<WIN32_FIND_DATAW*>(find_data_), error_);
+    DWORD code = 0;
+    const HANDLE find = find_first(folder.path_, folder.handle_ == nullptr, *static_cast<WIN32_FIND_DATAW*>(find_data_),
+                                   error_, code);
+    system_code_ = code;
     if (find == INVALID_HANDLE_VALUE) return;
     find_ = find;
     has_entry_ = true;
@@ -376,7 +380,10 @@ bool FolderListing::next(std::string_view& name, EntryType& type) {
         if (!has_entry_) {
             if (!::FindNextFileW(find_, &data)) {
                 const DWORD last = ::GetLastError();
-                if (last != ERROR_NO_MORE_FILES) error_ = windows::errno_from(last);
+                if (last != ERROR_NO_MORE_FILES) {
+                    error_ = windows::errno_from(last);
+                    system_code_ = last;
+                }
                 ::FindClose(find_);
                 find_ = nullptr;
                 return false;

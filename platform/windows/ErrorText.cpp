@@ -3,16 +3,29 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
+#include <string>
 
 #include "platform/windows/WideText.h"
 
 namespace korimba::platform {
 namespace {
 
-// The Windows error each errno value of errno_from stands for.
+// The Windows error each errno value stands for: the kinds of errno_from,
+// and the values the C runtime and this program's own checks give.
 DWORD windows_error_of(int error) {
     switch (error) {
+        // What the system itself says when a folder is opened as a file.
+        case EISDIR: return ERROR_ACCESS_DENIED;
+        case ETXTBSY: return ERROR_SHARING_VIOLATION;
+        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+        case EFBIG: return ERROR_DISK_FULL;
+        case EPIPE: return ERROR_BROKEN_PIPE;
+        case EBADF: return ERROR_INVALID_HANDLE;
+        case EXDEV: return ERROR_NOT_SAME_DEVICE;
+        case ENOTSUP: return ERROR_NOT_SUPPORTED;
+        case ENETUNREACH: return ERROR_NETWORK_UNREACHABLE;
+        case EINTR: return ERROR_OPERATION_ABORTED;
+        case ECANCELED: return ERROR_CANCELLED;
         case ENOENT: return ERROR_FILE_NOT_FOUND;
         case ENOTDIR: return ERROR_DIRECTORY;
         case EACCES: return ERROR_ACCESS_DENIED;
@@ -36,11 +49,9 @@ DWORD windows_error_of(int error) {
     }
 }
 
-}  // namespace
-
-std::string error_text(int error) {
-    const DWORD code = windows_error_of(error);
-    if (code == ERROR_SUCCESS) return std::strerror(error);
+// The system's message for `code`, without its line break and full stop,
+// which the reasons' sentences add themselves; empty when it has none.
+std::string system_message(DWORD code) {
     wchar_t* text = nullptr;
     // Language 0: the user's language, else the system's, else English.
     const DWORD length = ::FormatMessageW(
@@ -48,12 +59,29 @@ std::string error_text(int error) {
         reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
     ::LocalFree(text);
-    // The messages end in a line break, and most in a full stop, which the reasons' sentences add themselves.
     while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
                                 message.back() == L'.' || message.back() == L'\x3002'))
         message.pop_back();
-    if (message.empty()) return std::strerror(error);
     return windows::narrow(message);
+}
+
+}  // namespace
+
+std::string error_text(int error) {
+    const DWORD code = windows_error_of(error);
+    std::string text = code == ERROR_SUCCESS ? std::string() : system_message(code);
+    // A value with no Windows error of its own (none this program gives) is
+    // named by its number rather than by the C library's English name.
+    if (text.empty()) text = "error " + std::to_string(error);
+    return text;
+}
+
+std::string error_text(int error, SystemCode code) {
+    if (code != 0) {
+        std::string text = system_message(code);
+        if (!text.empty()) return text;
+    }
+    return error_text(error);
 }
 
 }  // namespace korimba::platform

@@ -35,7 +35,7 @@ PathStatus path_status(const std::string& path) {
         }
         // A name the system cannot hold (a control character, a "*") names no file.
         if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME) return PathStatus{PathKind::None, ENOENT};
-        return PathStatus{PathKind::None, windows::errno_from(error)};
+        return PathStatus{PathKind::None, windows::errno_from(error), error};
     }
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
@@ -45,7 +45,7 @@ PathStatus path_status(const std::string& path) {
     if (!known) {
         // A device or a pipe has no file information.
         return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? PathStatus{PathKind::Other, 0}
-                                                               : PathStatus{PathKind::None, windows::errno_from(error)};
+                                                               : PathStatus{PathKind::None, windows::errno_from(error), error};
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathStatus{PathKind::Folder, 0};
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 || type != FILE_TYPE_DISK)

@@ -17,7 +17,7 @@ PrivateFolderCheck failed(PrivateFolderProblem problem, DWORD error) {
     PrivateFolderCheck check;
     check.problem = problem;
     check.error = windows::errno_from(error);
-    check.reason = error_text(check.error);
+    check.reason = error_text(check.error, error);
     return check;
 }
 

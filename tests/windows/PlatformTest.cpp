@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -238,6 +239,18 @@ TEST(WindowsAtomicFile, ReplacesTheFileWholeAndLeavesNothingBeside) {
     EXPECT_EQ(names_in(temp.root()).size(), 2u);
 }
 
+// The system's message for `code` in the user's language, as the reasons give it: without its line
+// break and full stop.
+std::string system_text(DWORD code) {
+    wchar_t text[512] = {};
+    if (::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
+                         nullptr) == 0)
+        return {};
+    std::wstring message = text;
+    while (!message.empty() && std::wcschr(L"\r\n .\x3002", message.back()) != nullptr) message.pop_back();
+    return narrow(message);
+}
+
 TEST(WindowsAtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempFolder temp;
     const std::string target = temp.file("list.m3u");
@@ -246,20 +259,27 @@ TEST(WindowsAtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         std::string path;
         WriteCall write_call;
         int error;
+        DWORD code;  // the system's own code the reason is the text of; 0: the C runtime's errno alone
     };
     const auto full_disk = [](int, const char*, std::size_t) -> long {
         errno = ENOSPC;
         return -1;
     };
     const Case cases[] = {
-        {"a full disk", target, full_disk, ENOSPC},
-        {"a folder", temp.folder("folder.m3u"), {}, EISDIR},
-        {"a missing folder", temp.at("missing\\list.m3u"), {}, ENOENT},
+        {"a full disk", target, full_disk, ENOSPC, 0},
+        // What the system says of a folder opened as a file.
+        {"a folder", temp.folder("folder.m3u"), {}, EISDIR, ERROR_ACCESS_DENIED},
+        // The path, not the file: the reason tells more than the kind.
+        {"a missing folder", temp.at("missing\\list.m3u"), {}, ENOENT, ERROR_PATH_NOT_FOUND},
+        {"a file as its folder", temp.at("list.m3u\\x.m3u"), {}, ENOENT, ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
         const WriteResult result = write_file_atomically(c.path, "new", c.write_call);
         EXPECT_EQ(result.error, c.error) << c.what;
-        EXPECT_FALSE(result.reason.empty()) << c.what;
+        EXPECT_EQ(result.system_code, c.code) << c.what;
+        const std::string expected = system_text(c.code != 0 ? c.code : ERROR_DISK_FULL);
+        ASSERT_FALSE(expected.empty()) << c.what;
+        EXPECT_EQ(result.reason, expected) << c.what;
         EXPECT_EQ(read_all(target), "old") << c.what;
         EXPECT_EQ(names_in(temp.root()).size(), 2u) << c.what;  // list.m3u and folder.m3u
     }
@@ -507,6 +527,54 @@ TEST(WindowsErrors, ReasonsAreTheSystemsOwnWordsAndEachErrorKeepsItsKind) {
         texts.push_back(text);
     }
     EXPECT_NE(error_text(EACCES), std::strerror(EACCES));
+}
+
+TEST(WindowsErrors, EveryKindIsToldInTheSystemsWordsAndAnErrorsOwnCodeTellsMore) {
+    // Each errno value the C runtime and the program's own checks give, and
+    // the Windows error whose message is its reason: never the C library's
+    // English name ("Is a directory").
+    const std::pair<int, DWORD> kinds[] = {
+        {ENOENT, ERROR_FILE_NOT_FOUND},      {ENOTDIR, ERROR_DIRECTORY},
+        {EACCES, ERROR_ACCESS_DENIED},       {EISDIR, ERROR_ACCESS_DENIED},
+        {EBUSY, ERROR_SHARING_VIOLATION},    {ETXTBSY, ERROR_SHARING_VIOLATION},
+        {ENOSPC, ERROR_DISK_FULL},           {EFBIG, ERROR_DISK_FULL},
+        {EMFILE, ERROR_TOO_MANY_OPEN_FILES}, {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EINVAL, ERROR_INVALID_NAME},
+        {EROFS, ERROR_WRITE_PROTECT},        {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+        {EPIPE, ERROR_BROKEN_PIPE},          {EBADF, ERROR_INVALID_HANDLE},
+        {EXDEV, ERROR_NOT_SAME_DEVICE},      {ENOTSUP, ERROR_NOT_SUPPORTED},
+        {ENETUNREACH, ERROR_NETWORK_UNREACHABLE}, {EINTR, ERROR_OPERATION_ABORTED},
+        {ECANCELED, ERROR_CANCELLED},        {EIO, ERROR_IO_DEVICE},
+    };
+    for (const auto& [kind, code] : kinds) {
+        const std::string expected = system_text(code);
+        ASSERT_FALSE(expected.empty()) << kind;
+        EXPECT_EQ(error_text(kind), expected) << kind;
+        EXPECT_NE(error_text(kind), std::strerror(kind)) << kind;
+        // Without a code of its own, the kind's words.
+        EXPECT_EQ(error_text(kind, 0), expected) << kind;
+    }
+    // Two codes of one kind keep their own words.
+    EXPECT_EQ(windows::errno_from(ERROR_PATH_NOT_FOUND), ENOENT);
+    EXPECT_EQ(error_text(ENOENT, ERROR_PATH_NOT_FOUND), system_text(ERROR_PATH_NOT_FOUND));
+    EXPECT_NE(error_text(ENOENT, ERROR_PATH_NOT_FOUND), error_text(ENOENT, ERROR_FILE_NOT_FOUND));
+    // A code the system has no words for falls back on its kind's.
+    EXPECT_EQ(error_text(EACCES, 0x2000FFFFu), system_text(ERROR_ACCESS_DENIED));
+    // A value no Windows error stands for is named by its number.
+    EXPECT_EQ(error_text(9999), "error 9999");
+}
+
+TEST(WindowsErrors, ALookUpAndAListingCarryTheSystemsOwnCode) {
+    TempFolder temp;
+    const std::string file = temp.file("list.m3u");
+    const PathStatus missing = path_status(temp.at("missing\\list.m3u"));
+    EXPECT_EQ(missing.kind, PathKind::None);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_EQ(missing.system_code, static_cast<SystemCode>(ERROR_PATH_NOT_FOUND));
+    const GivenPath given = resolve_given_path(temp.at("missing\\list.m3u"));
+    EXPECT_EQ(given.path, "");
+    EXPECT_EQ(given.system_code, static_cast<SystemCode>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(path_status(file).system_code, 0u);
 }
 
 TEST(WindowsRegularFile, OnlyARegularFileIsRead) {

@@ -8,7 +8,8 @@
 # code page 932, its line ending in CR LF; the HTML list declares x-sjis. Lists for --files-from as
 # `dir /s /b >` writes them (code page 932, CR LF) and as Notepad saves them
 # (UTF-8 with a byte-order mark) are read, and so are TOVEN.ini files in
-# UTF-8 with and without a mark naming a Japanese folder.
+# UTF-8 with and without a mark naming a Japanese folder. A failed write's
+# reason is the system's Japanese message for its own error.
 # Usage: cli_shift_jis.sh WINE-RUN KORIMBA-CLI.EXE WORK-FOLDER
 set -eu
 run=$1 cli=$2 work=$3
@@ -112,5 +113,21 @@ for mark in yes no; do
   LANG=ja_JP.UTF-8 "$run" "$cli" -q --settings "$(to_windows "$work/TOVEN-$mark.ini")" "$tree_windows\\音楽\\ファイル.ogg" \
     2>"$work/stderr" || fail "TOVEN.ini in UTF-8 (mark: $mark): exit status $? ($(cat "$work/stderr"))"
   [ -f "$work/設定/utf8.m3u" ] || fail "TOVEN.ini in UTF-8 (mark: $mark) not honoured: $(ls "$work")"
+done
+# The reason a write failed is the system's own message for its own error,
+# in the user's language: a folder as the output, and a file as a folder on
+# the way (the path is not found, not the file).
+: >"$work/file.txt"
+mkdir -p "$work/フォルダー.m3u"
+for case in "フォルダー.m3u|アクセスが拒否されました" "file.txt\\x.m3u|パスが見つかりません"; do
+  output=${case%%|*} reason=${case#*|}
+  status=0
+  LANG=ja_JP.UTF-8 "$run" "$cli" -q -o "$(to_windows "$work")\\$output" "$tree_windows\\音楽\\ファイル.ogg" \
+    2>"$work/stderr" || status=$?
+  [ "$status" -eq 1 ] || fail "-o $output: exit status $status, not 1"
+  printf "korimba-cli: error: cannot write '%s\\%s': %s. The old file, if any, is unchanged.\r\n" \
+    "$(to_windows "$work")" "$output" "$reason" | iconv -f UTF-8 -t CP932 >"$work/expected-stderr"
+  cmp -s "$work/stderr" "$work/expected-stderr" ||
+    fail "-o $output: the reason is not the system's: $(iconv -f CP932 -t UTF-8 "$work/stderr")"
 done
 echo "korimba-cli.exe wrote Shift_JIS"
