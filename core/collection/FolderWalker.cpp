@@ -6,8 +6,9 @@
 //              waiting for the next round (FolderLink).
 //   Pace       when the workers beyond the CPUs start: once most folders
 //              of a worker take a millisecond (Pace::judge).
-//   Pool       the folder queue the workers share (share, refill) and
-//              their threads (start, join).
+//   Pool       the folder queue the workers share (share, refill), the
+//              tag jobs any of them takes (add_tag_jobs, take_tag_job),
+//              and their threads (start, join).
 //   Walk       one walk's state, in groups:
 //     Worker     each worker's own: its stack, listing buffer, held folders,
 //                loop check (ChainSet, WalkLoops.h) and what it found;
@@ -28,7 +29,8 @@
 //                name and type decide whether it is found, entered later
 //                or followed as a link (trash and "._" names left out
 //                first, LeftOutNames.h); flush() hands the files found to
-//                the worker's outbox (FolderWalker::Outbox).
+//                the worker's outbox (FolderWalker::Outbox), or to the tag
+//                jobs, which read_tag_job() reads.
 //     the pool   drain (and the pace), run, start_later / start_helpers.
 //     the root   find_holders: the root and the folders above it.
 //   FolderWalker  the public face: walk, take_found, take_errors, progress.
@@ -144,6 +146,16 @@ struct Pace {
 
 // ---- Pool ----
 
+// Files found whose tags are still to be read, a few to a job: any worker
+// free takes one, so a folder's files are read on as many workers at once as
+// are free, and a walk of few large folders keeps every CPU busy.
+struct Untagged {
+    std::string path;
+    std::int64_t ticks;
+};
+using TagJob = std::vector<Untagged>;
+constexpr std::size_t kFilesPerTagJob = 4;
+
 // The folders the workers share, and the workers' threads. A busy worker
 // hands work out (share) while others wait for it (refill); when all wait,
 // the round is over and the next one's folders, if any, come in.
@@ -177,11 +189,38 @@ public:
             for (std::size_t i = 0; i < give; ++i) wake_.notify_one();
     }
 
-    // Takes the next shared folder onto `stack`, waiting for one; false when
-    // the walk is over. The last to wait calls `next_round`, all others
-    // waiting, for the folders of the next round (none: the walk is over).
+    // Adds the files of `found` to the tag jobs, and wakes the workers waiting.
+    void add_tag_jobs(std::vector<Untagged>& found) {
+        bool someone_waits = false;
+        {
+            const std::lock_guard lock(mutex_);
+            for (std::size_t at = 0; at < found.size(); at += kFilesPerTagJob) {
+                const auto from = found.begin() + static_cast<std::ptrdiff_t>(at);
+                const auto to = found.begin() + static_cast<std::ptrdiff_t>(std::min(found.size(), at + kFilesPerTagJob));
+                tag_jobs_.emplace_back(std::make_move_iterator(from), std::make_move_iterator(to));
+            }
+            tag_jobs_waiting_.store(true, std::memory_order_relaxed);
+            someone_waits = waiting_ > 0;
+        }
+        found.clear();
+        if (someone_waits) wake_.notify_all();
+    }
+
+    bool has_tag_jobs() const { return tag_jobs_waiting_.load(std::memory_order_relaxed); }
+
+    // Takes a tag job, if there is one, without waiting.
+    bool take_tag_job(TagJob& job) {
+        if (!tag_jobs_waiting_.load(std::memory_order_relaxed)) return false;
+        const std::lock_guard lock(mutex_);
+        return pop_tag_job(job);
+    }
+
+    // Takes the next shared folder onto `stack`, or else the next tag job
+    // into `job`, waiting for either; false when the walk is over. The last
+    // to wait calls `next_round`, all others waiting, for the folders of the
+    // next round (none: the walk is over).
     template <class NextRound>
-    bool refill(std::vector<Item>& stack, NextRound&& next_round) {
+    bool refill(std::vector<Item>& stack, TagJob& job, NextRound&& next_round) {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (!shared_.empty()) {
@@ -189,6 +228,7 @@ public:
                 shared_.pop_front();
                 return true;
             }
+            if (pop_tag_job(job)) return true;
             if (done_) return false;
             ++waiting_;
             if (waiting_ == running_) {
@@ -239,9 +279,19 @@ public:
     }
 
 private:
+    bool pop_tag_job(TagJob& job) {
+        if (tag_jobs_.empty()) return false;
+        job = std::move(tag_jobs_.front());
+        tag_jobs_.pop_front();
+        if (tag_jobs_.empty()) tag_jobs_waiting_.store(false, std::memory_order_relaxed);
+        return true;
+    }
+
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Item> shared_;
+    std::deque<TagJob> tag_jobs_;
+    std::atomic<bool> tag_jobs_waiting_{false};
     unsigned running_ = 1;
     unsigned waiting_ = 0;
     bool done_ = false;
@@ -260,6 +310,8 @@ struct FolderWalker::Walk {
         std::vector<std::string> batch;  // found in the folder being listed
         std::vector<std::int64_t> times;  // the batch's times, where they are kept
         std::vector<FileTags> tags;       // the batch's tags, where they are read
+        std::vector<Untagged> untagged;   // found in the folder being listed, where tags are read
+        TagJob job;                       // the tag job being read
         std::array<std::size_t, kCommonOtherMediaEndings.size()> passed{};  // since the last flush
         std::vector<FolderLink> links;   // links to folders, for the next round
         std::vector<FolderError> errors;
@@ -629,10 +681,26 @@ struct FolderWalker::Walk {
 
     void found_at(Worker& w, const std::string& dir, std::string_view name, std::int64_t ticks) {
         if (ticks < owner.threshold_) return;
+        if (owner.read_tags_) {
+            // Read later, as tag jobs (see read_tag_job).
+            w.untagged.push_back({joined(dir, name, false), ticks});
+            return;
+        }
         w.batch.push_back(joined(dir, name, false));
         if (owner.keeps_times_) w.times.push_back(ticks);
-        // Read here, on the worker: the files of a library are read as many at once as folders are.
-        if (owner.read_tags_) w.tags.push_back(owner.read_tags_(w.batch.back()));
+    }
+
+    // Reads the tags of a job's files, on whichever worker took it, and hands
+    // the files out with them.
+    void read_tag_job(Worker& w) {
+        for (Untagged& file : w.job) {
+            if (stopped()) break;
+            w.tags.push_back(owner.read_tags_(file.path));
+            if (owner.keeps_times_) w.times.push_back(file.ticks);
+            w.batch.push_back(std::move(file.path));
+        }
+        w.job.clear();
+        flush(w);
     }
 
     void push_folder(Worker& w, const std::string& dir, std::string_view name, std::uint64_t serial, const Identity& id,
@@ -718,8 +786,10 @@ struct FolderWalker::Walk {
         if (ending >= 0) ++w.passed[static_cast<std::size_t>(ending)];
     }
 
-    // Hands the files found to the worker's outbox.
+    // Hands the files found to the worker's outbox, or to the tag jobs where
+    // their tags are still to be read.
     void flush(Worker& w) {
+        if (!w.untagged.empty()) pool.add_tag_jobs(w.untagged);
         Outbox& out = owner.outboxes_[w.index];
         for (std::size_t i = 0; i < w.passed.size(); ++i) {
             if (w.passed[i] == 0) continue;
@@ -744,12 +814,21 @@ struct FolderWalker::Walk {
 
     // ---- the pool ----
 
+    // Walks the worker's folders; tag jobs waiting go first, which keeps the
+    // files found but not yet read to a few folders' worth.
     void drain(Worker& w) {
-        while (!w.stack.empty()) {
+        for (;;) {
             if (stopped()) {
                 w.stack.clear();
                 break;
             }
+            if (owner.read_tags_ && pool.take_tag_job(w.job)) {
+                // Helpers start also for the files of one folder.
+                if (parallel && !pool.helpers_started && w.index == 0 && pool.has_tag_jobs()) start_helpers();
+                read_tag_job(w);
+                continue;
+            }
+            if (w.stack.empty()) break;
             // Helpers start once there is more than one folder to walk.
             if (parallel && w.stack.size() > 1) {
                 if (!pool.helpers_started && w.index == 0) start_helpers();
@@ -788,7 +867,8 @@ struct FolderWalker::Walk {
             drain(w);
             w.held.clear();
             if (parallel) {
-                if (!pool.refill(w.stack, [this] { return next_round(); })) break;
+                if (!pool.refill(w.stack, w.job, [this] { return next_round(); })) break;
+                if (!w.job.empty()) read_tag_job(w);
             } else {
                 w.stack = next_round();
                 if (w.stack.empty()) break;

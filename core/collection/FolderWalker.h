@@ -81,8 +81,9 @@ public:
         FileTime time = FileTime::Modified;  ///< the time judged against the threshold
         bool keep_times = false;  ///< hand out each file's time with it (take_found's `times`)
         ExtraEndings extra{};     ///< endings found as media besides the 33
-        /// Where set, each file found is read by it on the worker that found
-        /// it, and its tags handed out with it (take_found's `tags`).
+        /// Where set, each file found is read by it on a worker of the walk,
+        /// a few files at a time by whichever worker is free, and its tags
+        /// handed out with it (take_found's `tags`).
         TagReader read_tags{};
     };
 

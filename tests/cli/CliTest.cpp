@@ -750,6 +750,33 @@ TEST_F(ExtendedFixture, ExtendedWritesEachEntrysLengthAndTitleBeforeIt) {
         }
     }
 }
+// A list long enough that its #EXTINF lines are made in parts: each still
+// stands before its own entry, and an entry left out takes none with it.
+TEST_F(CliFixture, ExtendedLinesOfALongListEachStandBeforeTheirOwnEntry) {
+    constexpr int kFiles = 2600;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "work/Many/%04d x.mp3", i);
+        tree.file(name);
+    }
+    tree.file("work/Many/1300 broken\nname.mp3");
+    EXPECT_EQ(run({"-o", "many.m3u", "--extended", "Many"}), ExitCode::WrittenPartly) << err.str();
+    std::istringstream list(read_file(tree.path("work/many.m3u")));
+    std::string line;
+    ASSERT_TRUE(std::getline(list, line));
+    EXPECT_EQ(line, "#EXTM3U\r");
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d x", i);
+        ASSERT_TRUE(std::getline(list, line)) << name;
+        ASSERT_EQ(line, std::string("#EXTINF:-1,") + name + "\r");
+        ASSERT_TRUE(std::getline(list, line)) << name;
+        ASSERT_EQ(line, tree.path("work/Many/") + name + ".mp3\r");
+    }
+    ASSERT_TRUE(std::getline(list, line));
+    EXPECT_EQ(line, "\r");
+    EXPECT_FALSE(std::getline(list, line)) << line;
+}
 #else
 TEST(CliParse, ExtendedSaysPlainlyThatThisBuildHasItNot) {
     const auto parsed = parse({"--extended", "x"});

@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -280,6 +281,62 @@ TEST(FolderWalker, TagsAreReadOfTheFilesFoundAloneInStepWithTheirPaths) {
         EXPECT_EQ(read, found);
         EXPECT_EQ(found.size(), 41u);
         EXPECT_FALSE(std::binary_search(read.begin(), read.end(), tree.path("old.mp3")));
+    }
+}
+
+// The files of one folder are read on more than one worker: the first read
+// waits until a second worker reads too, which a walk that read each
+// folder's files on the worker that listed it would never do.
+TEST(FolderWalker, OneFoldersFilesAreReadOnSeveralWorkers) {
+    TempTree tree;
+    for (int i = 0; i < 40; ++i) tree.file(std::to_string(i) + ".mp3");
+    std::mutex mutex;
+    std::condition_variable joined;
+    std::vector<std::thread::id> readers;
+    FolderWalker::Settings settings{0, 4};
+    settings.read_tags = [&](const std::string& path) {
+        std::unique_lock lock(mutex);
+        if (std::find(readers.begin(), readers.end(), std::this_thread::get_id()) == readers.end())
+            readers.push_back(std::this_thread::get_id());
+        joined.notify_all();
+        // Bounded only so that a fault fails the test instead of hanging it.
+        joined.wait_for(lock, std::chrono::minutes(1), [&] { return readers.size() > 1; });
+        return FileTags{1, "", path};
+    };
+    FolderWalker walker(settings);
+    ASSERT_TRUE(walker.walk(tree.root()));
+    Paths found;
+    std::vector<FileTags> tags;
+    walker.take_found(found, nullptr, &tags);
+    EXPECT_GT(readers.size(), 1u);
+    ASSERT_EQ(found.size(), 40u);
+    ASSERT_EQ(tags.size(), found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(tags[i].title, found[i]);
+}
+
+// A walk stopped while tags are read ends, and hands out only files whose
+// tags were read, each with its own.
+TEST(FolderWalker, AWalkStoppedWhileTagsAreReadEndsWithEachFileInStep) {
+    TempTree tree;
+    for (int i = 0; i < 60; ++i) tree.file("d" + std::to_string(i % 3) + "/" + std::to_string(i) + ".ogg");
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        FolderWalker* running = nullptr;
+        std::atomic<int> reads{0};
+        FolderWalker::Settings settings{0, threads};
+        settings.read_tags = [&](const std::string& path) {
+            if (++reads == 5) running->stop();
+            return FileTags{1, "", path};
+        };
+        FolderWalker walker(settings);
+        running = &walker;
+        ASSERT_TRUE(walker.walk(tree.root()));
+        Paths found;
+        std::vector<FileTags> tags;
+        walker.take_found(found, nullptr, &tags);
+        ASSERT_EQ(tags.size(), found.size());
+        EXPECT_LT(found.size(), 60u);
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(tags[i].title, found[i]);
     }
 }
 
