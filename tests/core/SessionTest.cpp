@@ -965,9 +965,6 @@ TEST(NoticeTexts, EveryListInABoxNamesThreeAndCountsTheRest) {
     EXPECT_EQ(text.find("/d"), std::string::npos) << text;
 }
 
-// The message boxes show names cleaned (an escape, a C1 control, a byte that
-// is not UTF-8, a bidirectional override each become "?"); their own
-// Japanese text and the Japanese in a name pass unchanged.
 // The window's reasons: Japanese for the common causes, the system's text for the rest.
 TEST(NoticeTexts, CommonReasonsAreJapaneseAndTheRestAreTheSystems) {
     struct Case {
@@ -1007,6 +1004,9 @@ TEST(NoticeTexts, CommonReasonsAreJapaneseAndTheRestAreTheSystems) {
     }
 }
 
+// The message boxes show names cleaned (an escape, a C1 control, a byte that
+// is not UTF-8, a bidirectional override each become "?"); their own
+// Japanese text and the Japanese in a name pass unchanged.
 TEST(NoticeTexts, NamesAreShownCleaned) {
     const std::string name = "/曲/gone\x1b[2J\xC2\x9B" "31m\xFF\xE2\x80\xAEpm3.mp3";
     const std::string shown = "/曲/gone?[2J?31m??pm3.mp3";
