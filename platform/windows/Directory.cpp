@@ -205,10 +205,20 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 // else the reason, and the system's own code for it in `code`.
 HANDLE find_first(const std::wstring& folder, bool unopened, WIN32_FIND_DATAW& data, int& error, DWORD& code) {
     const std::wstring pattern = below(folder, L"*", 1);
-    const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE find = INVALID_HANDLE_VALUE;
+    DWORD last = ERROR_SUCCESS;
+    // A folder that another program is moving or removing this instant can
+    // refuse the listing for a moment (a sharing violation); asked again once
+    // that is over, it is gone or listed.
+    for (int tries = 0; tries < 20; ++tries) {
+        find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                  FIND_FIRST_EX_LARGE_FETCH);
+        if (find != INVALID_HANDLE_VALUE) break;
+        last = ::GetLastError();
+        if (!unopened || last != ERROR_SHARING_VIOLATION) break;
+        ::Sleep(1);
+    }
     if (find == INVALID_HANDLE_VALUE) {
-        const DWORD last = ::GetLastError();
         const bool vanished = unopened && (last == ERROR_PATH_NOT_FOUND || last == ERROR_DIRECTORY ||
                                            last == ERROR_INVALID_NAME);
         error = last == ERROR_FILE_NOT_FOUND || last == ERROR_NO_MORE_FILES || vanished ? 0 : windows::errno_from(last);
