@@ -15,6 +15,8 @@ set -eu
 wine=$1 server=$2 installer=$3 version=$4 work=$5
 shift 5
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/windows/version_resource.sh
+. "$(dirname "$0")/version_resource.sh"
 to_windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 prefix=$work/prefix
@@ -67,17 +69,7 @@ cmp -s "$work/files" "$work/expected-files" ||
   fail "installed: $(tr '\n' ' ' <"$work/files")(expected: $(tr '\n' ' ' <"$work/expected-files"))"
 
 # Properties, Details of the installer and the uninstaller.
-version_value() { strings -n 3 -el "$1" | grep -A1 -x "$2" | sed -n 2p; }
-for program in "$installer" "$installed/Uninstall.exe"; do
-  for field in FileDescription CompanyName LegalCopyright; do
-    [ -n "$(version_value "$program" "$field")" ] || fail "$(basename "$program") has no $field"
-  done
-  [ "$(version_value "$program" ProductName)" = Korimba ] || fail "$(basename "$program"): ProductName is not Korimba"
-  for field in FileVersion ProductVersion; do
-    [ "$(version_value "$program" "$field")" = "$version" ] ||
-      fail "$(basename "$program"): $field '$(version_value "$program" "$field")', not $version"
-  done
-done
+for program in "$installer" "$installed/Uninstall.exe"; do check_version_resource "$program" "$version"; done
 
 # The Start menu entry opens the window program.
 shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Korimba.lnk"

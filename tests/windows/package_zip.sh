@@ -13,6 +13,8 @@ set -eu
 run=$1 objdump=$2 system32=$3 zip=$4 version=$5 work=$6
 shift 6
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/windows/version_resource.sh
+. "$(dirname "$0")/version_resource.sh"
 to_windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 rm -rf "$work"
@@ -55,19 +57,8 @@ subsystem() { "$objdump" -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-fA-F]*[
 [ "$(subsystem "$work/unpacked/korimba-cli.exe")" = "(Windows CUI)" ] ||
   fail "korimba-cli.exe is no console program: $(subsystem "$work/unpacked/korimba-cli.exe")"
 
-# Properties, Details: the strings of the version resource (UTF-16 in the
-# file), each key followed by its value.
-version_value() { strings -n 3 -el "$1" | grep -A1 -x "$2" | sed -n 2p; }
-for program in "$work"/unpacked/*.exe; do
-  for field in FileDescription CompanyName LegalCopyright; do
-    [ -n "$(version_value "$program" "$field")" ] || fail "$(basename "$program") has no $field"
-  done
-  [ "$(version_value "$program" ProductName)" = Korimba ] || fail "$(basename "$program"): ProductName is not Korimba"
-  for field in FileVersion ProductVersion; do
-    [ "$(version_value "$program" "$field")" = "$version" ] ||
-      fail "$(basename "$program"): $field '$(version_value "$program" "$field")', not $version"
-  done
-done
+# Properties, Details.
+for program in "$work"/unpacked/*.exe; do check_version_resource "$program" "$version"; done
 
 : >"$work/tree/Music/01 intro.mp3"
 music=$(to_windows "$work/tree/Music")
