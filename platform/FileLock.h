@@ -22,13 +22,14 @@ enum class LockProbe {
 /// fcntl locks are asked for with F_OFD_GETLK (F_GETLK on kernels without
 /// it), which only reports; the one byte far past the end that this
 /// program's own writers mark (a renamed temporary file keeps its writer's
-/// mark for a moment) is left out of the question. flock locks are looked up
-/// in the system's list of locks (/proc/locks), which also only reports, so
-/// that probes of several writers at once never find each other. Where that
-/// list cannot be read, an flock is tested by taking an exclusive one with
-/// LOCK_NB on a descriptor of our own and releasing it at once; that never
-/// takes over or breaks another holder's lock, but for that instant another
-/// probe's attempt fails as well.
+/// mark for a moment) is left out of the question. An flock is tested by
+/// taking an exclusive one with LOCK_NB for a moment, which never takes over
+/// or breaks another holder's lock; while it does, the probe marks itself
+/// with a read lock on another byte past the end. Only when that attempt
+/// fails is the system's list of locks (/proc/locks) read, and an flock
+/// beside such a mark is another probe's, not a holder's: probes of several
+/// writers at once never take each other for holders. Where that list cannot
+/// be read, a failed attempt counts as a holder.
 ///
 /// The file is opened read-only (with O_NOATIME where allowed, O_NONBLOCK so
 /// that a lease holder is not waited for): opening for writing would wake

@@ -16,6 +16,12 @@ namespace korimba::platform::writer_mark {
 /// The marked byte; every lock that a holder takes on real contents lies below it.
 inline constexpr off_t kAt = off_t(1) << 62;
 
+/// The byte that the in-use probe holds a process-owned read lock on while
+/// it takes the file's flock for a moment: the system's list of locks then
+/// shows that flock beside the mark of the same process, so that another
+/// probe does not take it for a holder's.
+inline constexpr off_t kProbeAt = kAt + 1;
+
 /// Tries to take the mark on `fd` without waiting: exclusive for the writer
 /// (`fd` open for writing), shared for a cleaner. 0, or the errno (EAGAIN or
 /// EACCES when someone holds it; EINVAL, ENOLCK and the like where the file

@@ -17,7 +17,9 @@ namespace korimba::testing {
 class ChildLock {
 public:
     /// WriterMark: the mark of a live writer of this program on its temporary file.
-    enum class Kind { FlockExclusive, FlockShared, FcntlWrite, FcntlRead, WriterMark };
+    /// Probing: an in-use probe of this program caught with its flock taken.
+    /// ProbeMark: that probe's mark alone.
+    enum class Kind { FlockExclusive, FlockShared, FcntlWrite, FcntlRead, WriterMark, Probing, ProbeMark };
 
     ChildLock(const std::string& path, Kind kind) {
         int ready[2];
@@ -28,10 +30,17 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release_pipe[1]);
-            const bool read_only = kind == Kind::FlockShared || kind == Kind::FcntlRead;
+            const bool read_only = kind != Kind::FlockExclusive && kind != Kind::FcntlWrite && kind != Kind::WriterMark;
             const int fd = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
             bool ok = fd >= 0;
-            if (ok && kind == Kind::WriterMark) {
+            if (ok && (kind == Kind::Probing || kind == Kind::ProbeMark)) {
+                struct flock mark {};
+                mark.l_type = F_RDLCK;
+                mark.l_whence = SEEK_SET;
+                mark.l_start = platform::writer_mark::kProbeAt;
+                mark.l_len = 1;
+                ok = ::fcntl(fd, F_SETLK, &mark) == 0 && (kind == Kind::ProbeMark || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+            } else if (ok && kind == Kind::WriterMark) {
                 ok = platform::writer_mark::take(fd, true) == 0;
             } else if (ok && (kind == Kind::FlockExclusive || kind == Kind::FlockShared)) {
                 ok = ::flock(fd, kind == Kind::FlockExclusive ? LOCK_EX : LOCK_SH) == 0;

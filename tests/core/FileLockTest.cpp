@@ -90,6 +90,21 @@ TEST(FileLock, TheMarkOfAWriterOfThisProgramIsNoHold) {
     EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
 }
 
+// A probe of another Korimba takes the flock for a moment, marked as a
+// probe's: seen at that moment, it is no holder; a mark does not excuse
+// another process's flock.
+TEST(FileLock, AnotherProbeIsNoHolderButItsMarkExcusesNoOneElse) {
+    TempTree tree;
+    const auto path = tree.file("list.m3u");
+    {
+        ChildLock probe(path, ChildLock::Kind::Probing);
+        EXPECT_EQ(probe_file_lock(path), LockProbe::Free);
+    }
+    ChildLock mark(path, ChildLock::Kind::ProbeMark);
+    ChildLock holder(path, ChildLock::Kind::FlockShared);
+    EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
+}
+
 // Eight writers of one file at once, each probing before it writes, as every
 // output step does: none takes another for a holder, every write lands, and
 // the file is always one writer's whole list.
