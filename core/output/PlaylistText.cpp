@@ -3,7 +3,7 @@
 namespace korimba {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLineEnd = kPlaylistLineEnd;
 
 }  // namespace
 

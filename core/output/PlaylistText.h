@@ -8,6 +8,9 @@
 
 namespace korimba {
 
+/// What ends each line of a playlist.
+inline constexpr std::string_view kPlaylistLineEnd = "\r\n";
+
 /// True when `entry` can be one line of a playlist: it holds no CR and no LF.
 bool fits_on_one_line(std::string_view entry);
 

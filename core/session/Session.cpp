@@ -1,6 +1,5 @@
 #include "core/session/Session.h"
 
-#include "core/InParallel.h"
 #include "core/collection/CleanUp.h"
 #include "core/collection/DateTime.h"
 #include "core/collection/FolderWalker.h"
@@ -615,36 +614,14 @@ void Session::write_output() {
 }
 
 ListText Session::extended_list_text(const std::vector<std::string>& entries, const std::vector<std::string>& lines) {
-    // The #EXTINF lines, made side by side: each is a look-up among many
-    // thousand tags, which on its own takes as long as the rest of the write.
-    std::vector<std::string> extinf(lines.size());
-    constexpr std::size_t kLinesPerPart = 1024;
-    const std::size_t parts = (lines.size() + kLinesPerPart - 1) / kLinesPerPart;
-    in_parallel(platform::usable_cpu_count(), parts, [&](std::size_t part) {
-        const std::size_t end = std::min(lines.size(), (part + 1) * kLinesPerPart);
-        for (std::size_t i = part * kLinesPerPart; i < end; ++i) {
-            // An entry that cannot be a line is left out (and counted) alone.
-            if (!fits_on_one_line(lines[i])) continue;
+    return korimba::extended_list_text(
+        lines,
+        [&](std::size_t i) {
             const auto known = found_tags_.find(entries[i]);
             // A file named itself was not walked: read now.
-            extinf[i] = extinf_line(known != found_tags_.end() ? known->second : choices_.read_tags(entries[i]),
-                                    entries[i]);
-        }
-    });
-    std::vector<std::string> extended;
-    extended.reserve(2 * lines.size() + 1);
-    extended.emplace_back(kExtendedM3uHeader);
-    std::size_t described = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!extinf[i].empty()) {
-            extended.push_back(std::move(extinf[i]));
-            ++described;
-        }
-        extended.push_back(lines[i]);
-    }
-    ListText text = list_text(extended);
-    text.written -= 1 + described;  // the entries alone
-    return text;
+            return extinf_line(known != found_tags_.end() ? known->second : choices_.read_tags(entries[i]), entries[i]);
+        },
+        platform::usable_cpu_count());
 }
 
 std::vector<std::string> Session::newest_entries() const {

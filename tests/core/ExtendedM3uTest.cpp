@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "NativePaths.h"
 #include "core/output/ExtendedM3u.h"
@@ -32,6 +33,26 @@ TEST(ExtinfLine, TellsTheLengthAndArtistDashTitleOrTheNameWithoutItsEnding) {
          "#EXTINF:1,\xe5\xae\x87\xe5\xa4\x9a\xe7\x94\xb0 - \xc3\xa9t\xc3\xa9"},
     };
     for (const auto& c : cases) EXPECT_EQ(extinf_line(c.tags, native(c.path)), c.line) << c.what;
+}
+
+// The text is made in parts side by side: every part in its place, and an
+// entry that cannot be a line left out with its #EXTINF line.
+TEST(ExtendedListText, DescribesEachEntryThatFitsInOrderAcrossParts) {
+    std::vector<std::string> lines;
+    std::string expected = "#EXTM3U\r\n";
+    for (int i = 0; i < 2500; ++i) {
+        const bool fits = i % 1000 != 7;
+        lines.push_back("/m/" + std::to_string(i) + (fits ? ".mp3" : "\n.mp3"));
+        if (fits) expected += "#EXTINF:" + std::to_string(i) + ",T\r\n" + lines.back() + "\r\n";
+    }
+    for (const unsigned threads : {1u, 3u}) {
+        const ListText text = extended_list_text(
+            lines, [](std::size_t i) { return "#EXTINF:" + std::to_string(i) + ",T"; }, threads);
+        EXPECT_EQ(text.text, expected) << threads << " threads";
+        EXPECT_EQ(text.written, 2497u);
+        EXPECT_EQ(text.left_out, 3u);
+    }
+    EXPECT_EQ(extended_list_text({}, [](std::size_t) { return std::string("x"); }, 2).text, "#EXTM3U\r\n");
 }
 
 }  // namespace
