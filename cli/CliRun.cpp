@@ -295,6 +295,13 @@ ExitCode run_cli(const CliOptions& options, const CliEnvironment& environment, s
     session_environment.desktop_folder = [desktop = environment.desktop_folder] { return desktop; };
     session_environment.now = [] { return platform::now_local(); };
     session_environment.clipboard = &clipboard;
+    if (environment.process_ends) {
+        session_environment.let_go = [](SpentCollection&& spent) {
+            // Reachable to the end, so leak checkers take it for kept, as it is.
+            static auto* const kept = new std::vector<SpentCollection>;
+            kept->push_back(std::move(spent));
+        };
+    }
     Session session(view, std::move(session_environment));
 
     RunChoices choices;

@@ -26,6 +26,9 @@ struct CliEnvironment {
     /// The output of "-o -", bytes as written; `out` when null. Windows
     /// converts the texts of `out` for the console, never these.
     std::ostream* list_output = nullptr;
+    /// The process ends once run_cli returns: what the run found is left for
+    /// the system to take back rather than freed entry by entry.
+    bool process_ends = false;
 };
 
 /// Runs korimba-cli with parsed options; messages go to `out` and `err`, and

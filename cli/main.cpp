@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
     environment.progress = !options.quiet && platform::standard_error_is_terminal();
     environment.input = &std::cin;
     environment.list_output = &platform::standard_output_bytes();
+    environment.process_ends = true;
     return static_cast<int>(run_cli(options, environment, std::cout, std::cerr));
 }

@@ -667,6 +667,8 @@ void Session::forget_collection() {
     ++collection_;
     write_due_ = false;
     taken_paths_.clear();
+    if (environment_.let_go)
+        environment_.let_go(SpentCollection{std::move(candidates_), std::move(found_times_), std::move(found_tags_)});
     candidates_.clear();
     found_times_.clear();
     found_tags_.clear();

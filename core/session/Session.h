@@ -77,6 +77,7 @@
 
 #include "core/ProgramState.h"
 #include "core/collection/CandidateList.h"
+#include "core/collection/FileTags.h"
 #include "core/collection/FolderWalker.h"
 #include "core/output/OutputWriter.h"
 #include "core/output/PlaylistText.h"
@@ -92,11 +93,24 @@ namespace korimba {
 
 /// What the session takes from the machine. The programs use the system's;
 /// tests pass temporary folders, a fixed time and a clipboard in memory.
+/// What a collection leaves once it has ended (written or thrown away): the
+/// entries found and what was read of them.
+struct SpentCollection {
+    CandidateList candidates;
+    std::unordered_map<std::string, std::int64_t> times;
+    std::unordered_map<std::string, FileTags> tags;
+};
+
 struct SessionEnvironment {
     std::string settings_path;                    ///< the settings file (TOVEN.ini)
     std::function<std::string()> desktop_folder;  ///< the desktop folder lookup
     std::function<platform::CivilTime()> now;     ///< the current local time
     platform::Clipboard* clipboard = nullptr;     ///< where the list text is staged; required
+    /// Takes each collection that has ended; when empty, it is freed there and
+    /// then. A program that ends right after its write may keep it for the
+    /// system to take back with the process, which is faster than freeing
+    /// hundreds of thousands of entries one by one.
+    std::function<void(SpentCollection&&)> let_go;
 
     /// The program's own: settings_path(), platform::desktop_folder(),
     /// platform::now_local(), and `clipboard`.

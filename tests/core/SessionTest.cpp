@@ -250,6 +250,27 @@ TEST_F(BatchFixture, TheAnswersActOnTheLists) {
     EXPECT_EQ(view.count("tell Written"), 1);
 }
 
+// A collection that has ended is handed on whole where the program asks for
+// it, and the next one starts empty all the same.
+TEST_F(BatchFixture, AnEndedCollectionIsHandedOnAndTheNextStartsEmpty) {
+    std::vector<Paths> spent;
+    SessionEnvironment keeping = environment();
+    keeping.let_go = [&](SpentCollection&& collection) { spent.push_back(collection.candidates.entries()); };
+    Session own(view, std::move(keeping));
+    own.start(SettingsUse::CreateIfMissing, 1000);
+    const auto a = tree.file("a.mp3");
+    const auto b = tree.file("b.mp3");
+    own.take_drop(Paths{a});
+    own.answer(AddFilesAnswer::No);
+    own.take_drop(Paths{b});
+    own.answer(AddFilesAnswer::Cancel);
+    own.take_drop(Paths{b});
+    own.answer(AddFilesAnswer::No);
+    EXPECT_EQ(spent, (std::vector<Paths>{{a}, {b}, {b}}));
+    EXPECT_EQ(read_bytes(favorites()), b + "\r\n\r\n");
+    EXPECT_TRUE(own.candidates().empty());
+}
+
 // A drop of text or remote addresses carries no path; with the question
 // skipped, ending a batch for it would write an empty list over the old one.
 TEST_F(BatchFixture, ADropWithoutPathsTakesNothingInAndWritesNothing) {
