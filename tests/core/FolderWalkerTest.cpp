@@ -819,6 +819,51 @@ TEST(FolderWalker, AFolderThatIsOneOfItsHoldersIsToldOnceAndNotEntered) {
     }
 }
 
+// On a file system that keeps no birth time (ramfs) the status change stands
+// in for the arrival: a file made now with its write time set far back has
+// arrived now all the same, and its time is that change.
+TEST(FolderWalker, WithoutABirthTimeTheStatusChangeIsTheArrival) {
+    TempTree tree;
+    const std::string mounted = tree.folder("ramfs");
+    const std::int64_t now = std::time(nullptr);
+    constexpr std::int64_t kDay = 86400;
+    const int code = run_in_child([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mounted.c_str(), "ramfs", 0, nullptr) != 0)
+            return 77;
+        const std::string file = mounted + "/copied.mp3";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0) return 2;
+        ::close(fd);
+        TempTree::set_write_time(file, kOld);
+        struct statx sx {};
+        if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return 3;
+        if ((sx.stx_mask & STATX_BTIME) != 0) return 78;  // this ramfs keeps one after all
+        const std::int64_t changed = ticks_of(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec);
+        struct Case {
+            FileTime time;
+            std::int64_t threshold;
+            bool found;
+            std::int64_t at;
+        };
+        for (const Case& c : {Case{FileTime::Added, ticks_of(now - kDay), true, changed},
+                              Case{FileTime::Added, ticks_of(now + kDay), false, 0},
+                              Case{FileTime::Modified, ticks_of(now - kDay), false, 0}}) {
+            FolderWalker walker({c.threshold, 2, c.time, true});
+            if (!walker.walk(mounted)) return 4;
+            Paths found;
+            std::vector<std::int64_t> times;
+            walker.take_found(found, &times);
+            if (found != (c.found ? Paths{file} : Paths{})) return 5;
+            if (c.found && times != std::vector<std::int64_t>{c.at}) return 6;
+        }
+        return 0;
+    });
+    if (code == 77) GTEST_SKIP() << "no mount namespace or ramfs to be had here";
+    if (code == 78) GTEST_SKIP() << "ramfs keeps a birth time on this kernel";
+    EXPECT_EQ(code, 0) << "2: no file made, 3: no statx, 4: no walk, 5: found wrong, 6: the wrong time";
+}
+
 // Two processes swap folders for links (to the root, to the folder above it)
 // and back while walks run on all CPUs: no walk may follow such a link as if
 // it were the folder, so every path found is one of the real tree's.
