@@ -1,11 +1,6 @@
 #include "core/output/PlaylistText.h"
 
 namespace korimba {
-namespace {
-
-constexpr std::string_view kLineEnd = kPlaylistLineEnd;
-
-}  // namespace
 
 bool fits_on_one_line(std::string_view entry) {
     // Two memchr scans; find_first_of would test every byte against the set.
@@ -15,8 +10,8 @@ bool fits_on_one_line(std::string_view entry) {
 ListText list_text(const std::vector<std::string>& entries) {
     ListText out;
     // Exact unless entries are left out; the closing CR LF of the playlist fits as well.
-    std::size_t size = kLineEnd.size();
-    for (const auto& entry : entries) size += entry.size() + kLineEnd.size();
+    std::size_t size = kPlaylistLineEnd.size();
+    for (const auto& entry : entries) size += entry.size() + kPlaylistLineEnd.size();
     out.text.reserve(size);
     for (const auto& entry : entries) {
         // A line break inside an entry would add lines of its own to the playlist.
@@ -25,14 +20,14 @@ ListText list_text(const std::vector<std::string>& entries) {
             continue;
         }
         out.text += entry;
-        out.text += kLineEnd;
+        out.text += kPlaylistLineEnd;
         ++out.written;
     }
     return out;
 }
 
 std::string playlist_text(std::string list_text) {
-    list_text += kLineEnd;
+    list_text += kPlaylistLineEnd;
     return list_text;
 }
 

@@ -40,18 +40,6 @@ bool fcntl_lock_held(int fd) {
     return query.l_type != F_UNLCK;
 }
 
-// Marks this process as probing the file: a process-owned read lock on the
-// probe's byte, dropped with the descriptor. Where the file system has no
-// such locks the probe goes on unmarked.
-void mark_probing(int fd) {
-    struct flock mark {};
-    mark.l_type = F_RDLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = writer_mark::kProbeAt;
-    mark.l_len = 1;
-    (void)::fcntl(fd, F_SETLK, &mark);
-}
-
 // Whether the system's list of locks (/proc/locks) shows an flock held on
 // the file `st` by anyone but a probe: a process that holds the probe's mark
 // on the same file holds its flock only for a moment. This process's own
@@ -111,7 +99,7 @@ std::optional<bool> listed_flock(const struct stat& st) {
 // for every CPU to pass a quiet point first) but tells a holder from another
 // probe. Where the list cannot be read, a failed attempt means a holder.
 bool flock_held(int fd, const struct stat& st) {
-    mark_probing(fd);
+    (void)writer_mark::mark_probing(fd);  // where the file system has no such locks, unmarked
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);  // before the close drops the mark: no probe may see this flock unmarked
         return false;

@@ -36,6 +36,18 @@ inline int take(int fd, bool exclusive) {
     return ::fcntl(fd, F_OFD_SETLK, &mark) == 0 ? 0 : errno;
 }
 
+/// Marks this process as probing the file of `fd` (open for reading): a
+/// process-owned read lock on kProbeAt, which goes when the process closes
+/// a descriptor of the file. 0, or the errno.
+inline int mark_probing(int fd) {
+    struct flock mark {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = kProbeAt;
+    mark.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &mark) == 0 ? 0 : errno;
+}
+
 /// Whether `error` from take() means that another writer or cleaner holds the mark.
 inline bool held_by_other(int error) { return error == EAGAIN || error == EACCES; }
 

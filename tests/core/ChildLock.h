@@ -34,12 +34,8 @@ public:
             const int fd = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
             bool ok = fd >= 0;
             if (ok && (kind == Kind::Probing || kind == Kind::ProbeMark)) {
-                struct flock mark {};
-                mark.l_type = F_RDLCK;
-                mark.l_whence = SEEK_SET;
-                mark.l_start = platform::writer_mark::kProbeAt;
-                mark.l_len = 1;
-                ok = ::fcntl(fd, F_SETLK, &mark) == 0 && (kind == Kind::ProbeMark || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+                ok = platform::writer_mark::mark_probing(fd) == 0 &&
+                     (kind == Kind::ProbeMark || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
             } else if (ok && kind == Kind::WriterMark) {
                 ok = platform::writer_mark::take(fd, true) == 0;
             } else if (ok && (kind == Kind::FlockExclusive || kind == Kind::FlockShared)) {
