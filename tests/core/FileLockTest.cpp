@@ -79,30 +79,30 @@ TEST(FileLock, ProbingLeavesTheHoldersLocksInPlace) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
 }
 
-// A temporary file renamed into place keeps its writer's mark for a moment:
-// that writer holds the file no more than anybody else.
-TEST(FileLock, TheMarkOfAWriterOfThisProgramIsNoHold) {
-    TempTree tree;
-    const auto path = tree.file("list.m3u");
-    ChildLock writer(path, ChildLock::Kind::WriterMark);
-    EXPECT_EQ(probe_file_lock(path), LockProbe::Free);
-    ChildLock other(path, ChildLock::Kind::FlockShared);
-    EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
-}
-
-// A probe of another Korimba takes the flock for a moment, marked as a
-// probe's: seen at that moment, it is no holder; a mark does not excuse
-// another process's flock.
-TEST(FileLock, AnotherProbeIsNoHolderButItsMarkExcusesNoOneElse) {
-    TempTree tree;
-    const auto path = tree.file("list.m3u");
-    {
-        ChildLock probe(path, ChildLock::Kind::Probing);
-        EXPECT_EQ(probe_file_lock(path), LockProbe::Free);
+// The marks of this program are no hold: a temporary file renamed into place
+// keeps its writer's mark for a moment, and another Korimba's probe takes the
+// flock for a moment beside its own mark. Neither excuses another process's
+// lock (beside the probe's mark alone: its flock would keep the holder out).
+TEST(FileLock, TheMarksOfThisProgramAreNoHoldAndExcuseNoOneElse) {
+    const struct {
+        const char* what;
+        ChildLock::Kind alone;
+        ChildLock::Kind beside_a_holder;
+    } cases[] = {
+        {"a writer's mark", ChildLock::Kind::WriterMark, ChildLock::Kind::WriterMark},
+        {"a probe with its flock taken", ChildLock::Kind::Probing, ChildLock::Kind::ProbeMark},
+    };
+    for (const auto& c : cases) {
+        TempTree tree;
+        const auto path = tree.file("list.m3u");
+        {
+            ChildLock mark(path, c.alone);
+            EXPECT_EQ(probe_file_lock(path), LockProbe::Free) << c.what;
+        }
+        ChildLock mark(path, c.beside_a_holder);
+        ChildLock holder(path, ChildLock::Kind::FlockShared);
+        EXPECT_EQ(probe_file_lock(path), LockProbe::Held) << c.what;
     }
-    ChildLock mark(path, ChildLock::Kind::ProbeMark);
-    ChildLock holder(path, ChildLock::Kind::FlockShared);
-    EXPECT_EQ(probe_file_lock(path), LockProbe::Held);
 }
 
 // Eight writers of one file at once, each probing before it writes, as every
